@@ -1,0 +1,175 @@
+#include "app/application.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/temp_folder.h"
+#include "hft/families.h"
+#include "winsys/winsys.h"
+
+namespace editor {
+namespace {
+
+constexpr uint32_t kMainWindowStyle = 0x00CF0000;  // overlapped: caption, menu, frame, buttons
+constexpr uint32_t kExLayoutRtl = 0x00400000;
+
+std::filesystem::path DefaultConfigDir() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
+        return std::filesystem::path(xdg) / "annotix";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::filesystem::path(home) / ".config" / "annotix";
+    return {};
+}
+
+}  // namespace
+
+HostOptions HostOptions::FromEnvironment() {
+    HostOptions options;
+    options.language = LanguageFromEnvironment().code;
+    options.configDir = DefaultConfigDir();
+    return options;
+}
+
+Application& Application::Instance() {
+    // Never destroyed: modules may still call in from their own exit code.
+    static Application* app = new Application;
+    return *app;
+}
+
+Application::Application() : manager_(registry_), language_(&EnglishLanguage()) {
+    RegisterAllOps(registry_);
+    Reset();
+}
+
+Application::ModuleScope::ModuleScope(uint64_t pluginId) {
+    Application::Instance().callStack_.push_back(pluginId);
+}
+
+Application::ModuleScope::~ModuleScope() { Application::Instance().callStack_.pop_back(); }
+
+void Application::Reset(HostOptions options) {
+    UnloadAllModules();
+    active_ = nullptr;
+    documents_.clear();
+    languageModules_.clear();
+    dialogTranslations_.clear();
+    if (mainWindow_ != nullptr) winsys::DestroyWindow(mainWindow_);
+    mainWindow_ = nullptr;
+    tempFolder_.clear();
+
+    options_ = std::move(options);
+    language_ = &LanguageForLocale(options_.language);
+    hfts_ = std::make_unique<ExtensionHfts>();
+    ribbon_ = options_.withoutUi ? nullptr
+                                 : ribbon::Bar::Build({.newLayout = !options_.oldRibbon,
+                                                       .commentPanel = true});
+}
+
+// ---- documents
+
+DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path,
+                                             const std::string& password) {
+    DocumentOpenResult result;
+    PdfOpenResult opened = PdfDocument::Open(path, password);
+    result.status = opened.status;
+    result.message = std::move(opened.message);
+    if (!opened.document) return result;
+    result.warnings = opened.document->Warnings();
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    result.document = AddDocument(std::make_unique<ViewDocument>(
+        std::move(opened.document), ec ? path : absolute.lexically_normal()));
+    return result;
+}
+
+ViewDocument* Application::AddDocument(std::unique_ptr<ViewDocument> document) {
+    if (!document) return nullptr;
+    documents_.push_back(std::move(document));
+    active_ = documents_.back().get();
+    return active_;
+}
+
+bool Application::CloseDocument(ViewDocument* document) {
+    auto it = std::find_if(documents_.begin(), documents_.end(),
+                           [document](const auto& d) { return d.get() == document; });
+    if (it == documents_.end()) return false;
+    documents_.erase(it);
+    if (active_ == document) active_ = documents_.empty() ? nullptr : documents_.back().get();
+    return true;
+}
+
+void Application::SetActiveDocument(ViewDocument* document) {
+    if (document == nullptr || IsLive(document)) active_ = document;
+}
+
+bool Application::IsLive(const ViewDocument* document) const {
+    return document != nullptr &&
+           std::any_of(documents_.begin(), documents_.end(),
+                       [document](const auto& d) { return d.get() == document; });
+}
+
+// ---- user interface
+
+void Application::ReplaceRibbon(std::unique_ptr<ribbon::Bar> bar) {
+    if (!options_.withoutUi) ribbon_ = std::move(bar);
+}
+
+std::vector<ribbon::Bar::Command> Application::RibbonCommands() {
+    if (!ribbon_) return {};
+    std::vector<ribbon::Bar::Command> commands = ribbon_->Commands();
+    return commands;
+}
+
+bool Application::ClickRibbon(const std::string& elementName) {
+    if (!ribbon_) return false;
+    ribbon::Element* element = ribbon_->FindElement(elementName);
+    if (element == nullptr || element->Execute() == nullptr) return false;
+    ModuleScope scope(element->Owner());
+    if (!ribbon::Bar::IsEnabled(*element)) return false;
+    element->Execute()();
+    return true;
+}
+
+winsys::Window* Application::MainWindow() {
+    if (options_.withoutUi) return nullptr;
+    if (mainWindow_ == nullptr || !winsys::IsWindow(mainWindow_))
+        mainWindow_ = winsys::CreateWindow(nullptr, u"Annotix Editor", kMainWindowStyle,
+                                           options_.rightToLeft ? kExLayoutRtl : 0);
+    return mainWindow_;
+}
+
+// ---- resources
+
+LanguageModule* Application::OpenLanguageModule(ModuleInstance instance) {
+    if (instance == nullptr) return nullptr;
+    languageModules_.push_back(std::make_unique<LanguageModule>(LanguageModule{instance, language_}));
+    return languageModules_.back().get();
+}
+
+bool Application::CloseLanguageModule(LanguageModule* module) {
+    return std::erase_if(languageModules_, [module](const auto& m) { return m.get() == module; }) != 0;
+}
+
+bool Application::IsLive(const LanguageModule* module) const {
+    return module != nullptr &&
+           std::any_of(languageModules_.begin(), languageModules_.end(),
+                       [module](const auto& m) { return m.get() == module; });
+}
+
+std::filesystem::path Application::TempFolder() {
+    if (!options_.tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.tempDir, ec);
+        std::string s = options_.tempDir.lexically_normal().string();
+        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        return s;
+    }
+    // Checked again at each use: the folder may have been removed or
+    // replaced since.
+    if (tempFolder_.empty() || !IsPrivateDirectory(tempFolder_, ::getuid()))
+        tempFolder_ = PrivateTempFolder();
+    return tempFolder_;
+}
+
+}  // namespace editor

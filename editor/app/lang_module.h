@@ -1,0 +1,17 @@
+// A module's resources opened for string loading (table 21).
+#pragma once
+
+#include "annotix/host_types.h"
+#include "app/languages.h"
+
+namespace editor {
+
+struct LanguageModule {
+    ModuleInstance instance;
+    const HostLanguage* language;
+};
+
+inline LangHandle ToHandle(LanguageModule* m) { return reinterpret_cast<LangHandle>(m); }
+inline LanguageModule* FromHandle(LangHandle h) { return reinterpret_cast<LanguageModule*>(h); }
+
+}  // namespace editor

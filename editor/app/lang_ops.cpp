@@ -1,0 +1,87 @@
+// Table 21: module resources in the host's language.
+#include "app/application.h"
+#include "app/lang_module.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "win32/windows.h"
+
+namespace editor::ops {
+namespace {
+
+LanguageModule* Live(LangHandle handle) {
+    LanguageModule* m = FromHandle(handle);
+    return Application::Instance().IsLive(m) ? m : nullptr;
+}
+
+}  // namespace
+
+LangHandle LangOpenModule(ModuleInstance instance) {
+    try {
+        return ToHandle(Application::Instance().OpenLanguageModule(instance));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void LangCloseModule(LangHandle handle) {
+    try {
+        Application::Instance().CloseLanguageModule(FromHandle(handle));
+    } catch (...) {
+    }
+}
+
+void LangSetLanguage(LangHandle handle, int32_t languageId) {
+    try {
+        LanguageModule* m = Live(handle);
+        if (m == nullptr) return;
+        // A language the host does not have falls back to English, as the
+        // host's own interface does.
+        const HostLanguage* language = LanguageByHostId(languageId);
+        m->language = language != nullptr ? language : &EnglishLanguage();
+    } catch (...) {
+    }
+}
+
+int32_t LangGetUILanguage() {
+    try {
+        return Application::Instance().Language().hostId;
+    } catch (...) {
+        return EnglishLanguage().hostId;
+    }
+}
+
+void LangTranslateDialog(LangHandle handle, HostWindow dialog, int32_t templateId) {
+    try {
+        if (Live(handle) == nullptr) return;
+        Application::Instance().DialogTranslations().push_back({handle, dialog, templateId});
+    } catch (...) {
+    }
+}
+
+int32_t LangLoadString(LangHandle handle, int32_t id, char16_t* buffer, int32_t size) {
+    try {
+        LanguageModule* m = Live(handle);
+        if (m == nullptr || id < 0) return 0;
+        if (buffer != nullptr && size <= 0) return 0;
+        const auto instance = static_cast<HINSTANCE>(m->instance);
+        return LoadStringExW(instance, static_cast<UINT>(id), m->language->langId, buffer,
+                             buffer != nullptr ? size : 0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterLangOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, LangOpenModule);
+    ANNOTIX_SERVE(registry, LangCloseModule);
+    ANNOTIX_SERVE(registry, LangSetLanguage);
+    ANNOTIX_SERVE(registry, LangGetUILanguage);
+    ANNOTIX_SERVE(registry, LangTranslateDialog);
+    ANNOTIX_SERVE(registry, LangLoadString);
+}
+
+}  // namespace editor

@@ -1,0 +1,94 @@
+// Tables 151 to 154: the ribbon. Every handle is checked against the current
+// ribbon, so one kept from before a rebuild finds nothing.
+#include "app/application.h"
+#include "app/ribbon_handles.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+
+namespace editor::ops {
+namespace {
+
+template <typename Node>
+Node* Live(Node* node) {
+    ribbon::Bar* bar = Application::Instance().Ribbon();
+    return bar != nullptr && node != nullptr && bar->Contains(node) ? node : nullptr;
+}
+
+ribbon::Element* LiveElement(RibbonElement element) { return Live(FromHandle(element)); }
+
+}  // namespace
+
+RibbonCategory RibbonBarGetCategory(RibbonBar bar, const char* name) {
+    try {
+        ribbon::Bar* b = FromHandle(bar);
+        if (b == nullptr || b != Application::Instance().Ribbon() || name == nullptr) return nullptr;
+        return ToHandle(b->FindCategory(name));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+RibbonPanel RibbonCategoryGetPanel(RibbonCategory category, const char* name) {
+    try {
+        ribbon::Category* c = Live(FromHandle(category));
+        return c != nullptr && name != nullptr ? ToHandle(c->FindPanel(name)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+RibbonElement RibbonPanelGetElement(RibbonPanel panel, const char* name) {
+    try {
+        ribbon::Panel* p = Live(FromHandle(panel));
+        return p != nullptr && name != nullptr ? ToHandle(p->FindElement(name)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void RibbonElementSetExecuteProc(RibbonElement element, RibbonExecuteProc proc) {
+    try {
+        if (ribbon::Element* e = LiveElement(element))
+            e->SetExecute(proc, Application::Instance().CurrentPluginId());
+    } catch (...) {
+    }
+}
+
+void RibbonElementSetEnabledProc(RibbonElement element, RibbonEnabledProc proc) {
+    try {
+        if (ribbon::Element* e = LiveElement(element))
+            e->SetEnabled(proc, Application::Instance().CurrentPluginId());
+    } catch (...) {
+    }
+}
+
+void RibbonElementSetStateProc(RibbonElement element, RibbonStateProc proc) {
+    try {
+        if (ribbon::Element* e = LiveElement(element))
+            e->SetState(proc, Application::Instance().CurrentPluginId());
+    } catch (...) {
+    }
+}
+
+void RibbonElementSetData(RibbonElement element, void* data, int32_t flags) {
+    try {
+        if (ribbon::Element* e = LiveElement(element)) e->SetData(data, flags);
+    } catch (...) {
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterRibbonOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, RibbonBarGetCategory);
+    ANNOTIX_SERVE(registry, RibbonCategoryGetPanel);
+    ANNOTIX_SERVE(registry, RibbonPanelGetElement);
+    ANNOTIX_SERVE(registry, RibbonElementSetExecuteProc);
+    ANNOTIX_SERVE(registry, RibbonElementSetEnabledProc);
+    ANNOTIX_SERVE(registry, RibbonElementSetStateProc);
+    ANNOTIX_SERVE(registry, RibbonElementSetData);
+}
+
+}  // namespace editor

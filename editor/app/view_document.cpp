@@ -1,0 +1,35 @@
+#include "app/view_document.h"
+
+#include "text/unicode.h"
+
+namespace editor {
+
+ViewDocument::ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path)
+    : pdf_(std::move(pdf)), filePath_(Utf8ToUtf16(path.string())) {
+    if (!pdf_->IsEncrypted())
+        securityState_ = annotix_sdk::kSecurityNone;
+    else if (pdf_->OpenedWithOwnerPassword())
+        securityState_ = annotix_sdk::kSecurityOwner;
+    else
+        securityState_ = annotix_sdk::kSecurityUser;
+    permissions_ = securityState_ == annotix_sdk::kSecurityUser ? pdf_->Permissions()
+                                                                : PdfDocument::kAllPermissions;
+}
+
+std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::u16string name, int32_t securityState,
+                                                     uint32_t permissions) {
+    std::unique_ptr<ViewDocument> doc(new ViewDocument);
+    doc->pdf_ = PdfDocument::CreateEmpty();
+    doc->filePath_ = std::move(name);
+    doc->untitled_ = true;
+    doc->securityState_ = securityState;
+    doc->permissions_ = permissions;
+    return doc;
+}
+
+bool ViewDocument::IsPermitted(uint32_t bits) const {
+    if (securityState_ == annotix_sdk::kSecurityOwner) return true;
+    return (permissions_ & bits) == bits;
+}
+
+}  // namespace editor

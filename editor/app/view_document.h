@@ -1,0 +1,49 @@
+// An open document window of the editor (a view document): its PDF
+// document, file path and what the user may do with it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "annotix/host_types.h"
+#include "pdf/pdf_document.h"
+
+namespace editor {
+
+class ViewDocument {
+public:
+    // A document opened from a file.
+    ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path);
+    // A window without a file (its PDF document is empty), with the given
+    // security state and /P bits.
+    static std::unique_ptr<ViewDocument> Untitled(std::u16string name,
+                                                  int32_t securityState = annotix_sdk::kSecurityNone,
+                                                  uint32_t permissions = PdfDocument::kAllPermissions);
+
+    PdfDocument* Pdf() const { return pdf_.get(); }
+    // The file's path, or the bare name of an untitled document.
+    const std::u16string& FilePath() const { return filePath_; }
+    bool IsUntitled() const { return untitled_; }
+
+    int32_t SecurityState() const { return securityState_; }
+    uint32_t Permissions() const { return permissions_; }
+    // True when every bit asked for is granted.
+    bool IsPermitted(uint32_t bits) const;
+
+    void NotifyCommand() { ++commandNotifications_; }
+    int CommandNotifications() const { return commandNotifications_; }
+
+private:
+    ViewDocument() = default;
+
+    std::unique_ptr<PdfDocument> pdf_;
+    std::u16string filePath_;
+    bool untitled_ = false;
+    int32_t securityState_ = annotix_sdk::kSecurityNone;
+    uint32_t permissions_ = PdfDocument::kAllPermissions;
+    int commandNotifications_ = 0;
+};
+
+}  // namespace editor

@@ -1,0 +1,83 @@
+// Table 26: view documents.
+#include "app/application.h"
+#include "app/view_handles.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/pdf_handles.h"
+#include "text/host_strings.h"
+
+namespace editor::ops {
+namespace {
+
+ViewDocument* Live(ViewDoc handle) {
+    ViewDocument* doc = FromHandle(handle);
+    return Application::Instance().IsLive(doc) ? doc : nullptr;
+}
+
+}  // namespace
+
+PDDoc ViewDocGetPDDoc(ViewDoc doc) {
+    try {
+        ViewDocument* d = Live(doc);
+        return d != nullptr ? ToHandle(d->Pdf()) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ViewDocGetFilePath(ViewDoc doc, WStr* out) {
+    try {
+        ViewDocument* d = Live(doc);
+        StoreOut(out, d != nullptr ? d->FilePath() : std::u16string());
+    } catch (...) {
+    }
+}
+
+void ViewDocNotifyCommand(ViewDoc doc) {
+    try {
+        if (ViewDocument* d = Live(doc)) d->NotifyCommand();
+    } catch (...) {
+    }
+}
+
+int32_t ViewDocIsUntitled(ViewDoc doc) {
+    try {
+        ViewDocument* d = Live(doc);
+        return d != nullptr && d->IsUntitled() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t ViewDocGetSecurityState(ViewDoc doc) {
+    try {
+        ViewDocument* d = Live(doc);
+        return d != nullptr ? d->SecurityState() : annotix_sdk::kSecurityNone;
+    } catch (...) {
+        return annotix_sdk::kSecurityNone;
+    }
+}
+
+int32_t ViewDocIsPermitted(ViewDoc doc, int32_t permission) {
+    try {
+        ViewDocument* d = Live(doc);
+        return d != nullptr && d->IsPermitted(static_cast<uint32_t>(permission)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterViewOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ViewDocGetPDDoc);
+    ANNOTIX_SERVE(registry, ViewDocGetFilePath);
+    ANNOTIX_SERVE(registry, ViewDocNotifyCommand);
+    ANNOTIX_SERVE(registry, ViewDocIsUntitled);
+    ANNOTIX_SERVE(registry, ViewDocGetSecurityState);
+    ANNOTIX_SERVE(registry, ViewDocIsPermitted);
+}
+
+}  // namespace editor

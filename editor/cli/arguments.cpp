@@ -1,0 +1,71 @@
+#include "cli/arguments.h"
+
+#include <map>
+
+namespace cli {
+
+ParseResult ParseArguments(const std::vector<std::string>& words) {
+    ParseResult result;
+    Arguments& args = result.arguments;
+
+    const std::map<std::string, std::optional<std::string>*> valued = {
+        {"--lang", &args.language},         {"--config-dir", &args.configDir},
+        {"--plugins", &args.pluginsDir},    {"--password", &args.password},
+        {"--password-file", &args.passwordFile},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--old-ribbon", &args.oldRibbon}, {"--rtl", &args.rightToLeft},
+        {"--help", &args.help},            {"-h", &args.help},
+        {"--version", &args.version},
+    };
+
+    bool optionsEnded = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            std::string name = word;
+            std::optional<std::string> inlineValue;
+            if (auto eq = word.find('='); eq != std::string::npos && word.rfind("--", 0) == 0) {
+                name = word.substr(0, eq);
+                inlineValue = word.substr(eq + 1);
+            }
+            if (auto flag = flags.find(name); flag != flags.end()) {
+                if (inlineValue) {
+                    result.error = name + " takes no value";
+                    return result;
+                }
+                *flag->second = true;
+                continue;
+            }
+            if (auto option = valued.find(name); option != valued.end()) {
+                if (!inlineValue) {
+                    if (i + 1 >= words.size()) {
+                        result.error = name + " needs a value";
+                        return result;
+                    }
+                    inlineValue = words[++i];
+                }
+                *option->second = *inlineValue;
+                continue;
+            }
+            // Options of a command are the command's to read.
+            if (!args.command.empty()) {
+                args.operands.push_back(word);
+                continue;
+            }
+            result.error = "unknown option " + word;
+            return result;
+        }
+        if (args.command.empty())
+            args.command = word;
+        else
+            args.operands.push_back(word);
+    }
+    return result;
+}
+
+}  // namespace cli

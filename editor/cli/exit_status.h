@@ -1,0 +1,17 @@
+// Exit statuses of the command line; each failure kind has its own.
+#pragma once
+
+namespace cli {
+
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitFailure = 1,        // an unexpected failure inside the editor
+    kExitUsage = 2,          // the command line itself is wrong
+    kExitInputMissing = 3,   // the input file is missing or cannot be read
+    kExitNotPdf = 4,         // the input is empty or not a PDF file
+    kExitDamaged = 5,        // the input is damaged beyond recovery
+    kExitPassword = 6,       // the input is encrypted and the password is missing or wrong
+    kExitModule = 7,         // the comment module cannot be found or refuses the handshake
+};
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+// The host's HFTManager record: the only way a module reaches the
+// operations of the registry, and only with a plug-in id the host issued.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "annotix/handshake.h"
+#include "hft/registry.h"
+
+namespace editor {
+
+class HftManager {
+public:
+    explicit HftManager(const Registry& registry);
+    HftManager(const HftManager&) = delete;
+    HftManager& operator=(const HftManager&) = delete;
+
+    // The record handed to modules; its context points back here.
+    HFTManager* Record() { return &record_; }
+
+    uint64_t IssuePluginId();
+    void RevokePluginId(uint64_t id);
+    bool IsIssued(uint64_t id) const { return issued_.count(id) != 0; }
+
+    // What a module gets for (table, entry): null for an id never issued
+    // (or revoked) and for operations the editor does not serve.
+    HostProc Lookup(int32_t table, int32_t entry, uint64_t pluginId) const;
+
+private:
+    static HostProc GetEntry(const HFTManager* manager, int32_t table, int32_t entry,
+                             uint64_t pluginId);
+
+    const Registry& registry_;
+    HFTManager record_;
+    std::set<uint64_t> issued_;
+    uint64_t nextId_;
+};
+
+}  // namespace editor

@@ -1,0 +1,34 @@
+// The host operations the editor serves, by (table, entry).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "annotix/host_catalog.h"
+#include "annotix/host_types.h"
+
+namespace editor {
+
+class Registry {
+public:
+    // Throws std::logic_error when (table, entry) is served twice: two
+    // families claiming one entry is a build mistake, not a runtime state.
+    void Serve(int32_t table, int32_t entry, const char* name, HostProc proc);
+
+    HostProc Find(int32_t table, int32_t entry) const;
+    bool IsServed(int32_t table, int32_t entry) const { return Find(table, entry) != nullptr; }
+    // Sorted by table, then entry.
+    std::vector<annotix_sdk::HostOpInfo> Served() const;
+    std::size_t Size() const { return ops_.size(); }
+
+private:
+    struct Op {
+        const char* name;
+        HostProc proc;
+    };
+    std::map<std::pair<int32_t, int32_t>, Op> ops_;
+};
+
+}  // namespace editor

@@ -1,0 +1,157 @@
+#include "pdf/pdf_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <qpdf/Constants.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+
+namespace editor {
+namespace {
+
+constexpr std::size_t kHeaderWindow = 1024;
+
+// Messages are single lines: file names and qpdf's texts come from outside.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+    return out;
+}
+
+PdfOpenResult Failure(PdfOpenStatus status, const std::filesystem::path& path,
+                      std::string_view detail = {}) {
+    PdfOpenResult result;
+    result.status = status;
+    result.message = OneLine(path.string()) + ": " + Describe(status);
+    if (!detail.empty()) result.message += " (" + OneLine(detail) + ")";
+    return result;
+}
+
+bool HasPdfHeader(int fd) {
+    char buffer[kHeaderWindow];
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    return std::string_view(buffer, static_cast<std::size_t>(n)).find("%PDF-") != std::string_view::npos;
+}
+
+}  // namespace
+
+const char* Describe(PdfOpenStatus status) {
+    switch (status) {
+        case PdfOpenStatus::Ok: return "opened";
+        case PdfOpenStatus::MissingFile: return "no such file";
+        case PdfOpenStatus::NotRegularFile: return "not a regular file";
+        case PdfOpenStatus::Unreadable: return "the file cannot be read";
+        case PdfOpenStatus::EmptyFile: return "the file is empty";
+        case PdfOpenStatus::NotPdf: return "not a PDF file";
+        case PdfOpenStatus::Damaged: return "the PDF file is damaged beyond recovery";
+        case PdfOpenStatus::PasswordRequired: return "the PDF file is encrypted and needs a password";
+        case PdfOpenStatus::WrongPassword: return "the password is not correct for this PDF file";
+    }
+    return "unknown status";
+}
+
+PdfDocument::PdfDocument() : qpdf_(std::make_unique<QPDF>()) { qpdf_->setSuppressWarnings(true); }
+
+PdfDocument::~PdfDocument() = default;
+
+std::unique_ptr<PdfDocument> PdfDocument::CreateEmpty() {
+    std::unique_ptr<PdfDocument> doc(new PdfDocument);
+    doc->qpdf_->emptyPDF();
+    return doc;
+}
+
+PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::string& password) {
+    try {
+        // Non-blocking, so that a FIFO put in place of a file cannot stall us.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
+                return Failure(PdfOpenStatus::MissingFile, path);
+            return Failure(PdfOpenStatus::Unreadable, path, std::strerror(error));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Failure(PdfOpenStatus::NotRegularFile, path);
+        }
+        if (st.st_size == 0) {
+            ::close(fd);
+            return Failure(PdfOpenStatus::EmptyFile, path);
+        }
+        const bool header = HasPdfHeader(fd);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        FILE* file = ::fdopen(fd, "rb");
+        if (file == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            return Failure(PdfOpenStatus::Unreadable, path, std::strerror(error));
+        }
+
+        std::unique_ptr<PdfDocument> doc(new PdfDocument);
+        doc->path_ = path;
+        QPDF& q = *doc->qpdf_;
+        try {
+            q.processFile(path.string().c_str(), file, true,
+                          password.empty() ? nullptr : password.c_str());
+        } catch (const QPDFExc& e) {
+            if (e.getErrorCode() == qpdf_e_password)
+                return Failure(password.empty() ? PdfOpenStatus::PasswordRequired
+                                                : PdfOpenStatus::WrongPassword,
+                               path);
+            return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
+                           header ? e.getMessageDetail() : std::string());
+        } catch (const std::exception& e) {
+            return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
+                           header ? e.what() : "");
+        }
+        try {
+            q.getAllPages();
+        } catch (const std::exception& e) {
+            return Failure(PdfOpenStatus::Damaged, path, e.what());
+        }
+
+        int revision = 0;
+        int p = 0;
+        doc->encrypted_ = q.isEncrypted(revision, p);
+        doc->ownerPassword_ = doc->encrypted_ && q.ownerPasswordMatched();
+        if (doc->encrypted_ && !doc->ownerPassword_) {
+            uint32_t bits = static_cast<uint32_t>(p);
+            const auto grant = [&bits](uint32_t bit, bool allowed) {
+                bits = allowed ? (bits | bit) : (bits & ~bit);
+            };
+            grant(4, q.allowPrintLowRes());
+            grant(8, q.allowModifyOther());
+            grant(16, q.allowExtractAll());
+            grant(32, q.allowModifyAnnotation());
+            doc->permissions_ = bits;
+        }
+        doc->CollectWarnings();
+
+        PdfOpenResult result;
+        result.document = std::move(doc);
+        return result;
+    } catch (const std::exception& e) {
+        return Failure(PdfOpenStatus::Damaged, path, e.what());
+    }
+}
+
+void PdfDocument::CollectWarnings() {
+    for (const QPDFExc& w : qpdf_->getWarnings()) {
+        if (warnings_.size() < kMaxWarnings) warnings_.push_back(OneLine(w.what()));
+        ++warningCount_;
+    }
+}
+
+}  // namespace editor

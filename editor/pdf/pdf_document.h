@@ -1,0 +1,79 @@
+// A PDF document of the editor: qpdf's object layer and what opening it
+// found. The PDDoc handle is the address of this object, so it never moves.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPDF;
+
+namespace editor {
+
+enum class PdfOpenStatus {
+    Ok,
+    MissingFile,
+    NotRegularFile,
+    Unreadable,
+    EmptyFile,
+    NotPdf,
+    Damaged,
+    PasswordRequired,
+    WrongPassword,
+};
+
+// A short description of the status, for messages ("the file is empty").
+const char* Describe(PdfOpenStatus status);
+
+class PdfDocument;
+
+struct PdfOpenResult {
+    PdfOpenStatus status = PdfOpenStatus::Ok;
+    std::string message;  // one line naming the file and what went wrong; empty when Ok
+    std::unique_ptr<PdfDocument> document;
+};
+
+class PdfDocument {
+public:
+    static constexpr std::size_t kMaxWarnings = 50;
+    static constexpr uint32_t kAllPermissions = 0xFFFFFFFFu;
+
+    // Reads the file; the file is never written. Nothing is printed: qpdf's
+    // warnings are kept in the document.
+    static PdfOpenResult Open(const std::filesystem::path& path, const std::string& password = {});
+    static std::unique_ptr<PdfDocument> CreateEmpty();
+
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+    ~PdfDocument();
+
+    QPDF& Qpdf() { return *qpdf_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+    bool IsEncrypted() const { return encrypted_; }
+    bool OpenedWithOwnerPassword() const { return ownerPassword_; }
+    // PDF /P bits as qpdf grants them; every bit for a document that is not
+    // encrypted or was opened with the owner password.
+    uint32_t Permissions() const { return permissions_; }
+
+    // The first kMaxWarnings of qpdf's warnings, and how many there were.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+    std::size_t WarningCount() const { return warningCount_; }
+    // Picks up warnings qpdf gave since the last call.
+    void CollectWarnings();
+
+private:
+    PdfDocument();
+
+    std::unique_ptr<QPDF> qpdf_;
+    std::filesystem::path path_;
+    bool encrypted_ = false;
+    bool ownerPassword_ = false;
+    uint32_t permissions_ = kAllPermissions;
+    std::vector<std::string> warnings_;
+    std::size_t warningCount_ = 0;
+};
+
+}  // namespace editor

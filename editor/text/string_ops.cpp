@@ -1,0 +1,231 @@
+// Tables 17 and 18: byte and wide strings.
+#include <cstdarg>
+#include <cstring>
+
+#include "hft/serve.h"
+#include "text/format.h"
+#include "text/host_strings.h"
+#include "hft/families.h"
+#include "text/unicode.h"
+
+namespace editor::ops {
+namespace {
+
+const std::string kNoBytes;
+const std::u16string kNoUnits;
+
+const std::string& Bytes(BStr s) {
+    const std::string* v = ByteStringOf(s);
+    return v != nullptr ? *v : kNoBytes;
+}
+
+const std::u16string& Units(WStr s) {
+    const std::u16string* v = WideStringOf(s);
+    return v != nullptr ? *v : kNoUnits;
+}
+
+std::size_t Length16(const char16_t* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+BStr BStrNew() {
+    try {
+        return NewByteString();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+BStr BStrNewFromBuffer(const char* data, int32_t length) {
+    try {
+        if (data == nullptr) return NewByteString();
+        const std::size_t n = length < 0 ? std::strlen(data) : static_cast<std::size_t>(length);
+        return NewByteString(std::string(data, n));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void BStrFromWStr(WStr source, BStr* out) {
+    try {
+        StoreOut(out, Utf16ToUtf8(Units(source)));
+    } catch (...) {
+    }
+}
+
+void BStrFree(BStr string) {
+    try {
+        FreeByteString(string);
+    } catch (...) {
+    }
+}
+
+int32_t BStrGetLength(BStr string) {
+    try {
+        return static_cast<int32_t>(Bytes(string).size());
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t BStrEqualBStr(BStr a, BStr b) {
+    try {
+        return Bytes(a) == Bytes(b) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void BStrFormat(BStr* out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    try {
+        StoreOut(out, FormatBytes(format, args));
+    } catch (...) {
+    }
+    va_end(args);
+}
+
+const char* BStrGetText(BStr string) {
+    try {
+        return Bytes(string).c_str();
+    } catch (...) {
+        return "";
+    }
+}
+
+const char* BStrGetChars(BStr string) { return BStrGetText(string); }
+
+int32_t BStrEqual(BStr string, const char* text) {
+    try {
+        return Bytes(string) == (text != nullptr ? text : "") ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+WStr WStrNew() {
+    try {
+        return NewWideString();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+WStr WStrNewFromBuffer(const char16_t* data, int32_t length) {
+    try {
+        if (data == nullptr) return NewWideString();
+        const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
+        return NewWideString(std::u16string(data, n));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void WStrFree(WStr string) {
+    try {
+        FreeWideString(string);
+    } catch (...) {
+    }
+}
+
+int32_t WStrIsEmpty(WStr string) {
+    try {
+        return Units(string).empty() ? 1 : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+void WStrSetFromBuffer(WStr string, const char16_t* data, int32_t length) {
+    try {
+        std::u16string* s = WideStringOf(string);
+        if (s == nullptr) return;
+        if (data == nullptr) {
+            s->clear();
+            return;
+        }
+        const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
+        s->assign(data, n);
+    } catch (...) {
+    }
+}
+
+void WStrClear(WStr string) {
+    try {
+        if (std::u16string* s = WideStringOf(string)) s->clear();
+    } catch (...) {
+    }
+}
+
+void WStrFormat(WStr* out, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    try {
+        StoreOut(out, FormatWide(format, args));
+    } catch (...) {
+    }
+    va_end(args);
+}
+
+void WStrToBStr(WStr source, BStr* out) { BStrFromWStr(source, out); }
+
+const char16_t* WStrGetChars(WStr string) {
+    try {
+        return Units(string).c_str();
+    } catch (...) {
+        return u"";
+    }
+}
+
+void WStrFromBStr(BStr source, WStr* out) {
+    try {
+        StoreOut(out, DecodeTextBytes(Bytes(source)));
+    } catch (...) {
+    }
+}
+
+int32_t WStrCompare(WStr string, const char16_t* text) {
+    try {
+        const std::u16string_view a = Units(string);
+        const std::u16string_view b = text != nullptr ? std::u16string_view(text) : u"";
+        const int c = a.compare(b);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterStringOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, BStrNew);
+    ANNOTIX_SERVE(registry, BStrNewFromBuffer);
+    ANNOTIX_SERVE(registry, BStrFromWStr);
+    ANNOTIX_SERVE(registry, BStrFree);
+    ANNOTIX_SERVE(registry, BStrGetLength);
+    ANNOTIX_SERVE(registry, BStrEqualBStr);
+    ANNOTIX_SERVE(registry, BStrFormat);
+    ANNOTIX_SERVE(registry, BStrGetText);
+    ANNOTIX_SERVE(registry, BStrGetChars);
+    ANNOTIX_SERVE(registry, BStrEqual);
+    ANNOTIX_SERVE(registry, WStrNew);
+    ANNOTIX_SERVE(registry, WStrNewFromBuffer);
+    ANNOTIX_SERVE(registry, WStrFree);
+    ANNOTIX_SERVE(registry, WStrIsEmpty);
+    ANNOTIX_SERVE(registry, WStrSetFromBuffer);
+    ANNOTIX_SERVE(registry, WStrClear);
+    ANNOTIX_SERVE(registry, WStrFormat);
+    ANNOTIX_SERVE(registry, WStrToBStr);
+    ANNOTIX_SERVE(registry, WStrGetChars);
+    ANNOTIX_SERVE(registry, WStrFromBStr);
+    ANNOTIX_SERVE(registry, WStrCompare);
+}
+
+}  // namespace editor

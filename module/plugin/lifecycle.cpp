@@ -1,0 +1,100 @@
+// Registration with the host and the callbacks it drives: export the
+// module's table, initialise, rebuild the ribbon, unload.
+#include <vector>
+
+#include "host/host_strings.h"
+#include "mfc/afxwin.h"
+#include "plugin/entry_points.h"
+#include "plugin/module_state.h"
+#include "plugin/ribbon.h"
+#include "uilib/ui_language.h"
+#include "win32/windows.h"
+
+namespace annotix {
+namespace {
+
+void IgnoreUiIdle() {}
+
+}  // namespace
+
+ModuleState& GetModuleState() {
+    static ModuleState state;
+    return state;
+}
+
+bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) {
+    if (version != annotix_sdk::kHandshakeVersion || !data) return false;
+    void* context = data->hostContext;
+    if (data->RegisterNames) data->RegisterNames(context, kInternalName, kDisplayName);
+    if (data->RegisterExportHftsProc) data->RegisterExportHftsProc(context, &ExportHFTs);
+    UICallbacks callbacks{};
+    callbacks.size = sizeof(UICallbacks);
+    callbacks.rebuildRibbon = &RebuildRibbon;
+    callbacks.uiIdle = &IgnoreUiIdle;
+    if (data->RegisterUiCallbacks) data->RegisterUiCallbacks(context, &callbacks);
+    if (data->RegisterInitProc) data->RegisterInitProc(context, &InitPlugin);
+    if (data->RegisterUnloadProc) data->RegisterUnloadProc(context, &UnloadPlugin);
+    return true;
+}
+
+bool ExportHFTs() {
+    HFT table = host::HftNew(annotix_sdk::kExtensionHftEntryCount);
+    host::HftRegister(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion, table);
+    GetModuleState().extensionHft = table;
+    return true;
+}
+
+bool InitPlugin() {
+    ModuleState& state = GetModuleState();
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        state.language = host::LangOpenModule(AfxGetInstanceHandle());
+        host::LangSetLanguage(state.language, host::LangGetUILanguage());
+    }
+    if (host::AppIsWithoutUI() != 0) return true;
+
+    auto languageName = host::ScopedWStr::New();
+    host::AppGetUILanguageName(languageName.out());
+    const std::u16string language = languageName.Text();
+    languageName.reset();
+    uilib::UseUiLanguage(language);
+    uilib::LoadModuleTranslations();
+
+    BuildRibbon();
+    return true;
+}
+
+void RebuildRibbon() { BuildRibbon(); }
+
+bool UnloadPlugin() {
+    ModuleState& state = GetModuleState();
+    host::LangCloseModule(state.language);
+    state.language = nullptr;
+
+    auto folder = host::ScopedWStr::New();
+    host::AppGetTempFolder(folder.out());
+    const std::u16string folderText = folder.Text();
+    // Without a folder the pattern would name the file system's root.
+    if (!folderText.empty()) {
+        CFileFind finder;
+        BOOL more = finder.FindFile((folderText + u"\\*.pdf").c_str());
+        while (more) {
+            more = finder.FindNextFile();
+            if (finder.IsDots() || finder.IsDirectory()) continue;
+            DeleteFileW(finder.GetFilePath().c_str());
+        }
+        finder.Close();
+    }
+    return true;
+}
+
+std::u16string LoadModuleString(int id) {
+    LangHandle language = GetModuleState().language;
+    const int32_t length = host::LangLoadString(language, id, nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char16_t> buffer(static_cast<size_t>(length) + 1, u'\0');
+    host::LangLoadString(language, id, buffer.data(), length + 1);
+    return std::u16string(buffer.data());
+}
+
+}  // namespace annotix

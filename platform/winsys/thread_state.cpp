@@ -1,0 +1,16 @@
+#include "winsys/winsys.h"
+
+#include <atomic>
+
+namespace winsys {
+namespace {
+thread_local void* t_moduleState = nullptr;
+std::atomic<void*> g_processModuleState{nullptr};
+}  // namespace
+
+void* GetThreadModuleState() { return t_moduleState; }
+void SetThreadModuleState(void* state) { t_moduleState = state; }
+void* GetProcessModuleState() { return g_processModuleState.load(std::memory_order_acquire); }
+void SetProcessModuleState(void* state) { g_processModuleState.store(state, std::memory_order_release); }
+
+}  // namespace winsys

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and runs the main job on the bundled sample.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ANNOTIX_BUILD_DIR:-$root/build}
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" >/dev/null
+sample="$root/samples/review.pdf"
+echo "Ribbon commands of the comment module on $sample:"
+"$build/bin/annotix" commands "$sample"

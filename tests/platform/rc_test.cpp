@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+// Runs the resource compiler directly, without a shell.
+RunResult RunCompiler(const std::vector<std::string>& args, const TempDir& dir) {
+  const std::string errFile = dir.str() + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all{ANNOTIX_RC_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  RunResult result;
+  if (posix_spawn(&pid, ANNOTIX_RC_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.stderrText = ReadWholeFile(errFile);
+  return result;
+}
+
+struct BadScript {
+  const char* name;
+  std::string script;
+  std::string where;    // "<file>:<line>" relative to the temp folder, or just the file
+  std::string message;  // part of the message
+};
+
+class MalformedScript : public testing::TestWithParam<BadScript> {};
+
+TEST_P(MalformedScript, IsReportedWithFileAndLine) {
+  const BadScript& c = GetParam();
+  TempDir dir;
+  dir.Write("f.bin", "data");
+  dir.Write("s.txt", "1\tOne\n\nno tab here\n");
+  dir.Write("escape.txt", "# fine\n2\tbad \\q escape\n");
+  dir.Write("dup1.txt", "7\tSeven\n");
+  dir.Write("dup2.txt", "8\tEight\n7\tSeven again\n");
+  dir.Write("latin1.txt", "3\tGr\xFC\xDF" "e\n");
+  dir.Write("bad.rc", c.script);
+
+  const RunResult r = RunCompiler({dir.str() + "/bad.rc", dir.str() + "/out.cpp"}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.stderrText.find(dir.str() + "/" + c.where + ": error: "), std::string::npos) << r.stderrText;
+  EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpp")) << "no output on error";
+}
+
+const std::string kName = "NAME \"T\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rc, MalformedScript,
+    testing::Values(
+        BadScript{"NoName", "PNG 1 f.bin\n", "bad.rc", "missing NAME"},
+        BadScript{"NameTwice", kName + "NAME \"U\"\n", "bad.rc:2", "NAME given again (first on line 1)"},
+        BadScript{"UnknownKeyword", kName + "stringtable 1033 s.txt\n", "bad.rc:2", "is a keyword"},
+        BadScript{"NotAnIdentifier", kName + "P-NG 1 f.bin\n", "bad.rc:2", "not a keyword or a resource type"},
+        BadScript{"IdZero", kName + "PNG 0 f.bin\n", "bad.rc:2", "must be 1..65535"},
+        BadScript{"IdTooLarge", kName + "PNG 65536 f.bin\n", "bad.rc:2", "must be 1..65535"},
+        BadScript{"IdNotANumber", kName + "PNG icon f.bin\n", "bad.rc:2", "must be 1..65535 or a quoted string"},
+        BadScript{"BadLanguage", kName + "\n# c\nPNG 1 LANG en f.bin\n", "bad.rc:4", "language id 'en'"},
+        BadScript{"ExtraToken", kName + "PNG 1 f.bin f.bin\n", "bad.rc:2", "expected PNG <id> [LANG <langid>] <file>"},
+        BadScript{"MissingFile", kName + "PNG 1 nope.bin\n", "bad.rc:2", "cannot read"},
+        BadScript{"Unterminated", kName + "WEXELUI \"a.ui f.bin\n", "bad.rc:2", "unterminated quoted string"},
+        BadScript{"DuplicateResource", kName + "PNG 1 f.bin\npng 1 f.bin\n", "bad.rc:3", "already defined at"},
+        BadScript{"StringWithoutTab", kName + "STRINGTABLE 1033 s.txt\n", "s.txt:3", "expected <id><TAB><text>"},
+        BadScript{"StringBadEscape", kName + "STRINGTABLE 1033 escape.txt\n", "escape.txt:2", "unknown escape '\\q'"},
+        BadScript{"StringNotUtf8", kName + "STRINGTABLE 1033 latin1.txt\n", "latin1.txt:1", "not valid UTF-8"},
+        BadScript{"StringDuplicateAcrossFiles",
+                  kName + "STRINGTABLE 1031 dup1.txt\nSTRINGTABLE 1031 dup2.txt\n", "dup2.txt:2",
+                  "string 7 for language 1031 is already defined at"}),
+    [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+TEST(Rc, ValidScriptWritesSourceAndDepfile) {
+  TempDir dir;
+  dir.Write("res/a#b.bin", "bytes");
+  dir.Write("res/strings.txt", "1\tOne\n");
+  dir.Write("res/strings_de.txt", "1\tEins\n");
+  dir.Write("res/my.rc",
+            "NAME \"Valid Module\"   # trailing comment\n"
+            "STRINGTABLE 1033 strings.txt\n"
+            "STRINGTABLE 0x407 strings_de.txt\n"
+            "PNG 1 a#b.bin   # '#' inside a file name is not a comment\n"
+            "PNG 1 LANG 1031 \"a#b.bin\"\n");
+  const RunResult r = RunCompiler(
+      {"--depfile", dir.str() + "/out.d", dir.str() + "/res/my.rc", dir.str() + "/out.cpp"}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+
+  const std::string source = ReadWholeFile(dir.path() / "out.cpp");
+  EXPECT_NE(source.find("ImageRegistrar"), std::string::npos);
+  EXPECT_NE(source.find("\"bytes\""), std::string::npos) << "bytes are emitted as a literal";
+
+  const std::string depfile = ReadWholeFile(dir.path() / "out.d");
+  EXPECT_EQ(depfile.rfind(dir.str() + "/out.cpp:", 0), 0u) << depfile;
+  for (const char* input : {"/res/my.rc", "/res/strings.txt", "/res/strings_de.txt", "/res/a\\#b.bin"})
+    EXPECT_NE(depfile.find(dir.str() + input), std::string::npos) << input << " in\n" << depfile;
+}
+
+TEST(Rc, UsageErrors) {
+  TempDir dir;
+  EXPECT_EQ(RunCompiler({}, dir).exitCode, 2);
+  EXPECT_EQ(RunCompiler({"only-one.rc"}, dir).exitCode, 2);
+  EXPECT_EQ(RunCompiler({"--bogus", "a.rc", "b.cpp"}, dir).exitCode, 2);
+}
+
+}  // namespace
