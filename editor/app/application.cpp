@@ -76,6 +76,7 @@ DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path,
     result.message = std::move(opened.message);
     if (!opened.document) return result;
     result.warnings = opened.document->Warnings();
+    result.warningCount = opened.document->WarningCount();
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     result.document = AddDocument(std::make_unique<ViewDocument>(

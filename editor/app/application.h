@@ -42,7 +42,8 @@ struct DocumentOpenResult {
     ViewDocument* document = nullptr;
     PdfOpenStatus status = PdfOpenStatus::Ok;
     std::string message;  // one line; empty on success
-    std::vector<std::string> warnings;  // qpdf's, capped
+    std::vector<std::string> warnings;  // qpdf's, the first PdfDocument::kMaxWarnings
+    std::size_t warningCount = 0;       // all of them
     explicit operator bool() const { return document != nullptr; }
 };
 

@@ -143,6 +143,13 @@ ModuleLoadResult Application::LoadModule(const std::filesystem::path& path) {
         const char* why = ::dlerror();
         return Failure(ModuleLoadError::OpenFailed, file.string(), why != nullptr ? why : "");
     }
+    // A library that is loaded already comes back with the same handle; its
+    // code must not be connected a second time.
+    for (const auto& m : modules_)
+        if (m->library_ == library) {
+            ::dlclose(library);
+            return Failure(ModuleLoadError::AlreadyLoaded, file.string(), m->InternalName());
+        }
     auto plugInMain = reinterpret_cast<PlugInMainProc>(::dlsym(library, annotix_sdk::kPlugInMainSymbol));
     auto sdkVersion =
         reinterpret_cast<GetPluginSdkVersionProc>(::dlsym(library, annotix_sdk::kSdkVersionSymbol));

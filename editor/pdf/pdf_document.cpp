@@ -10,6 +10,7 @@
 
 #include <qpdf/Constants.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFExc.hh>
 
 namespace editor {
@@ -117,6 +118,10 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
                            header ? e.what() : "");
         }
         try {
+            // qpdf reads around most damage with warnings; without a page
+            // tree there is no document left to show.
+            if (!q.getRoot().getKey("/Pages").isDictionary())
+                return Failure(PdfOpenStatus::Damaged, path, "no page tree");
             q.getAllPages();
         } catch (const std::exception& e) {
             return Failure(PdfOpenStatus::Damaged, path, e.what());

@@ -2,6 +2,8 @@
 // module's table, initialise, rebuild the ribbon, unload.
 #include <vector>
 
+#include "annotix/extension_hft.h"
+
 #include "host/host_strings.h"
 #include "mfc/afxwin.h"
 #include "plugin/entry_points.h"

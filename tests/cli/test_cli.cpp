@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
@@ -48,7 +48,7 @@ protected:
 
     // Runs annotix with the arguments, a private configuration folder, and
     // standard output and error captured.
-    Run Annotix(std::vector<std::string> args) {
+    Outcome Annotix(std::vector<std::string> args) {
         std::vector<std::string> words = {ANNOTIX_BIN, "--config-dir", (dir_ / "config").string()};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -61,7 +61,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        Run run;
+        Outcome run;
         if (posix_spawn(&pid, ANNOTIX_BIN, &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
@@ -92,13 +92,13 @@ protected:
 };
 
 TEST_F(Cli, VersionNamesTheModulesSdkVersion) {
-    Run run = Annotix({"--version"});
+    Outcome run = Annotix({"--version"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("2026.2.0"), std::string::npos) << run.out;
 }
 
 TEST_F(Cli, HelpDocumentsCommandsOptionsAndStatuses) {
-    Run run = Annotix({"--help"});
+    Outcome run = Annotix({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"commands", "--lang", "--config-dir", "--old-ribbon", "--rtl", "--password",
                              "--plugins", "Exit statuses"})
@@ -106,7 +106,7 @@ TEST_F(Cli, HelpDocumentsCommandsOptionsAndStatuses) {
 }
 
 TEST_F(Cli, CommandsListsTheBoundButtonsOfEitherLayout) {
-    Run run = Annotix({"commands", ANNOTIX_SAMPLE});
+    Outcome run = Annotix({"commands", ANNOTIX_SAMPLE});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Comment_Panel_Summarize_PDF\tenabled\nComment_Panel_Summarize_CSV\tenabled\n");
 
@@ -119,7 +119,7 @@ TEST_F(Cli, EncryptedInputFollowsThePassword) {
     const fs::path locked = EncryptedSample();
     const std::string before = ReadFile(locked);
 
-    Run run = Annotix({"commands", locked.string()});
+    Outcome run = Annotix({"commands", locked.string()});
     EXPECT_EQ(run.status, 6) << run.err;
     run = Annotix({"commands", locked.string(), "--password", "wrong"});
     EXPECT_EQ(run.status, 6) << run.err;
@@ -152,7 +152,7 @@ TEST_F(Cli, BadInputGivesOneLineAndItsOwnStatus) {
         {"damaged", Write("damaged.pdf", damaged), 5},
     };
     for (const Case& c : cases) {
-        Run run = Annotix({"commands", c.file.string()});
+        Outcome run = Annotix({"commands", c.file.string()});
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << c.name;
         ASSERT_FALSE(run.err.empty()) << c.name;
@@ -168,7 +168,7 @@ TEST_F(Cli, UsageErrorsAndAMissingModule) {
     EXPECT_EQ(Annotix({"commands", ANNOTIX_SAMPLE, "--no-such-flag"}).status, 2);
 
     fs::create_directory(dir_ / "plugins");
-    Run run = Annotix({"--plugins", (dir_ / "plugins").string(), "commands", ANNOTIX_SAMPLE});
+    Outcome run = Annotix({"--plugins", (dir_ / "plugins").string(), "commands", ANNOTIX_SAMPLE});
     EXPECT_EQ(run.status, 7);
     EXPECT_FALSE(run.err.empty());
     Write("plugins/libannotix.so", "not a library");

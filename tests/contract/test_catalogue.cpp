@@ -59,6 +59,12 @@ TEST(Catalogue, MatchesTheHostsListExactly) {
         EXPECT_TRUE(slots.insert(where).second) << name << " shares its table and entry";
 }
 
+// The source with its comments blanked out, so that only code is searched.
+std::string WithoutComments(const std::string& source) {
+    static const std::regex comment(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+    return std::regex_replace(source, comment, " ");
+}
+
 // Every operation the module's sources call through host:: is one the
 // editor serves, so no call of the module falls on an empty entry.
 TEST(Catalogue, EditorServesEveryOperationTheModuleCalls) {
@@ -71,7 +77,7 @@ TEST(Catalogue, EditorServesEveryOperationTheModuleCalls) {
         std::ifstream in(file.path());
         std::stringstream text;
         text << in.rdbuf();
-        const std::string source = text.str();
+        const std::string source = WithoutComments(text.str());
         for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) {
             const std::string name = (*it)[1];
             if (catalogued.count(name)) called.insert(name);

@@ -71,6 +71,7 @@ TEST_F(AppTest, LanguageOperationsFollowTheOptions) {
     HOST(AppGetUILanguageName)(&name);
     EXPECT_EQ(TakeText(name), u"ko_KR");
     ResetHost({.language = "zh_TW"});
+    name = nullptr;
     HOST(AppGetUILanguageName)(&name);
     EXPECT_EQ(TakeText(name), u"zh_TW");
 }

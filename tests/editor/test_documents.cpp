@@ -160,6 +160,7 @@ TEST_F(DocumentTest, SecurityStateAndPermissionsOfAnEncryptedFile) {
 
 TEST_F(DocumentTest, ViewDocumentOperations) {
     const auto path = scratch_.Path() / "sub" / ".." / "report.pdf";
+    std::filesystem::create_directory(scratch_.Path() / "sub");
     WritePdf(scratch_.Path() / "report.pdf");
     EXPECT_EQ(HOST(AppGetActiveDoc)(), nullptr);
 
@@ -184,6 +185,7 @@ TEST_F(DocumentTest, ViewDocumentOperations) {
     ViewDoc u = HOST(AppGetActiveDoc)();
     EXPECT_EQ(u, reinterpret_cast<ViewDoc>(untitled));
     EXPECT_NE(HOST(ViewDocIsUntitled)(u), 0);
+    out = nullptr;
     HOST(ViewDocGetFilePath)(u, &out);
     EXPECT_EQ(TakeText(out), u"Untitled 1");
     EXPECT_EQ(HOST(ViewDocGetSecurityState)(u), annotix_sdk::kSecurityUser);

@@ -113,8 +113,11 @@ TEST(Handshake, RegistersNamesAndCallbacksInOrder) {
     EXPECT_EQ(r.callbacks.rebuildRibbon, &annotix::RebuildRibbon);
     ASSERT_NE(r.callbacks.uiIdle, nullptr);
     r.callbacks.uiIdle();
-    for (int i = 4; i < 80; ++i)
-        if (i < 40 || i >= 56) EXPECT_EQ(bytes[i], 0) << "byte " << i;
+    for (int i = 4; i < 80; ++i) {
+        if (i < 40 || i >= 56) {
+            EXPECT_EQ(bytes[i], 0) << "byte " << i;
+        }
+    }
 }
 
 class Lifecycle : public ModuleHost {};

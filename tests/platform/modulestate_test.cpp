@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "mfc/afxwin.h"
+#include "wexel/wexel.h"
 
 namespace {
 
@@ -109,6 +110,18 @@ TEST_F(PluginTest, HasItsOwnInstanceThatAnyBinaryCanRead) {
   EXPECT_NE(plugin, win32::GetImageInstance());
   EXPECT_EQ(GetModuleHandleW(u"PlatformPlugin"), plugin);
   EXPECT_EQ(LoadString16(plugin, 1), u"From the plug-in");
+}
+
+// libwexel.so carries a copy of win32 too, loaded ahead of the plug-in. Were
+// that copy's symbols visible, the plug-in would bind to it and lose its
+// own instance.
+TEST_F(PluginTest, KeepsItsInstanceWhileAnotherCopyOfTheLibraryIsLoaded) {
+  ASSERT_FALSE(Wexel::GetCurrentLanguage().empty());
+  void* wexel = dlopen("libwexel.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(wexel, nullptr);
+  dlclose(wexel);
+  EXPECT_EQ(Get<HINSTANCE()>("PluginImageInstance")(), GetModuleHandleW(u"PlatformPlugin"));
+  EXPECT_EQ(Get<HINSTANCE()>("PluginResourceHandleManaged")(), GetModuleHandleW(u"PlatformPlugin"));
 }
 
 TEST_F(PluginTest, CodeThatDoesNotSwitchSeesTheProgramsState) {

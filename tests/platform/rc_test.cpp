@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NoName", "PNG 1 f.bin\n", "bad.rc", "missing NAME"},
         BadScript{"NameTwice", kName + "NAME \"U\"\n", "bad.rc:2", "NAME given again (first on line 1)"},
         BadScript{"UnknownKeyword", kName + "stringtable 1033 s.txt\n", "bad.rc:2", "is a keyword"},
+        BadScript{"LowercaseTypeKeyword", kName + "bitmap 1 f.bin\n", "bad.rc:2", "keywords are written in capitals"},
+        BadScript{"KeywordAsType", kName + "LANG 1 f.bin\n", "bad.rc:2", "cannot be used as a resource type"},
         BadScript{"NotAnIdentifier", kName + "P-NG 1 f.bin\n", "bad.rc:2", "not a keyword or a resource type"},
         BadScript{"IdZero", kName + "PNG 0 f.bin\n", "bad.rc:2", "must be 1..65535"},
         BadScript{"IdTooLarge", kName + "PNG 65536 f.bin\n", "bad.rc:2", "must be 1..65535"},

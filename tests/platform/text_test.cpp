@@ -9,14 +9,18 @@ namespace {
 std::u16string Wide(const std::string& utf8, DWORD flags = 0) {
   const int n = MultiByteToWideChar(CP_UTF8, flags, utf8.data(), int(utf8.size()), nullptr, 0);
   std::u16string out(size_t(n), u'\0');
-  if (n) EXPECT_EQ(MultiByteToWideChar(CP_UTF8, flags, utf8.data(), int(utf8.size()), out.data(), n), n);
+  if (n) {
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, flags, utf8.data(), int(utf8.size()), out.data(), n), n);
+  }
   return out;
 }
 
 std::string Narrow(const std::u16string& wide) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(size_t(n), '\0');
-  if (n) EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr, nullptr), n);
+  if (n) {
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr, nullptr), n);
+  }
   return out;
 }
 

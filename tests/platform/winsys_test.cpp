@@ -40,6 +40,13 @@ TEST(ModuleRegistry, ReRegisteringAnInstanceRenamesIt) {
   winsys::UnregisterModule(&kFirst);
 }
 
+std::u16string ModuleName(int thread, int index) {
+  std::u16string name = u"M";
+  name += char16_t(u'A' + thread);
+  name += char16_t(0x100 + index);
+  return name;
+}
+
 TEST(ModuleRegistry, ConcurrentRegistrationKeepsEveryModule) {
   constexpr int kThreads = 8, kPerThread = 200;
   static char slots[kThreads][kPerThread];
@@ -47,8 +54,7 @@ TEST(ModuleRegistry, ConcurrentRegistrationKeepsEveryModule) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < kPerThread; ++i) {
-        const std::u16string name = u"M" + std::u16string(1, char16_t(u'A' + t)) + std::u16string(1, char16_t(0x100 + i));
-        winsys::RegisterModule(name, &slots[t][i]);
+        winsys::RegisterModule(ModuleName(t, i), &slots[t][i]);
         winsys::FindModule(u"MA");
       }
     });
@@ -56,8 +62,7 @@ TEST(ModuleRegistry, ConcurrentRegistrationKeepsEveryModule) {
   for (auto& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) {
     for (int i = 0; i < kPerThread; ++i) {
-      const std::u16string name = u"M" + std::u16string(1, char16_t(u'A' + t)) + std::u16string(1, char16_t(0x100 + i));
-      ASSERT_EQ(winsys::FindModule(name), &slots[t][i]);
+      ASSERT_EQ(winsys::FindModule(ModuleName(t, i)), &slots[t][i]);
       winsys::UnregisterModule(&slots[t][i]);
     }
   }

@@ -113,7 +113,7 @@ class Generator {
   }
 
   std::string Name(const Id& id) {
-    if (id.isText) return "{" + Text(id.text) + ", 0}";
+    if (id.isText) return std::string("{").append(Text(id.text)).append(", 0}");
     return "{nullptr, " + std::to_string(id.id) + "}";
   }
 

@@ -192,13 +192,6 @@ class Parser {
     const std::string& typeName = t[0].text;
     if (!IsIdentifier(typeName))
       throw Error(file, lineNo, "'" + typeName + "' is not a keyword or a resource type name");
-    static const char* const kReserved[] = {"NAME", "STRINGTABLE", "LANG", "STRING"};
-    for (const char* reserved : kReserved)
-      if (Upper(typeName) == reserved)
-        throw Error(file, lineNo, "'" + typeName + "' is a keyword and cannot be used here");
-    if (t.size() != 3 && !(t.size() == 5 && !t[2].quoted && t[2].text == "LANG"))
-      throw Error(file, lineNo, "expected " + typeName + " <id> [LANG <langid>] <file>");
-
     Resource r;
     if (typeName == "BITMAP") {
       r.type.id = kBitmapType;
@@ -207,9 +200,19 @@ class Parser {
     } else if (typeName == "RCDATA") {
       r.type.id = kRcDataType;
     } else {
+      // Keeps "bitmap" from quietly becoming a string type distinct from BITMAP.
+      static const char* const kKeywords[] = {"NAME", "STRINGTABLE", "LANG", "STRING", "BITMAP", "DIALOG", "RCDATA"};
+      for (const char* keyword : kKeywords) {
+        if (Upper(typeName) != keyword) continue;
+        throw Error(file, lineNo, typeName == keyword
+                                      ? "'" + typeName + "' cannot be used as a resource type"
+                                      : "'" + typeName + "' is a keyword; keywords are written in capitals");
+      }
       r.type.isText = true;
       r.type.text = Utf16(typeName, file, lineNo);
     }
+    if (t.size() != 3 && !(t.size() == 5 && !t[2].quoted && t[2].text == "LANG"))
+      throw Error(file, lineNo, "expected " + typeName + " <id> [LANG <langid>] <file>");
     if (t[1].quoted) {
       if (t[1].text.empty()) throw Error(file, lineNo, "the resource name is empty");
       r.name.isText = true;
