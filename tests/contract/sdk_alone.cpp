@@ -4,3 +4,4 @@
 #include "annotix/host_catalog.h"
 
 static_assert(annotix_sdk::kHostOpCount == 212, "every host operation is catalogued");
+#include "annotix/docprocess_hft.h"
