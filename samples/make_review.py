@@ -11,62 +11,12 @@ without comments and a page turned by /Rotate 90.
 The output is deterministic; run this again after changing what it writes.
 """
 import os
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 
-
-def pdf_string(text):
-    """A PDF string: literal for ASCII, UTF-16BE with a byte-order mark otherwise."""
-    if all(32 <= ord(c) < 127 for c in text):
-        return b"(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)").encode() + b")"
-    return b"<FEFF" + text.encode("utf-16-be").hex().upper().encode() + b">"
-
-
-class Document:
-    def __init__(self):
-        self.objects = {}
-        self.next_number = 1
-
-    def reserve(self):
-        number = self.next_number
-        self.next_number += 1
-        return number
-
-    def put(self, body, number=None):
-        if number is None:
-            number = self.reserve()
-        self.objects[number] = body
-        return number
-
-    def stream(self, dictionary, data, compress=True):
-        if compress:
-            data = zlib.compress(data, 9)
-            dictionary += b" /Filter /FlateDecode"
-        return self.put(b"<< " + dictionary + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream")
-
-    def form(self, bbox, content, resources=b"", matrix=None):
-        box = b"[%s]" % b" ".join(b"%g" % v for v in bbox)
-        extra = b" /Resources " + resources if resources else b""
-        if matrix:
-            extra += b" /Matrix [%s]" % b" ".join(b"%g" % v for v in matrix)
-        return self.stream(b"/Type /XObject /Subtype /Form /BBox " + box + extra, content)
-
-    def write(self, path, root):
-        out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-        offsets = {}
-        for number in sorted(self.objects):
-            offsets[number] = len(out)
-            out += b"%d 0 obj\n" % number + self.objects[number] + b"\nendobj\n"
-        size = max(self.objects) + 1
-        xref = len(out)
-        out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-        for number in range(1, size):
-            out += (b"%010d 00000 n \n" % offsets[number]) if number in offsets else b"0000000000 65535 f \n"
-        out += b"trailer\n<< /Size %d /Root %d 0 R /ID [<a17e5d0c0ffee0000000000000000001> " \
-               b"<a17e5d0c0ffee0000000000000000001>] >>\nstartxref\n%d\n%%%%EOF\n" % (size, root, xref)
-        with open(path, "wb") as f:
-            f.write(out)
+from pdf_objects import Document, pdf_string  # noqa: E402
 
 
 def text_content(lines, x=72, y=720, size=11):

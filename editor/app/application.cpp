@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "app/temp_folder.h"
+#include "app/xml_tree.h"
 #include "hft/families.h"
+#include "pdf/host_objects.h"
 #include "winsys/winsys.h"
 
 namespace editor {
@@ -52,6 +54,9 @@ void Application::Reset(HostOptions options) {
     UnloadAllModules();
     active_ = nullptr;
     documents_.clear();
+    // What modules made and never freed or attached goes with them.
+    ReleaseHostPdfObjects();
+    ReleaseXmlTree();
     languageModules_.clear();
     dialogTranslations_.clear();
     if (mainWindow_ != nullptr) winsys::DestroyWindow(mainWindow_);

@@ -68,4 +68,42 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
     return result;
 }
 
+CommandOperands ParseCommandOperands(const std::vector<std::string>& operands, const std::set<std::string>& valued,
+                                     const std::set<std::string>& flags) {
+    CommandOperands result;
+    for (size_t i = 0; i < operands.size(); ++i) {
+        const std::string& word = operands[i];
+        if (word.size() < 2 || word[0] != '-') {
+            result.files.push_back(word);
+            continue;
+        }
+        std::string name = word;
+        std::optional<std::string> value;
+        if (auto eq = word.find('='); eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+        }
+        if (flags.count(name)) {
+            if (value) {
+                result.error = name + " takes no value";
+                return result;
+            }
+            result.options[name] = "";
+        } else if (valued.count(name)) {
+            if (!value) {
+                if (i + 1 >= operands.size()) {
+                    result.error = name + " needs a value";
+                    return result;
+                }
+                value = operands[++i];
+            }
+            result.options[name] = *value;
+        } else {
+            result.error = "unknown option " + word;
+            return result;
+        }
+    }
+    return result;
+}
+
 }  // namespace cli

@@ -2,7 +2,9 @@
 // the command and its operands.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,5 +30,16 @@ struct ParseResult {
 };
 
 ParseResult ParseArguments(const std::vector<std::string>& words);
+
+// A command's own options and its files. `valued` options take a value
+// ("--pages 2-5" or "--pages=2-5"); `flags` take none (their value is "").
+struct CommandOperands {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> files;
+    std::string error;  // non-empty: a usage error to report
+};
+
+CommandOperands ParseCommandOperands(const std::vector<std::string>& operands, const std::set<std::string>& valued,
+                                     const std::set<std::string>& flags = {});
 
 }  // namespace cli

@@ -5,10 +5,21 @@ namespace editor {
 void RegisterAllOps(Registry& registry) {
     RegisterHftOps(registry);
     RegisterStringOps(registry);
+    RegisterBitmapOps(registry);
     RegisterAppOps(registry);
     RegisterLangOps(registry);
     RegisterViewOps(registry);
     RegisterRibbonOps(registry);
+    RegisterGeometryOps(registry);
+    RegisterDocumentOps(registry);
+    RegisterAnnotOps(registry);
+    RegisterObjectOps(registry);
+    RegisterArrayOps(registry);
+    RegisterDictOps(registry);
+    RegisterStreamOps(registry);
+    RegisterPageOps(registry);
+    RegisterXmlOps(registry);
+    RegisterMemoryOps(registry);
 }
 
 }  // namespace editor

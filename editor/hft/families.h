@@ -8,10 +8,21 @@ namespace editor {
 
 void RegisterHftOps(Registry& registry);     // table 0
 void RegisterStringOps(Registry& registry);  // tables 17, 18
+void RegisterBitmapOps(Registry& registry);  // table 2
 void RegisterAppOps(Registry& registry);     // table 20
 void RegisterLangOps(Registry& registry);    // table 21
 void RegisterViewOps(Registry& registry);    // table 26
 void RegisterRibbonOps(Registry& registry);  // tables 151 to 154
+void RegisterGeometryOps(Registry& registry);  // tables 1, 266
+void RegisterDocumentOps(Registry& registry);  // table 34
+void RegisterAnnotOps(Registry& registry);     // tables 52 to 54
+void RegisterObjectOps(Registry& registry);    // tables 61, 72
+void RegisterArrayOps(Registry& registry);     // table 66
+void RegisterDictOps(Registry& registry);      // table 67
+void RegisterStreamOps(Registry& registry);    // tables 68, 69
+void RegisterPageOps(Registry& registry);      // table 73
+void RegisterXmlOps(Registry& registry);       // table 126
+void RegisterMemoryOps(Registry& registry);    // table 615
 
 // Every family the editor serves.
 void RegisterAllOps(Registry& registry);

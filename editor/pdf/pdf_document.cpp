@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +15,21 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFExc.hh>
 
+#include "pdf/document_state.h"
+
 namespace editor {
 namespace {
+
+struct LiveDocuments {
+    std::unordered_map<const QPDF*, PdfDocument*> byQpdf;
+    std::unordered_set<const PdfDocument*> documents;
+};
+
+// Never destroyed: documents may outlive this file's statics at exit.
+LiveDocuments& Live() {
+    static auto* live = new LiveDocuments;
+    return *live;
+}
 
 constexpr std::size_t kHeaderWindow = 1024;
 
@@ -62,9 +77,27 @@ const char* Describe(PdfOpenStatus status) {
     return "unknown status";
 }
 
-PdfDocument::PdfDocument() : qpdf_(std::make_unique<QPDF>()) { qpdf_->setSuppressWarnings(true); }
+PdfDocument::PdfDocument() : qpdf_(std::make_unique<QPDF>()) {
+    qpdf_->setSuppressWarnings(true);
+    state_ = std::make_unique<DocumentState>(this);
+    Live().byQpdf[qpdf_.get()] = this;
+    Live().documents.insert(this);
+}
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument() {
+    Live().documents.erase(this);
+    Live().byQpdf.erase(qpdf_.get());
+    state_.reset();
+}
+
+bool PdfDocument::IsLive(const PdfDocument* doc) {
+    return doc != nullptr && Live().documents.count(doc) != 0;
+}
+
+PdfDocument* PdfDocument::OfQpdf(const QPDF* qpdf) {
+    auto it = Live().byQpdf.find(qpdf);
+    return it != Live().byQpdf.end() ? it->second : nullptr;
+}
 
 std::unique_ptr<PdfDocument> PdfDocument::CreateEmpty() {
     std::unique_ptr<PdfDocument> doc(new PdfDocument);

@@ -12,6 +12,8 @@ class QPDF;
 
 namespace editor {
 
+struct DocumentState;
+
 enum class PdfOpenStatus {
     Ok,
     MissingFile,
@@ -49,7 +51,15 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
     ~PdfDocument();
 
+    // False for an address that is no document of this process (any more).
+    static bool IsLive(const PdfDocument* doc);
+    // The document whose object layer this is; null when none.
+    static PdfDocument* OfQpdf(const QPDF* qpdf);
+
     QPDF& Qpdf() { return *qpdf_; }
+    // The object handles, annotations and caches of this document; they
+    // go with it.
+    DocumentState& State() { return *state_; }
     const std::filesystem::path& Path() const { return path_; }
 
     bool IsEncrypted() const { return encrypted_; }
@@ -68,6 +78,8 @@ private:
     PdfDocument();
 
     std::unique_ptr<QPDF> qpdf_;
+    // After qpdf_, so that handles are released before the objects' owner.
+    std::unique_ptr<DocumentState> state_;
     std::filesystem::path path_;
     bool encrypted_ = false;
     bool ownerPassword_ = false;

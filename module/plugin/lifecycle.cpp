@@ -2,11 +2,10 @@
 // module's table, initialise, rebuild the ribbon, unload.
 #include <vector>
 
-#include "annotix/extension_hft.h"
-
 #include "host/host_strings.h"
 #include "mfc/afxwin.h"
 #include "plugin/entry_points.h"
+#include "plugin/extension_hft.h"
 #include "plugin/module_state.h"
 #include "plugin/ribbon.h"
 #include "uilib/ui_language.h"
@@ -40,9 +39,7 @@ bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) {
 }
 
 bool ExportHFTs() {
-    HFT table = host::HftNew(annotix_sdk::kExtensionHftEntryCount);
-    host::HftRegister(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion, table);
-    GetModuleState().extensionHft = table;
+    CreateExtensionHft();
     return true;
 }
 

@@ -1,0 +1,18 @@
+// XmlNode handles are the addresses of elements of the current XML tree.
+#pragma once
+
+#include "annotix/host_types.h"
+#include "app/xml_tree.h"
+
+namespace editor {
+
+inline XmlNode ToHandle(XmlElement* element) { return reinterpret_cast<XmlNode>(element); }
+
+// The element behind a handle while its tree is the current one; null otherwise.
+inline XmlElement* LiveElement(XmlNode handle) {
+    auto* element = reinterpret_cast<XmlElement*>(handle);
+    XmlTree* tree = CurrentXmlTree();
+    return element != nullptr && tree != nullptr && tree->Contains(element) ? element : nullptr;
+}
+
+}  // namespace editor

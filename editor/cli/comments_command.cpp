@@ -1,0 +1,141 @@
+#include "cli/comments_command.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "annotix/extension_hft.h"
+#include "cli/json.h"
+#include "cli/session.h"
+#include "pdf/pdf_handles.h"
+#include "text/host_strings.h"
+
+namespace cli {
+namespace {
+
+// Deeper reply chains than this are cut (the module bounds them too).
+constexpr int kMaxDepth = 256;
+
+const char* const kKinds[] = {"Text",      "FreeText",  "Line",     "Square", "Circle",    "Polygon",
+                              "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
+                              "Caret",     "Ink",       "FileAttachment", "Projection"};
+
+std::u16string TextOf(WStr handle) {
+    const std::u16string* text = handle ? editor::WideStringOf(handle) : nullptr;
+    return text ? *text : std::u16string();
+}
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::u16string ColourText(int32_t colorref) {
+    char hex[8];
+    const uint32_t c = static_cast<uint32_t>(colorref);
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return Ascii(hex);
+}
+
+void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth) {
+    json.BeginObject();
+    json.Integer("page", c.pageIndex + 1);
+    json.Text("pageLabel", TextOf(c.pageLabel));
+    json.Text("kind", Ascii(c.type >= 0 && c.type < 16 ? kKinds[c.type] : "Unknown"));
+    json.Text("subtype", TextOf(c.subtypeName));
+    json.Text("author", TextOf(c.author));
+    json.Text("subject", TextOf(c.subject));
+    json.Text("modified", TextOf(c.modDate));
+    json.Text("created", TextOf(c.creationDate));
+    json.Text("contents", TextOf(c.contents));
+    json.Text("label", TextOf(c.label));
+    json.Text("layer", TextOf(c.layerName));
+    if (topLevel) {
+        // Stored as left, right, top, bottom; shown in PDF order.
+        json.BeginArray("rect").Number(c.rect[0]).Number(c.rect[3]).Number(c.rect[1]).Number(c.rect[2]).EndArray();
+        json.Integer("rotation", c.rotation);
+    }
+    json.Text("textColor", ColourText(c.textColor));
+    json.Bool("locked", TextOf(c.lockState) == u"Locked");
+    json.Bool("checked", TextOf(c.checkState) == u"Checked");
+    json.Bool("attachments", TextOf(c.attachments) == u"Yes");
+    json.Integer("counts", c.numCounts);
+    json.Number("riseDrop", c.riseDrop);
+    json.Text("riseDropText", TextOf(c.riseDropText));
+    json.Text("slope", TextOf(c.slopeText));
+    if (c.hasPosition) {
+        json.BeginArray("position");
+        for (float v : c.positionBox) json.Number(v);
+        json.EndArray();
+    }
+    const auto writeList = [&](const char* key, ExportedComment** items, int32_t count) {
+        json.BeginArray(key);
+        if (depth < kMaxDepth)
+            for (int32_t i = 0; items && i < count; ++i)
+                if (items[i]) WriteComment(json, *items[i], false, depth + 1);
+        json.EndArray();
+    };
+    writeList("replies", c.replies, c.replyCount);
+    writeList("reviewStates", c.reviewStates, c.reviewStateCount);
+    json.EndObject();
+}
+
+// "N" or "N-M", 1-based and ascending.
+bool ParsePages(const std::string& text, int& from, int& to) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [afterFrom, ec] = std::from_chars(begin, end, from);
+    if (ec != std::errc() || from < 1) return false;
+    if (afterFrom == end) {
+        to = from;
+        return true;
+    }
+    if (*afterFrom != '-') return false;
+    auto [afterTo, ec2] = std::from_chars(afterFrom + 1, end, to);
+    return ec2 == std::errc() && afterTo == end && to >= from;
+}
+
+}  // namespace
+
+int RunComments(const Arguments& args) {
+    CommandOperands operands = ParseCommandOperands(args.operands, {"--pages"});
+    if (!operands.error.empty()) return UsageError("comments: " + operands.error);
+    if (operands.files.size() != 1) return UsageError("comments takes one PDF file");
+    int from = 1, to = INT32_MAX;
+    if (auto pages = operands.options.find("--pages"); pages != operands.options.end() &&
+                                                       !ParsePages(pages->second, from, to))
+        return UsageError("--pages takes FROM-TO or N, 1-based, for example 2-5");
+
+    Session session(args);
+    if (auto failed = session.LoadModule()) return *failed;
+    if (auto failed = session.OpenDocument(operands.files[0])) return *failed;
+
+    editor::HftTable* table =
+        session.App().Hfts().Find(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion);
+    auto get = table ? reinterpret_cast<GetDocumentCommentsProc>(table->Get(annotix_sdk::kEntryGetDocumentComments))
+                     : nullptr;
+    auto release = table ? reinterpret_cast<FreeDocumentCommentsProc>(
+                               table->Get(annotix_sdk::kEntryFreeDocumentComments))
+                         : nullptr;
+    if (!get || !release) {
+        Error("the comment module offers no comment table");
+        return kExitModule;
+    }
+
+    DocumentComments* all = get(editor::ToHandle(session.Document()->Pdf()));
+    for (int32_t p = 0; all && p < all->pageCount; ++p) {
+        const PageComments& page = all->pages[p];
+        if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
+        for (int32_t i = 0; i < page.comments->count; ++i) {
+            if (!page.comments->items[i]) continue;
+            JsonLine json;
+            WriteComment(json, *page.comments->items[i], true, 0);
+            std::fwrite(json.str().data(), 1, json.str().size(), stdout);
+            std::fputc('\n', stdout);
+        }
+    }
+    release(all);
+    std::fflush(stdout);
+    session.ShowNewWarnings();
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+// A small JSON writer for one object per line: texts come in as UTF-16 and
+// go out as UTF-8 with every control character escaped; numbers are
+// written the same way in every locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+class JsonLine {
+public:
+    JsonLine& BeginObject();
+    JsonLine& EndObject();
+    JsonLine& BeginArray(std::string_view key);
+    JsonLine& BeginArray();
+    JsonLine& EndArray();
+    JsonLine& Key(std::string_view key);
+
+    JsonLine& Text(std::string_view key, std::u16string_view value);
+    JsonLine& Number(std::string_view key, double value);
+    JsonLine& Integer(std::string_view key, long long value);
+    JsonLine& Bool(std::string_view key, bool value);
+    JsonLine& Number(double value);
+
+    const std::string& str() const { return out_; }
+
+private:
+    void Separate();
+    void WriteString(std::string_view utf8);
+    void WriteString(std::u16string_view utf16);
+
+    std::string out_;
+    bool needComma_ = false;
+};
+
+}  // namespace cli

@@ -1,0 +1,125 @@
+// Table 66: arrays. A reference to an array stands for the array.
+#include <qpdf/QPDF.hh>
+
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/document_state.h"
+#include "pdf/object_store.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+#include "pdf/pdf_values.h"
+
+namespace editor::ops {
+namespace {
+
+QPDFObjectHandle Item(QPDFObjectHandle array, int32_t index) {
+    if (!array.isInitialized() || index < 0 || index >= array.getArrayNItems()) return {};
+    return array.getArrayItem(index);
+}
+
+}  // namespace
+
+PDObj ArrayNew() {
+    try {
+        return ToHandle(objects::NewUnattached(QPDFObjectHandle::newArray()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t ArrayGetCount(PDObj array) {
+    try {
+        QPDFObjectHandle a = ArrayOf(objects::Live(array));
+        return a.isInitialized() ? a.getArrayNItems() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+PDObj ArrayGetElement(PDObj array, int32_t index) {
+    try {
+        PdfObject* o = objects::Live(array);
+        QPDFObjectHandle item = Item(ArrayOf(o), index);
+        if (!item.isInitialized()) return nullptr;
+        return ToHandle(objects::Wrap(item, item.isIndirect(), o->owner));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+FloatRect* ArrayGetRect(FloatRect* out, PDObj array) {
+    if (out == nullptr) return out;
+    try {
+        *out = RectOf(ArrayOf(objects::Live(array)));
+    } catch (...) {
+        *out = {};
+    }
+    return out;
+}
+
+PDObj ArrayGetArray(PDObj array, int32_t index) {
+    try {
+        PdfObject* o = objects::Live(array);
+        QPDFObjectHandle item = Item(ArrayOf(o), index);
+        return IsArray(item) ? ToHandle(objects::Wrap(item, false, o->owner)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+float ArrayGetNumber(PDObj array, int32_t index) {
+    try {
+        double v = 0;
+        return NumberOf(Item(ArrayOf(objects::Live(array)), index), v) ? static_cast<float>(v) : 0.0f;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void ArrayAdd(PDObj array, PDObj value) {
+    try {
+        PdfObject* o = objects::Live(array);
+        QPDFObjectHandle a = ArrayOf(o);
+        if (!a.isInitialized()) return;
+        QPDFObjectHandle v = StorableValue(objects::Live(value), o->owner, a);
+        if (v.isInitialized()) a.appendItem(v);
+    } catch (...) {
+    }
+}
+
+void ArrayAddNumber(PDObj array, float value) {
+    try {
+        QPDFObjectHandle a = ArrayOf(objects::Live(array));
+        if (a.isInitialized()) a.appendItem(NumberObject(value));
+    } catch (...) {
+    }
+}
+
+void ArrayAddReference(PDObj array, PDDoc doc, uint32_t objNum) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        QPDFObjectHandle a = ArrayOf(objects::Live(array));
+        if (d == nullptr || !a.isInitialized()) return;
+        QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+        if (target.isInitialized()) a.appendItem(target);
+    } catch (...) {
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterArrayOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ArrayNew);
+    ANNOTIX_SERVE(registry, ArrayGetCount);
+    ANNOTIX_SERVE(registry, ArrayGetElement);
+    ANNOTIX_SERVE(registry, ArrayGetRect);
+    ANNOTIX_SERVE(registry, ArrayGetArray);
+    ANNOTIX_SERVE(registry, ArrayGetNumber);
+    ANNOTIX_SERVE(registry, ArrayAdd);
+    ANNOTIX_SERVE(registry, ArrayAddNumber);
+    ANNOTIX_SERVE(registry, ArrayAddReference);
+}
+
+}  // namespace editor

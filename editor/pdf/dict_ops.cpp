@@ -1,0 +1,303 @@
+// Table 67: dictionaries. A stream stands for its dictionary, a reference
+// for what it names. Typed getters resolve references in values.
+#include <qpdf/QPDF.hh>
+
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/document_state.h"
+#include "pdf/object_store.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+#include "pdf/pdf_text.h"
+#include "pdf/pdf_values.h"
+#include "pdf/geometry.h"
+#include "text/host_strings.h"
+#include "text/unicode.h"
+
+namespace editor::ops {
+namespace {
+
+// The value under the key of the dictionary behind the handle;
+// uninitialised when there is none.
+QPDFObjectHandle Value(PDObj dict, const char* key) {
+    return ValueOf(DictOf(objects::Live(dict)), PdfKey(key));
+}
+
+bool Number(PDObj dict, const char* key, double& out) { return NumberOf(Value(dict, key), out); }
+
+QPDFObjectHandle NameObject(const char* name) {
+    std::string text = name;
+    if (text.empty() || text[0] != '/') text = "/" + text;
+    return QPDFObjectHandle::newName(text);
+}
+
+// Stores into the dictionary behind the handle, the value made storable
+// for the dictionary's document (or `doc` while the dictionary has none).
+void Store(PDObj dict, const char* key, PdfObject* value, PdfDocument* doc, bool asIs = false,
+           QPDFObjectHandle direct = {}) {
+    PdfObject* o = objects::Live(dict);
+    QPDFObjectHandle d = DictOf(o);
+    const std::string k = PdfKey(key);
+    if (!d.isInitialized() || k.empty()) return;
+    PdfDocument* owner = o->owner != nullptr ? o->owner : doc;
+    QPDFObjectHandle v = asIs ? direct : StorableValue(value, owner, d);
+    if (!v.isInitialized()) return;
+    if (asIs && v.isIndirect() && owner != nullptr && v.getOwningQPDF() != &owner->Qpdf()) return;
+    d.replaceKey(k, v);
+}
+
+}  // namespace
+
+PDObj DictNew() {
+    try {
+        return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj DictGetElement(PDObj dict, const char* key) {
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        if (!v.isInitialized()) return nullptr;
+        return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void DictGetName(PDObj dict, const char* key, BStr* out) {
+    std::string bytes;
+    try {
+        bytes = NameBytes(Value(dict, key));
+    } catch (...) {
+        bytes.clear();
+    }
+    try {
+        StoreOut(out, std::move(bytes));
+    } catch (...) {
+    }
+}
+
+void DictGetText(PDObj dict, const char* key, WStr* out) {
+    std::u16string text;
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        if (v.isInitialized() && v.isString())
+            text = PdfTextToUtf16(v.getStringValue());
+        else if (v.isInitialized() && v.isName())
+            text = Utf8ToUtf16(v.getName().substr(1));
+    } catch (...) {
+        text.clear();
+    }
+    try {
+        StoreOut(out, std::move(text));
+    } catch (...) {
+    }
+}
+
+int32_t DictGetInteger(PDObj dict, const char* key) {
+    try {
+        double v = 0;
+        return Number(dict, key, v) ? ToInt32(v) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t DictGetIntegerOr(PDObj dict, const char* key, int32_t fallback) {
+    try {
+        double v = 0;
+        return Number(dict, key, v) ? ToInt32(v) : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+PDObj DictGetDict(PDObj dict, const char* key) {
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj DictGetStream(PDObj dict, const char* key) {
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        return IsStream(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj DictGetArray(PDObj dict, const char* key) {
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        return IsArray(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+FloatRect* DictGetRect(FloatRect* out, PDObj dict, const char* key) {
+    if (out == nullptr) return out;
+    try {
+        *out = RectOf(Value(dict, key));
+    } catch (...) {
+        *out = {};
+    }
+    return out;
+}
+
+Matrix* DictGetMatrix(Matrix* out, PDObj dict, const char* key) {
+    if (out == nullptr) return out;
+    *out = geometry::kIdentity;
+    try {
+        QPDFObjectHandle v = Value(dict, key);
+        if (!IsArray(v) || v.getArrayNItems() < 6) return out;
+        double m[6];
+        for (int i = 0; i < 6; ++i)
+            if (!NumberOf(v.getArrayItem(i), m[i])) return out;
+        *out = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+                static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
+    } catch (...) {
+        *out = geometry::kIdentity;
+    }
+    return out;
+}
+
+float DictGetNumber(PDObj dict, const char* key) {
+    try {
+        double v = 0;
+        return Number(dict, key, v) ? static_cast<float>(v) : 0.0f;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t DictKeyExists(PDObj dict, const char* key) {
+    try {
+        return Value(dict, key).isInitialized() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+DictPos DictGetStartPosition(PDObj dict) {
+    try {
+        PdfObject* o = objects::Live(dict);
+        QPDFObjectHandle d = DictOf(o);
+        if (!d.isInitialized()) return nullptr;
+        const auto keys = d.getKeys();
+        o->keys.assign(keys.begin(), keys.end());
+        return o->keys.empty() ? nullptr : ToPosition(0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
+    try {
+        PdfObject* o = objects::Live(dict);
+        if (o == nullptr || position == nullptr || *position == nullptr) return nullptr;
+        const std::size_t index = FromPosition(*position);
+        if (index >= o->keys.size()) {
+            *position = nullptr;
+            return nullptr;
+        }
+        const std::string& k = o->keys[index];
+        *position = index + 1 < o->keys.size() ? ToPosition(index + 1) : nullptr;
+        StoreOut(key, k.substr(1));
+        QPDFObjectHandle v = ValueOf(DictOf(o), k);
+        if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
+        return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
+    try {
+        if (value == nullptr) {
+            QPDFObjectHandle d = DictOf(objects::Live(dict));
+            const std::string k = PdfKey(key);
+            if (d.isInitialized() && !k.empty()) d.removeKey(k);
+            return;
+        }
+        Store(dict, key, objects::Live(value), LiveDocument(doc));
+    } catch (...) {
+    }
+}
+
+void DictSetName(PDObj dict, const char* key, const char* name) {
+    try {
+        if (name == nullptr) return;
+        Store(dict, key, nullptr, nullptr, true, NameObject(name));
+    } catch (...) {
+    }
+}
+
+void DictSetInteger(PDObj dict, const char* key, int32_t value) {
+    try {
+        Store(dict, key, nullptr, nullptr, true, QPDFObjectHandle::newInteger(value));
+    } catch (...) {
+    }
+}
+
+void DictSetNumber(PDObj dict, const char* key, float value) {
+    try {
+        Store(dict, key, nullptr, nullptr, true, NumberObject(value));
+    } catch (...) {
+    }
+}
+
+void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr) return;
+        QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+        if (target.isInitialized()) Store(dict, key, nullptr, nullptr, true, target);
+    } catch (...) {
+    }
+}
+
+uint32_t DictGetUInt(PDObj dict, const char* key) {
+    try {
+        double v = 0;
+        return Number(dict, key, v) ? ToUInt32(v) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterDictOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, DictNew);
+    ANNOTIX_SERVE(registry, DictGetElement);
+    ANNOTIX_SERVE(registry, DictGetName);
+    ANNOTIX_SERVE(registry, DictGetText);
+    ANNOTIX_SERVE(registry, DictGetInteger);
+    ANNOTIX_SERVE(registry, DictGetIntegerOr);
+    ANNOTIX_SERVE(registry, DictGetDict);
+    ANNOTIX_SERVE(registry, DictGetStream);
+    ANNOTIX_SERVE(registry, DictGetArray);
+    ANNOTIX_SERVE(registry, DictGetRect);
+    ANNOTIX_SERVE(registry, DictGetMatrix);
+    ANNOTIX_SERVE(registry, DictGetNumber);
+    ANNOTIX_SERVE(registry, DictKeyExists);
+    ANNOTIX_SERVE(registry, DictGetStartPosition);
+    ANNOTIX_SERVE(registry, DictGetNextElement);
+    ANNOTIX_SERVE(registry, DictSetAt);
+    ANNOTIX_SERVE(registry, DictSetName);
+    ANNOTIX_SERVE(registry, DictSetInteger);
+    ANNOTIX_SERVE(registry, DictSetNumber);
+    ANNOTIX_SERVE(registry, DictSetReference);
+    ANNOTIX_SERVE(registry, DictGetUInt);
+}
+
+}  // namespace editor

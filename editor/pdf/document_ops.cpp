@@ -1,0 +1,137 @@
+// Table 34: PDF documents.
+#include <qpdf/QPDF.hh>
+
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/document_state.h"
+#include "pdf/host_objects.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+
+namespace editor::ops {
+namespace {
+
+int32_t PageCount(PdfDocument* doc) {
+    return static_cast<int32_t>(doc->Qpdf().getAllPages().size());
+}
+
+}  // namespace
+
+PDDoc PDDocNew() {
+    try {
+        return ToHandle(CreatedDocuments().Add(PdfDocument::CreateEmpty()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void PDDocClose(PDDoc doc) {
+    try {
+        // Only documents the caller owns; a view's document stays open.
+        CreatedDocuments().Destroy(FromHandle(doc));
+    } catch (...) {
+    }
+}
+
+PDObj PDDocGetRoot(PDDoc doc) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr) return nullptr;
+        QPDFObjectHandle root = d->Qpdf().getTrailer().getKey("/Root");
+        return root.isDictionary() ? ToHandle(objects::Wrap(root, false, d)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t PDDocGetPageCount(PDDoc doc) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        return d != nullptr ? PageCount(d) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+PDObj PDDocGetPage(PDDoc doc, int32_t index) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr || index < 0) return nullptr;
+        const auto& pages = d->Qpdf().getAllPages();
+        if (static_cast<std::size_t>(index) >= pages.size()) return nullptr;
+        return ToHandle(objects::Wrap(pages[static_cast<std::size_t>(index)], false, d));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t PDDocGetPageIndexByObjNum(PDDoc doc, uint32_t objNum) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr || objNum == 0) return -1;
+        const auto& pages = d->Qpdf().getAllPages();
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (static_cast<uint32_t>(pages[i].getObjectID()) == objNum) return static_cast<int32_t>(i);
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr || index < 0) return nullptr;
+        QPDF& q = d->Qpdf();
+        const std::vector<QPDFObjectHandle> pages = q.getAllPages();
+        if (static_cast<std::size_t>(index) > pages.size()) return nullptr;
+        QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+        page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        page = q.makeIndirectObject(page);
+        if (static_cast<std::size_t>(index) == pages.size())
+            q.addPage(page, false);
+        else
+            q.addPageAt(page, true, pages[static_cast<std::size_t>(index)]);
+        return ToHandle(objects::Wrap(page, false, d));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        PdfObject* o = objects::Live(object);
+        if (d == nullptr || o == nullptr) return 0;
+        if (o->pending) return objects::Attach(o, d) ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
+        QPDFObjectHandle h = o->object;
+        if (h.isIndirect())
+            return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;
+        if (o->owner != nullptr && o->owner != d) return 0;
+        // Every direct null shares one handle: a null of its own is made
+        // indirect instead.
+        if (h.isNull()) return static_cast<uint32_t>(d->Qpdf().makeIndirectObject(QPDFObjectHandle::newNull()).getObjectID());
+        QPDFObjectHandle indirect = d->Qpdf().makeIndirectObject(h);
+        objects::Attach(o, d);
+        return static_cast<uint32_t>(indirect.getObjectID());
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterDocumentOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, PDDocNew);
+    ANNOTIX_SERVE(registry, PDDocClose);
+    ANNOTIX_SERVE(registry, PDDocGetRoot);
+    ANNOTIX_SERVE(registry, PDDocGetPageCount);
+    ANNOTIX_SERVE(registry, PDDocGetPage);
+    ANNOTIX_SERVE(registry, PDDocGetPageIndexByObjNum);
+    ANNOTIX_SERVE(registry, PDDocCreatePage);
+    ANNOTIX_SERVE(registry, PDDocAddIndirectObject);
+}
+
+}  // namespace editor

@@ -1,0 +1,128 @@
+// Tables 61 and 72: PDF objects and references.
+#include <qpdf/QPDF.hh>
+
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/document_state.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+#include "pdf/pdf_values.h"
+#include "pdf/stream_data.h"
+
+namespace editor::ops {
+
+int32_t ObjGetType(PDObj object) {
+    try {
+        PdfObject* o = objects::Live(object);
+        if (o == nullptr) return annotix_sdk::kObjInvalid;
+        if (o->reference) return annotix_sdk::kObjReference;
+        if (o->pending) return annotix_sdk::kObjStream;
+        switch (o->object.getTypeCode()) {
+            case ::ot_boolean: return annotix_sdk::kObjBoolean;
+            case ::ot_integer:
+            case ::ot_real: return annotix_sdk::kObjNumber;
+            case ::ot_string: return annotix_sdk::kObjString;
+            case ::ot_name: return annotix_sdk::kObjName;
+            case ::ot_array: return annotix_sdk::kObjArray;
+            case ::ot_dictionary: return annotix_sdk::kObjDictionary;
+            case ::ot_stream: return annotix_sdk::kObjStream;
+            case ::ot_operator:
+            case ::ot_inlineimage: return annotix_sdk::kObjInvalid;
+            default: return annotix_sdk::kObjNull;  // null, and what qpdf could not read
+        }
+    } catch (...) {
+        return annotix_sdk::kObjNull;
+    }
+}
+
+uint32_t ObjGetObjNum(PDObj object) {
+    try {
+        PdfObject* o = objects::Live(object);
+        if (o == nullptr || o->pending || !o->object.isIndirect()) return 0;
+        return static_cast<uint32_t>(o->object.getObjectID());
+    } catch (...) {
+        return 0;
+    }
+}
+
+PDObj ObjClone(PDObj object, int32_t deep) {
+    try {
+        PdfObject* o = objects::Live(object);
+        if (o == nullptr) return nullptr;
+        // A reference is a value: its copy is itself.
+        if (o->reference) return object;
+        if (o->pending)
+            return ToHandle(objects::NewPendingStream(o->pending->dict.shallowCopy(), o->pending->data,
+                                                      o->pending->encoded));
+        QPDFObjectHandle h = o->object;
+        if (IsStream(h)) {
+            const std::string* raw = streams::RawData(o);
+            if (raw == nullptr) return nullptr;
+            return ToHandle(objects::NewPendingStream(h.getDict().shallowCopy(), *raw, true));
+        }
+        if (h.isNull()) return ToHandle(objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
+        // qpdf's shallowCopy copies the whole direct structure; its unsafe
+        // one copies the top level only.
+        return ToHandle(objects::NewUnattached(deep != 0 ? h.shallowCopy() : h.unsafeShallowCopy()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj ObjGetDirect(PDObj object) {
+    try {
+        PdfObject* o = objects::Live(object);
+        if (o == nullptr) return nullptr;
+        if (!o->reference) return object;
+        return ToHandle(objects::Wrap(o->object, false, o->owner));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj ObjGetDict(PDObj object) {
+    try {
+        PdfObject* o = objects::Live(object);
+        QPDFObjectHandle dict = DictOf(o);
+        if (!dict.isInitialized()) return nullptr;
+        return ToHandle(objects::Wrap(dict, false, o->owner));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PDObj RefNew(PDDoc doc, uint32_t objNum) {
+    try {
+        PdfDocument* d = LiveDocument(doc);
+        if (d == nullptr) return nullptr;
+        QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+        return target.isInitialized() ? ToHandle(objects::Wrap(target, true, d)) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+uint32_t RefGetObjNum(PDObj reference) {
+    try {
+        PdfObject* o = objects::Live(reference);
+        return o != nullptr && o->reference ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterObjectOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ObjGetType);
+    ANNOTIX_SERVE(registry, ObjGetObjNum);
+    ANNOTIX_SERVE(registry, ObjClone);
+    ANNOTIX_SERVE(registry, ObjGetDirect);
+    ANNOTIX_SERVE(registry, ObjGetDict);
+    ANNOTIX_SERVE(registry, RefNew);
+    ANNOTIX_SERVE(registry, RefGetObjNum);
+}
+
+}  // namespace editor

@@ -1,0 +1,88 @@
+// What PDObj handles stand for, and the one table that keeps them unique:
+// the same PDF object always gives the same handle while its document is
+// open, because the module keys its maps by handle value. A handle is the
+// address of a PdfObject; the table keeps its qpdf object alive.
+//
+// Objects the module makes (DictNew, ArrayNew, ObjClone, StreamNew) start
+// unattached and move to a document when they are stored into one of its
+// objects or made indirect in it. qpdf streams must belong to a QPDF, so an
+// unattached stream keeps its dictionary and data here until it is
+// attached and only then becomes a qpdf stream of that document; its
+// handle (and its dictionary's) stay the same. Unattached objects that are
+// never attached are released at the editor's reset.
+//
+// One thread: the host's user-interface thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace editor {
+
+class PdfDocument;
+
+struct PdfObject {
+    // qpdf does not tell a reference from the indirect object it names:
+    // for a reference this is that object, and `reference` is set.
+    QPDFObjectHandle object;
+    bool reference = false;
+    PdfDocument* owner = nullptr;  // null while unattached
+
+    struct PendingStream {
+        QPDFObjectHandle dict;  // direct
+        std::string data;
+        bool encoded = false;  // data is filtered as dict's /Filter says
+    };
+    std::unique_ptr<PendingStream> pending;  // an unattached stream
+
+    std::vector<std::string> keys;  // the snapshot DictGetStartPosition iterates
+
+    const void* key = nullptr;  // what the table knows it by; null when unkeyed
+};
+
+// The handles one owner holds: a document, or the unattached pool.
+class ObjectPool {
+public:
+    ObjectPool() = default;
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+    ~ObjectPool() { Clear(); }
+    // Every handle of the pool becomes invalid.
+    void Clear();
+
+private:
+    friend struct ObjectTableAccess;
+    std::unordered_map<const PdfObject*, std::unique_ptr<PdfObject>> objects_;
+};
+
+namespace objects {
+
+// The object behind a handle; null for null and for handles not live.
+PdfObject* Live(const void* handle);
+
+// The handle of a qpdf object reached through `context` (null: through no
+// document). `reference`: the value as stored names an indirect object.
+// Null for an uninitialised handle.
+PdfObject* Wrap(const QPDFObjectHandle& object, bool reference, PdfDocument* context);
+
+// New unattached objects.
+PdfObject* NewUnattached(QPDFObjectHandle object);
+PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encoded);
+
+// Makes the object the document's: an unattached object moves to it, a
+// pending stream becomes an indirect stream of it. An object that already
+// belongs to a document stays there. False when it cannot be done.
+bool Attach(PdfObject* object, PdfDocument* doc);
+
+// Releases every unattached object (the editor's reset).
+void ReleaseUnattached();
+
+// For tests and diagnostics: live handles in all pools.
+std::size_t LiveCount();
+
+}  // namespace objects
+}  // namespace editor

@@ -1,0 +1,96 @@
+// Table 73: page objects.
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/geometry.h"
+#include "pdf/host_objects.h"
+#include "pdf/object_table.h"
+#include "pdf/page_object.h"
+#include "pdf/pdf_handles.h"
+#include "pdf/pdf_values.h"
+
+namespace editor::ops {
+
+PageObj PageObjNew() {
+    try {
+        return ToHandle(PageObjects().Add(std::make_unique<PageObject>()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void PageObjDestroy(PageObj page) {
+    try {
+        PageObjects().Destroy(page);
+    } catch (...) {
+    }
+}
+
+int32_t PageObjLoad(PageObj page, PDDoc doc, PDObj pageDict, int32_t /*flags*/) {
+    try {
+        PageObject* p = PageObjects().Find(page);
+        PdfObject* dict = objects::Live(pageDict);
+        if (p == nullptr) return 0;
+        if (dict == nullptr || dict->pending) {
+            p->Load(nullptr, {});
+            return 0;
+        }
+        return p->Load(LiveDocument(doc), dict->object) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+float PageObjGetWidth(PageObj page) {
+    try {
+        PageObject* p = PageObjects().Find(page);
+        return p != nullptr ? p->Width() : 0.0f;
+    } catch (...) {
+        return 0;
+    }
+}
+
+float PageObjGetHeight(PageObj page) {
+    try {
+        PageObject* p = PageObjects().Find(page);
+        return p != nullptr ? p->Height() : 0.0f;
+    } catch (...) {
+        return 0;
+    }
+}
+
+Matrix* PageObjGetDisplayMatrix(Matrix* out, PageObj page) {
+    if (out == nullptr) return out;
+    try {
+        PageObject* p = PageObjects().Find(page);
+        *out = p != nullptr ? p->DisplayMatrix() : geometry::kIdentity;
+    } catch (...) {
+        *out = geometry::kIdentity;
+    }
+    return out;
+}
+
+PDObj PageObjGetInheritable(PageObj page, const char* key) {
+    try {
+        PageObject* p = PageObjects().Find(page);
+        if (p == nullptr) return nullptr;
+        return ToHandle(objects::Wrap(p->Inheritable(PdfKey(key)), false, p->Document()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterPageOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, PageObjNew);
+    ANNOTIX_SERVE(registry, PageObjDestroy);
+    ANNOTIX_SERVE(registry, PageObjLoad);
+    ANNOTIX_SERVE(registry, PageObjGetWidth);
+    ANNOTIX_SERVE(registry, PageObjGetHeight);
+    ANNOTIX_SERVE(registry, PageObjGetDisplayMatrix);
+    ANNOTIX_SERVE(registry, PageObjGetInheritable);
+}
+
+}  // namespace editor

@@ -1,0 +1,49 @@
+// Reading typed values out of qpdf objects without throwing: every helper
+// resolves references and gives its fallback for a wrong type or an object
+// qpdf cannot read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "annotix/host_types.h"
+
+namespace editor {
+
+struct PdfObject;
+
+// "/Rect" for "Rect" (a key given with its slash is kept); empty for null
+// or empty keys.
+std::string PdfKey(const char* key);
+
+// The dictionary the object is or stands for (a stream's dictionary, a
+// pending stream's too); uninitialised otherwise.
+QPDFObjectHandle DictOf(const PdfObject* object);
+// The array the object is or refers to; uninitialised otherwise.
+QPDFObjectHandle ArrayOf(const PdfObject* object);
+
+// The value under the key as stored; uninitialised when absent.
+QPDFObjectHandle ValueOf(QPDFObjectHandle dict, const std::string& key);
+
+bool IsDictionary(QPDFObjectHandle value);
+bool IsArray(QPDFObjectHandle value);
+bool IsStream(QPDFObjectHandle value);
+
+// Integers and reals; false for anything else.
+bool NumberOf(QPDFObjectHandle value, double& out);
+// Truncated toward zero and clamped; 0 for NaN.
+int32_t ToInt32(double value);
+uint32_t ToUInt32(double value);
+
+// A name's text without its slash, or a string's bytes; empty otherwise.
+std::string NameBytes(QPDFObjectHandle value);
+
+// The first four elements as left, bottom, right, top; an element that is
+// missing or no number gives 0.
+FloatRect RectOf(QPDFObjectHandle array);
+// An array of at least four numbers, normalised; false otherwise.
+bool ReadBox(QPDFObjectHandle value, FloatRect& out);
+
+}  // namespace editor

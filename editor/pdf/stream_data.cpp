@@ -1,0 +1,176 @@
+#include "pdf/stream_data.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+
+#include "pdf/object_table.h"
+#include "pdf/pdf_values.h"
+
+namespace editor::streams {
+namespace {
+
+struct Ceiling : std::length_error {
+    Ceiling() : std::length_error("stream data over the ceiling") {}
+};
+
+// Collects at most `ceiling` bytes, then stops qpdf by throwing.
+class CappedSink : public Pipeline {
+public:
+    explicit CappedSink(std::size_t ceiling) : Pipeline("capped sink", nullptr), ceiling_(ceiling) {}
+    void write(unsigned char const* data, size_t length) override {
+        const std::size_t room = ceiling_ - data_.size();
+        data_.append(reinterpret_cast<const char*>(data), std::min(room, length));
+        if (length > room) {
+            over_ = true;
+            throw Ceiling();
+        }
+    }
+    void finish() override {}
+    std::string& Data() { return data_; }
+    bool Over() const { return over_; }
+
+private:
+    std::size_t ceiling_;
+    std::string data_;
+    bool over_ = false;
+};
+
+struct RawCache {
+    QPDFObjectHandle stream;  // keeps the key's object alive
+    std::string data;
+};
+
+RawCache& Cache() {
+    static auto* cache = new RawCache;
+    return *cache;
+}
+
+bool HasFilter(QPDFObjectHandle dict) {
+    QPDFObjectHandle filter = ValueOf(dict, "/Filter");
+    try {
+        if (!filter.isInitialized()) return false;
+        if (filter.isArray()) return filter.getArrayNItems() > 0;
+        return !filter.isNull();
+    } catch (...) {
+        return true;
+    }
+}
+
+// qpdf decodes only streams of a QPDF: a pending stream with filters is
+// decoded as a stream of a throwaway one.
+bool DecodePending(const PdfObject::PendingStream& p, CappedSink& sink) {
+    QPDF scratch;
+    scratch.setSuppressWarnings(true);
+    scratch.emptyPDF();
+    QPDFObjectHandle filter = ValueOf(p.dict, "/Filter");
+    QPDFObjectHandle parms = ValueOf(p.dict, "/DecodeParms");
+    const auto local = [](QPDFObjectHandle v) {
+        return v.isInitialized() && !v.isIndirect() ? v.shallowCopy() : QPDFObjectHandle::newNull();
+    };
+    QPDFObjectHandle stream = scratch.newStream();
+    stream.replaceStreamData(p.data, local(filter), local(parms));
+    bool filtered = false;
+    return stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) && filtered;
+}
+
+}  // namespace
+
+bool IsStream(const PdfObject* object) {
+    return object != nullptr && (object->pending || editor::IsStream(object->object));
+}
+
+const std::string* RawData(const PdfObject* stream) {
+    if (!IsStream(stream)) return nullptr;
+    if (stream->pending) return &stream->pending->data;
+    RawCache& cache = Cache();
+    if (cache.stream.isInitialized() && cache.stream.getObjectPtr() == stream->object.getObjectPtr())
+        return &cache.data;
+    cache.stream = QPDFObjectHandle();
+    cache.data.clear();
+    try {
+        CappedSink sink(kMaxRawSize);
+        QPDFObjectHandle h = stream->object;
+        bool filtered = false;
+        if (!h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_none, true, false)) return nullptr;
+        cache.data = std::move(sink.Data());
+        cache.stream = h;
+        return &cache.data;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
+    out.clear();
+    if (!IsStream(stream)) return false;
+    const bool truncate = limit > 0 && limit < kMaxDecodedSize;
+    const std::size_t ceiling = truncate ? limit : kMaxDecodedSize;
+    CappedSink sink(ceiling);
+    bool ok = false;
+    try {
+        if (stream->pending) {
+            const PdfObject::PendingStream& p = *stream->pending;
+            if (!p.encoded || !HasFilter(p.dict)) {
+                if (p.data.size() > ceiling && !truncate) return false;
+                out.assign(p.data, 0, std::min(p.data.size(), ceiling));
+                return true;
+            }
+            ok = DecodePending(p, sink);
+        } else {
+            QPDFObjectHandle h = stream->object;
+            bool filtered = false;
+            ok = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) &&
+                 (filtered || !HasFilter(h.getDict()));
+        }
+    } catch (...) {
+        ok = false;
+    }
+    // qpdf turns the sink's exception into a failure for streams read from
+    // the file: the sink itself knows.
+    if (sink.Over()) ok = truncate;
+    if (!ok) return false;
+    out = std::move(sink.Data());
+    return true;
+}
+
+bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle dict) {
+    if (!IsStream(stream)) return false;
+    if (dict.isInitialized() && dict.isIndirect()) dict = dict.shallowCopy();
+    if (stream->pending) {
+        PdfObject::PendingStream& p = *stream->pending;
+        if (dict.isInitialized()) p.dict = dict;
+        if (!encoded) {
+            p.dict.removeKey("/Filter");
+            p.dict.removeKey("/DecodeParms");
+        }
+        p.dict.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
+        p.data = std::move(data);
+        p.encoded = encoded;
+        return true;
+    }
+    QPDFObjectHandle h = stream->object;
+    if (Cache().stream.isInitialized() && Cache().stream.getObjectPtr() == h.getObjectPtr()) {
+        Cache().stream = QPDFObjectHandle();
+        Cache().data.clear();
+    }
+    if (dict.isInitialized()) h.replaceDict(dict);
+    QPDFObjectHandle filter = QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+    if (encoded) {
+        QPDFObjectHandle d = h.getDict();
+        if (d.hasKey("/Filter")) filter = d.getKey("/Filter");
+        if (d.hasKey("/DecodeParms")) parms = d.getKey("/DecodeParms");
+    }
+    h.replaceStreamData(data, filter, parms);
+    return true;
+}
+
+void ForgetCache() {
+    Cache().stream = QPDFObjectHandle();
+    Cache().data.clear();
+}
+
+}  // namespace editor::streams

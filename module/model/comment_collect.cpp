@@ -1,0 +1,486 @@
+#include "model/comment_collect.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "annotix/docprocess_hft.h"
+#include "host/host_strings.h"
+#include "model/date_text.h"
+#include "model/measurement.h"
+#include "plugin/module_state.h"
+#include "summary/summary_options.h"
+
+namespace annotix {
+namespace {
+
+using host::ScopedBStr;
+using host::ScopedWStr;
+
+bool NameIs(PDObj dict, const char* key, const char* value) {
+    auto name = ScopedBStr::New();
+    host::DictGetName(dict, key, name.out());
+    return host::BStrEqual(name.get(), value) != 0;
+}
+
+FloatRect ReadRect(PDObj dict, const char* key) {
+    FloatRect r{};
+    host::DictGetRect(&r, dict, key);
+    return r;
+}
+
+// RD insets: left, bottom, right, top.
+void ReadInsets(PDObj dict, float insets[4]) {
+    PDObj rd = host::DictGetArray(dict, "RD");
+    for (int32_t i = 0; i < 4; ++i) insets[i] = rd ? host::ArrayGetNumber(rd, i) : 0.0f;
+}
+
+bool IsFreeTextCallout(PDObj dict) {
+    return host::DictKeyExists(dict, "IT") && NameIs(dict, "IT", "FreeTextCallout");
+}
+
+std::u16string Decimal(int32_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string PageLabel(PDDoc doc, int32_t pageIndex) {
+    HFT hft = GetModuleState().docProcessHft;
+    if (!hft) return {};
+    auto getLabel = reinterpret_cast<DocProcessGetPageLabelProc>(
+        host::HftGetEntry(hft, annotix_sdk::kDocProcessEntryPageLabel));
+    if (getLabel) {
+        auto label = ScopedWStr::New();
+        getLabel(doc, pageIndex, label.out());
+        if (!host::WStrIsEmpty(label.get())) return label.Text();
+    }
+    auto hasNoLabels = reinterpret_cast<DocProcessHasNoPageLabelsProc>(
+        host::HftGetEntry(hft, annotix_sdk::kDocProcessEntryHasNoPageLabels));
+    if (hasNoLabels && hasNoLabels(doc)) return {};
+    return Decimal(pageIndex + 1);
+}
+
+// The first line of a measurement's /Contents is its label, which the CSV
+// export shows in a column of its own.
+void SplitLabelLine(CommentRecord* record, Annot annot) {
+    std::u16string& contents = record->contents;
+    if (!record->label.empty()) {
+        if (contents.find(record->label) == 0 && contents.size() >= record->label.size() + 2)
+            contents.erase(0, record->label.size() + 1);
+        return;
+    }
+    const size_t lineFeed = contents.find(u'\n');
+    if (lineFeed != std::u16string::npos && IsDimensionMeasure(annot)) {
+        record->label = contents.substr(0, lineFeed);
+        contents.erase(0, lineFeed + 1);
+    }
+}
+
+void ComputeRect(CommentRecord* record, PDObj dict) {
+    const int32_t angle = GetAnnotRotation(dict);
+    const FloatRect stored = ReadRect(dict, "Rect");
+    if (angle == 0) {
+        record->rect[0] = stored.left;
+        record->rect[1] = stored.right;
+        record->rect[2] = stored.top;
+        record->rect[3] = stored.bottom;
+        return;
+    }
+    FloatRect box = GetRotatedAnnotBox(dict);
+    if (IsFreeTextCallout(dict) && host::DictKeyExists(dict, "RD")) {
+        float rd[4];
+        ReadInsets(dict, rd);
+        box = {box.left + rd[0], box.bottom + rd[1], box.right - rd[2], box.top - rd[3]};
+        host::RectNormalize(&box);
+    }
+    record->storedRectTop = stored.top;
+    record->rotation = angle;
+    record->rect[0] = box.left;
+    record->rect[1] = box.right;
+    record->rect[2] = box.top;
+    record->rect[3] = box.bottom;
+}
+
+void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, PageObj page, int32_t pageIndex,
+                   const std::u16string& pageLabel) {
+    record->pageIndex = pageIndex;
+    record->pageLabel = pageLabel;
+    record->creationDate = ReadTextField(dict, "CreationDate", true);
+    record->label = ReadTextField(dict, "Label", false);
+    SplitLabelLine(record, annot);
+    record->layerName = GetLayerName(dict);
+    record->attachments = host::DictKeyExists(dict, "Attachments") ? u"Yes" : u"No";
+    // Bit 8 of /F: the annotation is locked.
+    record->lockState = (host::DictGetIntegerOr(dict, "F", 0) & 0x80) ? u"Locked" : u"Unlocked";
+    record->numCounts = host::DictGetIntegerOr(dict, "NumCounts", 0);
+    ReadSlopeAndRiseDrop(record, dict);
+    record->checkState = HasMarkedReply(annot) ? u"Checked" : u"Unchecked";
+    ComputePositionBox(record, page, dict);
+}
+
+void RemoveFrom(CommentList& list, const CommentRecord* record, INT_PTR from = 0) {
+    for (INT_PTR i = list.GetSize() - 1; i >= from; --i)
+        if (list.GetAt(i) == record) list.RemoveAt(i);
+}
+
+bool Contains(const CommentList& list, const CommentRecord* record) {
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (list.GetAt(i) == record) return true;
+    return false;
+}
+
+// The records of one page, keyed by annotation dictionary, with the
+// links between them. It owns no record: each is reachable from `out`,
+// from a parent, or is freed when it leaves.
+class PageCollector {
+public:
+    explicit PageCollector(CommentList* out) : out_(out), base_(out->GetSize()) {}
+
+    // The record of the dictionary; null when none was made or it was dropped.
+    CommentRecord* Find(PDObj dict) const {
+        auto it = records_.find(dict);
+        return it == records_.end() ? nullptr : it->second;
+    }
+
+    CommentRecord* Enter(PDObj dict) {
+        CommentRecord* record = NewCommentRecord();
+        records_[dict] = record;
+        dictOf_[record] = dict;
+        return record;
+    }
+
+    void AddTopLevel(CommentRecord* record) {
+        if (record->parent || !topLevel_.insert(record).second) return;
+        out_->Add(record);
+    }
+
+    // Links the record under the comment its /IRT names, making records for
+    // the comments of the chain that are not read yet.
+    void LinkUpwards(CommentRecord* record, PDObj parentDict, bool isReview) {
+        // Linked before (the dictionary is listed twice): a second link would
+        // put it in two lists.
+        if (record->parent) return;
+        CommentRecord* child = record;
+        bool review = isReview;
+        for (PDObj p = parentDict; p;) {
+            if (CommentRecord* target = Find(p)) {
+                // A chain of /IRT that comes back to itself: the record whose
+                // link would close the loop stands at the top instead.
+                if (WouldLoop(child, target))
+                    AddTopLevel(child);
+                else
+                    Link(child, target, review);
+                return;
+            }
+            CommentRecord* placeholder = Enter(p);
+            Link(child, placeholder, review);
+            child = placeholder;
+            // What a comment not read yet is, is not known: it answers as a
+            // reply until its own annotation says otherwise.
+            review = false;
+            p = host::DictGetDict(p, "IRT");
+            if (!p) AddTopLevel(placeholder);
+        }
+    }
+
+    // A record already linked sits in the list its own state model names.
+    void PlaceByState(CommentRecord* record, bool isReview) {
+        CommentRecord* parent = record->parent;
+        if (!parent) return;
+        CommentList& wrong = isReview ? parent->replies : parent->reviewStates;
+        if (!Contains(wrong, record)) return;
+        RemoveFrom(wrong, record);
+        (isReview ? parent->reviewStates : parent->replies).Add(record);
+    }
+
+    // The annotation is no comment of its own: its record goes, with any
+    // records already linked under it, and no entry refers to them again.
+    void Drop(PDObj dict, CommentRecord* record) {
+        if (CommentRecord* parent = record->parent) {
+            RemoveFrom(parent->replies, record);
+            RemoveFrom(parent->reviewStates, record);
+        } else if (topLevel_.erase(record)) {
+            RemoveFrom(*out_, record, base_);
+        }
+        std::vector<CommentRecord*> pending{record};
+        while (!pending.empty()) {
+            CommentRecord* r = pending.back();
+            pending.pop_back();
+            auto it = dictOf_.find(r);
+            if (it != dictOf_.end()) {
+                records_[it->second] = nullptr;
+                dictOf_.erase(it);
+            }
+            for (const CommentList* list : {&r->replies, &r->reviewStates})
+                for (INT_PTR i = 0; i < list->GetSize(); ++i)
+                    if (auto* child = RecordAt(*list, i)) pending.push_back(child);
+        }
+        FreeCommentRecord(record);
+        records_[dict] = nullptr;
+    }
+
+private:
+    void Link(CommentRecord* child, CommentRecord* parent, bool isReview) {
+        if (topLevel_.erase(child)) RemoveFrom(*out_, child, base_);
+        child->parent = parent;
+        (isReview ? parent->reviewStates : parent->replies).Add(child);
+    }
+
+    static bool WouldLoop(const CommentRecord* child, const CommentRecord* target) {
+        if (child == target) return true;
+        // Only a record with replies can be above the target.
+        if (child->replies.IsEmpty() && child->reviewStates.IsEmpty()) return false;
+        for (const CommentRecord* r = target; r; r = r->parent)
+            if (r == child) return true;
+        return false;
+    }
+
+    CommentList* out_;
+    INT_PTR base_;
+    std::map<PDObj, CommentRecord*> records_;
+    std::unordered_map<CommentRecord*, PDObj> dictOf_;
+    std::unordered_set<CommentRecord*> topLevel_;  // added to out_ by this page
+};
+
+void ApplyTypeFilter(CommentList* out, const SummaryOptions* options) {
+    if (!options || options->commentTypeFilter == kCommentAll) return;
+    for (INT_PTR i = out->GetSize() - 1; i >= 0; --i) {
+        CommentRecord* record = RecordAt(*out, i);
+        if (record && record->type != options->commentTypeFilter) {
+            FreeCommentRecord(record);
+            out->RemoveAt(i);
+        }
+    }
+}
+
+}  // namespace
+
+int32_t GetAnnotRotation(PDObj dict) {
+    for (const char* key : {"Rotate", "Rotation"})
+        if (host::DictKeyExists(dict, key))
+            if (const int32_t angle = host::DictGetInteger(dict, key)) return angle;
+    return 0;
+}
+
+FloatRect GetRotatedAnnotBox(PDObj dict) {
+    const FloatRect r = ReadRect(dict, "Rect");
+    const int32_t angle = GetAnnotRotation(dict) % 360;
+    if (angle == 0) return r;
+
+    FloatRect b = r;
+    if (PDObj ap = host::DictGetDict(dict, "AP"))
+        if (PDObj normal = host::DictGetStream(ap, "N"))
+            if (PDObj streamDict = host::StreamGetDict(normal); streamDict && host::DictKeyExists(streamDict, "BBox"))
+                b = ReadRect(streamDict, "BBox");
+    if (IsFreeTextCallout(dict)) return b;
+
+    int32_t theta = angle;
+    if (theta <= -181) theta += 360;
+    if (theta >= 181) theta -= 360;
+    const float kHalfPi = 1.5707964f;
+    const float kPi = 3.1415927f;
+    const float a = static_cast<float>(std::abs(theta)) * 3.1415926f / 180.0f;
+    const float hh = std::fabs(b.top - b.bottom) * 0.5f;
+    const float hw = (b.right - b.left) * 0.5f;
+    const float alpha = std::atan(hh / hw);
+    const float beta = std::atan(hw / hh);
+    const float L = r.left, B = r.bottom, R = r.right, T = r.top;
+    const float cx = (R - L) * 0.5f + L;
+    const float cy = std::fabs(T - B) * 0.5f + B;
+
+    float px[4], py[4];
+    auto set = [&](int i, float x, float y) {
+        px[i] = x;
+        py[i] = y;
+    };
+    if (theta >= -89 && theta <= -1) {
+        set(0, R, cy - (R - cx) * std::tan(a - alpha));
+        set(1, cx - (cy - B) * std::tan(a - beta), B);
+        set(2, L, cy + (cx - L) * std::tan(a - alpha));
+        set(3, cx + (T - cy) * std::tan(a - beta), T);
+    } else if (theta == -90) {
+        set(0, R, B);
+        set(1, L, B);
+        set(2, L, T);
+        set(3, R, T);
+    } else if (theta >= -179 && theta <= -91) {
+        set(0, cx - (cy - B) * std::tan(a - alpha - kHalfPi), B);
+        set(1, L, cy + (cx - L) * std::tan(a - beta - kHalfPi));
+        set(2, cx + (T - cy) * std::tan(a - alpha - kHalfPi), T);
+        set(3, R, cy - (R - cx) * std::tan(a - beta - kHalfPi));
+    } else if (theta == 90 || theta == 180 || theta == -180) {
+        set(0, L, B);
+        set(1, L, T);
+        set(2, R, T);
+        set(3, R, B);
+    } else if (theta >= 1 && theta <= 89) {
+        set(0, cx + (T - cy) * std::tan(beta - a), T);
+        set(1, R, cy + (R - cx) * std::tan(a - alpha));
+        set(2, cx - (cy - B) * std::tan(beta - a), B);
+        set(3, L, cy - (cx - L) * std::tan(a - alpha));
+    } else {  // 91 to 179
+        set(0, L, cy + (cx - L) * std::tan(kPi - a - alpha));
+        set(1, cx - (T - cy) * std::tan(a + beta - kPi), T);
+        set(2, R, cy - (R - cx) * std::tan(kPi - a - alpha));
+        set(3, cx + (cy - B) * std::tan(a + beta - kPi), B);
+    }
+
+    const Matrix toOrigin{1, 0, 0, 1, -cx, -cy};
+    const Matrix back{1, 0, 0, 1, cx, cy};
+    Matrix rotated{}, m{};
+    host::MatrixRotate(&rotated, &toOrigin, -static_cast<float>(angle) * 3.1415927f / 180.0f, 0);
+    host::MatrixConcat(&m, &rotated, &back);
+
+    FloatRect box{};
+    for (int i = 0; i < 4; ++i) {
+        float x = 0, y = 0;
+        host::MatrixTransformPoint(&m, px[i], py[i], &x, &y);
+        if (i == 0 || x < box.left) box.left = x;
+        if (i == 0 || x > box.right) box.right = x;
+        if (i == 0 || y < box.bottom) box.bottom = y;
+        if (i == 0 || y > box.top) box.top = y;
+    }
+    // An appearance box without width or height has no angles to turn by.
+    if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.bottom) ||
+        !std::isfinite(box.top))
+        return r;
+    return box;
+}
+
+std::u16string ReadTextField(PDObj dict, const char* key, bool isDate) {
+    auto text = ScopedWStr::New();
+    host::WStrClear(text.get());
+    host::DictGetText(dict, key, text.out());
+    if (host::WStrIsEmpty(text.get())) return {};
+    return isDate ? PdfDateToDisplay(text.Text()) : text.Text();
+}
+
+int32_t GetTextColor(PDObj dict) {
+    auto da = ScopedBStr::New();
+    host::DictGetName(dict, "DA", da.out());
+    DAParser parser = host::DefaultAppearanceNew(host::BStrGetText(da.get()));
+    if (!parser) return 0;
+    uint32_t colour = 0;
+    if (host::DefaultAppearanceHasColor(parser, 0)) {
+        int32_t rgb = 0, space = 0;
+        host::DefaultAppearanceGetColor(parser, &rgb, &space, 0);
+        const uint32_t c = static_cast<uint32_t>(rgb);
+        colour = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+    }
+    host::DefaultAppearanceDestroy(parser);
+    return static_cast<int32_t>(colour);
+}
+
+std::u16string GetLayerName(PDObj dict) {
+    if (!host::DictKeyExists(dict, "OC")) return {};
+    PDObj oc = host::ObjGetDict(host::DictGetElement(dict, "OC"));
+    return oc ? ReadTextField(oc, "Name", false) : std::u16string();
+}
+
+bool IsDimensionMeasure(Annot annot) {
+    PDObj dict = host::AnnotGetDict(annot);
+    if (!dict || !host::DictKeyExists(dict, "IT")) return false;
+    for (const char* intent : {"LineDimension", "PolyLineDimension", "PolygonDimension", "CircleDimension"})
+        if (NameIs(dict, "IT", intent)) return true;
+    return false;
+}
+
+bool HasMarkedReply(Annot annot) {
+    // Depth first without recursion; a reply that answers itself through
+    // others is looked at once.
+    std::vector<Annot> pending{annot};
+    std::unordered_set<PDObj> seen;
+    while (!pending.empty()) {
+        Annot current = pending.back();
+        pending.pop_back();
+        PDObj dict = current ? host::AnnotGetDict(current) : nullptr;
+        if (!dict || !seen.insert(dict).second) continue;
+        if (host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
+            NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked"))
+            return true;
+        for (int32_t i = host::AnnotCountReplies(current) - 1; i >= 0; --i)
+            if (Annot reply = host::AnnotGetReply(current, i)) pending.push_back(reply);
+    }
+    return false;
+}
+
+bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
+                         bool forCsv) {
+    if (!out) return false;
+    PDObj pageDict = host::PDDocGetPage(doc, pageIndex);
+    if (!pageDict) return false;
+    PageObj page = host::PageObjNew();
+    host::PageObjLoad(page, doc, pageDict, 0);
+    AnnotList annots = host::AnnotListNew(page);
+    const int32_t count = host::AnnotListCount(annots);
+
+    PageCollector collector(out);
+    bool labelRead = false;
+    std::u16string pageLabel;
+    for (int32_t i = 0; i < count; ++i) {
+        Annot annot = host::AnnotListGet(annots, i);
+        if (!annot) continue;
+        auto subtype = ScopedBStr::New();
+        host::AnnotGetSubtype(annot, subtype.out());
+        auto subtypeWide = ScopedWStr::New();
+        host::WStrFromBStr(subtype.get(), subtypeWide.out());
+        const CommentType type =
+            CommentTypeFromSubtype(host::BStrGetText(subtype.get()), host::BStrGetLength(subtype.get()));
+        if (type == kCommentNone) continue;
+
+        PDObj dict = host::AnnotGetDict(annot);
+        auto stateModel = ScopedWStr::New();
+        host::DictGetText(dict, "StateModel", stateModel.out());
+        // Check marks count only through the checkState of what they answer.
+        if (host::WStrCompare(stateModel.get(), u"Marked") == 0) continue;
+        const bool isReview = stateModel.Text() == u"Review";
+
+        CommentRecord* record = collector.Find(dict);
+        const bool isNew = record == nullptr;
+        if (isNew) record = collector.Enter(dict);
+
+        record->annotDict = dict;
+        record->type = type;
+        record->subtypeName = subtypeWide.Text();
+        record->author = ReadTextField(dict, "T", false);
+        record->subject = ReadTextField(dict, "Subj", false);
+        record->contents = ReadTextField(dict, "Contents", false);
+        record->modDate = ReadTextField(dict, "M", true);
+        record->textColor = GetTextColor(dict);
+        record->annotIndex = i;
+        if (forCsv) {
+            if (!labelRead) {
+                pageLabel = PageLabel(doc, pageIndex);
+                labelRead = true;
+            }
+            FillCsvFields(record, annot, dict, page, pageIndex, pageLabel);
+        }
+
+        PDObj parentDict = host::DictGetDict(dict, "IRT");
+        if (!parentDict) {
+            ComputeRect(record, dict);
+            if (isNew) collector.AddTopLevel(record);
+            continue;
+        }
+        auto rt = ScopedBStr::New();
+        host::DictGetName(dict, "RT", rt.out());
+        const std::string relation = rt.Text();
+        if (!relation.empty() && relation != "R") {
+            collector.Drop(dict, record);
+            continue;
+        }
+        collector.PlaceByState(record, isReview);
+        collector.LinkUpwards(record, parentDict, isReview);
+    }
+
+    host::AnnotListDestroy(annots);
+    host::PageObjDestroy(page);
+    ApplyTypeFilter(out, options);
+    return out->GetSize() > 0;
+}
+
+}  // namespace annotix

@@ -1,0 +1,48 @@
+// Reading the annotations of a page into comment records: which ones are
+// comments, how replies and review states find the comment they answer,
+// and every field of the record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "annotix/host_types.h"
+#include "model/comment_record.h"
+
+namespace annotix {
+
+struct SummaryOptions;
+
+// Appends the page's top-level comments to `out` in annotation order, then
+// removes (and frees) every record of `out` whose kind the options' filter
+// does not keep. True when `out` holds a record afterwards; false, adding
+// nothing, when the page does not exist. `forCsv` also fills the fields
+// that only the CSV export and the extension table read.
+bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
+                         bool forCsv);
+
+// True when a reply of the annotation, directly or through other replies,
+// is a check mark (StateModel and State both "Marked").
+bool HasMarkedReply(Annot annot);
+
+// COLORREF of the text colour of /DA; 0 without one.
+int32_t GetTextColor(PDObj dict);
+
+// /Name of the optional-content dictionary /OC; empty without one.
+std::u16string GetLayerName(PDObj dict);
+
+// A length, perimeter, area or radius measurement with its value in the
+// second line of /Contents.
+bool IsDimensionMeasure(Annot annot);
+
+// /Rotate when present and not 0, else /Rotation, else 0.
+int32_t GetAnnotRotation(PDObj dict);
+
+// Bounding box (left, bottom, right, top) of the annotation's box turned by
+// its rotation; /Rect when it is not rotated.
+FloatRect GetRotatedAnnotBox(PDObj dict);
+
+// The text of the key; empty when absent or empty. Dates become display text.
+std::u16string ReadTextField(PDObj dict, const char* key, bool isDate);
+
+}  // namespace annotix
