@@ -25,7 +25,8 @@ bash "$root/scripts/build.sh" >/dev/null
 measure() {
   local best="" line
   for _ in 1 2 3; do
-    line=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1 )
+    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1 || true
+    line=$(tail -n 1 "$work/time")
     if [ -z "$best" ] || awk -v a="${line% *}" -v b="${best% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
   done
   awk -v s="${best% *}" -v k="${best#* }" 'BEGIN{printf "%.2f %.0f\n", s, k/1024}'
@@ -40,7 +41,7 @@ for size in "500 20" "2000 20"; do
   echo "== $1 pages x $2 comments ($comments top-level comments listed)"
   read -r s m < <(measure "$build/bin/annotix" --config-dir "$work/config" comments "$pdf")
   echo "annotix comments         ${s}s  ${m} MiB"; seconds[annotix-$1]=$s
-  read -r s m < <(measure python3 "$peers/pymupdf_csv.py" "$pdf" "$work/out.csv")
+  read -r s m < <(measure /usr/bin/python3 "$peers/pymupdf_csv.py" "$pdf" "$work/out.csv")
   echo "pymupdf_csv.py           ${s}s  ${m} MiB"; seconds[pymupdf-$1]=$s
   read -r s m < <(measure qpdf "$pdf" "$work/out.pdf")
   echo "qpdf in.pdf out.pdf      ${s}s  ${m} MiB"; seconds[qpdf-$1]=$s

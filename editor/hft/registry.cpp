@@ -12,11 +12,12 @@ void Registry::Serve(int32_t table, int32_t entry, const char* name, HostProc pr
     if (!inserted)
         throw std::logic_error(std::string("host operation ") + name + " clashes with " +
                                it->second.name);
+    index_.emplace(Key(table, entry), proc);
 }
 
 HostProc Registry::Find(int32_t table, int32_t entry) const {
-    auto it = ops_.find({table, entry});
-    return it == ops_.end() ? nullptr : it->second.proc;
+    auto it = index_.find(Key(table, entry));
+    return it == index_.end() ? nullptr : it->second;
 }
 
 std::vector<annotix_sdk::HostOpInfo> Registry::Served() const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,13 @@ private:
         const char* name;
         HostProc proc;
     };
+    static uint64_t Key(int32_t table, int32_t entry) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(table)) << 32) | static_cast<uint32_t>(entry);
+    }
+
     std::map<std::pair<int32_t, int32_t>, Op> ops_;
+    // Every host call of a module looks its operation up here.
+    std::unordered_map<uint64_t, HostProc> index_;
 };
 
 }  // namespace editor

@@ -105,6 +105,29 @@ std::unique_ptr<PdfDocument> PdfDocument::CreateEmpty() {
     return doc;
 }
 
+namespace {
+
+// Files up to this size are read into memory; bigger ones from the file.
+constexpr off_t kMaxInMemoryBytes = off_t(512) << 20;
+
+bool ReadAll(int fd, std::size_t size, std::string& out) {
+    try {
+        out.resize(size);
+    } catch (...) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::string& password) {
     try {
         // Non-blocking, so that a FIFO put in place of a file cannot stall us.
@@ -126,19 +149,31 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         }
         const bool header = HasPdfHeader(fd);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        FILE* file = ::fdopen(fd, "rb");
-        if (file == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            return Failure(PdfOpenStatus::Unreadable, path, std::strerror(error));
-        }
 
         std::unique_ptr<PdfDocument> doc(new PdfDocument);
         doc->path_ = path;
+        // Objects are read one by one in file order as they are asked for;
+        // from memory that costs no seek or buffer refill each time.
+        FILE* file = nullptr;
+        if (st.st_size <= kMaxInMemoryBytes && ReadAll(fd, static_cast<std::size_t>(st.st_size), doc->bytes_)) {
+            ::close(fd);
+        } else {
+            doc->bytes_.clear();
+            ::lseek(fd, 0, SEEK_SET);
+            file = ::fdopen(fd, "rb");
+            if (file == nullptr) {
+                const int error = errno;
+                ::close(fd);
+                return Failure(PdfOpenStatus::Unreadable, path, std::strerror(error));
+            }
+        }
         QPDF& q = *doc->qpdf_;
         try {
-            q.processFile(path.string().c_str(), file, true,
-                          password.empty() ? nullptr : password.c_str());
+            const char* pw = password.empty() ? nullptr : password.c_str();
+            if (file)
+                q.processFile(path.string().c_str(), file, true, pw);
+            else
+                q.processMemoryFile(path.string().c_str(), doc->bytes_.data(), doc->bytes_.size(), pw);
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
                 return Failure(password.empty() ? PdfOpenStatus::PasswordRequired

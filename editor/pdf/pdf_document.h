@@ -77,6 +77,9 @@ public:
 private:
     PdfDocument();
 
+    // The file's bytes when it is read from memory; before qpdf_, which
+    // reads them until it goes.
+    std::string bytes_;
     std::unique_ptr<QPDF> qpdf_;
     // After qpdf_, so that handles are released before the objects' owner.
     std::unique_ptr<DocumentState> state_;

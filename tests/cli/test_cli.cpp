@@ -176,3 +176,44 @@ TEST_F(Cli, UsageErrorsAndAMissingModule) {
 }
 
 }  // namespace
+
+namespace {
+
+int CountLines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
+    Outcome run = Annotix({"comments", ANNOTIX_SAMPLE});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(CountLines(run.out), 17);
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    // The note, its reply, the reply to that reply, and its review state.
+    for (const char* part : {R"("kind":"Text")", R"("author":"Ann Lee")", R"("checked":true)",
+                             R"("replies":[{)", "Acme Castings. I will add it.", "Thanks, that settles it.",
+                             R"("reviewStates":[{)", "Accepted set by Carla Diaz", R"("rect":[430,690,450,710])"})
+        EXPECT_NE(first.find(part), std::string::npos) << part;
+    EXPECT_NE(run.out.find(R"("label":"Length","layer":"")"), std::string::npos);
+    EXPECT_NE(run.out.find(R"("slope":"0.25/12 Pitch")"), std::string::npos);
+
+    run = Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "2-2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(CountLines(run.out), 6);
+    EXPECT_EQ(run.out.find(R"("page":1,)"), std::string::npos);
+    for (const char* bad : {"0", "2-1", "x", "3-", "-2"})
+        EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", bad}).status, 2) << bad;
+}
+
+TEST_F(Cli, CommentsOfADamagedFileAreReadWithRecovery) {
+    std::string bytes = ReadFile(ANNOTIX_SAMPLE);
+    bytes = bytes.substr(0, bytes.rfind("xref"));  // no cross-reference table, no trailer
+    const fs::path damaged = Write("damaged.pdf", bytes);
+    Outcome run = Annotix({"comments", damaged.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(CountLines(run.out), 17);
+    EXPECT_NE(run.err.find("warning"), std::string::npos);
+}
+
+}  // namespace
