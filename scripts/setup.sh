@@ -9,7 +9,7 @@ packages=(
   libqpdf-dev qpdf
   zlib1g-dev libpng-dev libexpat1-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
-  fonts-liberation fonts-noto-cjk
+  fonts-liberation fonts-noto-cjk fonts-dejavu-core
   poppler-utils mupdf-tools
   python3
 )

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/services.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
@@ -51,6 +53,9 @@ Application::ModuleScope::ModuleScope(uint64_t pluginId) {
 Application::ModuleScope::~ModuleScope() { Application::Instance().callStack_.pop_back(); }
 
 void Application::Reset(HostOptions options) {
+    // Streams and bars a module left behind call back into it: release them
+    // while its code is still loaded.
+    ReleaseServiceObjects();
     UnloadAllModules();
     active_ = nullptr;
     documents_.clear();

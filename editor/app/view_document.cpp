@@ -27,6 +27,14 @@ std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::u16string name, int32_
     return doc;
 }
 
+std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::unique_ptr<PdfDocument> pdf, std::u16string title) {
+    std::unique_ptr<ViewDocument> doc(new ViewDocument);
+    doc->pdf_ = std::move(pdf);
+    doc->filePath_ = std::move(title);
+    doc->untitled_ = true;
+    return doc;
+}
+
 bool ViewDocument::IsPermitted(uint32_t bits) const {
     if (securityState_ == annotix_sdk::kSecurityOwner) return true;
     return (permissions_ & bits) == bits;

@@ -18,6 +18,8 @@ public:
     ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path);
     // A window without a file (its PDF document is empty), with the given
     // security state and /P bits.
+    // A window for a document made in this run (no file yet) under a title.
+    static std::unique_ptr<ViewDocument> Untitled(std::unique_ptr<PdfDocument> pdf, std::u16string title);
     static std::unique_ptr<ViewDocument> Untitled(std::u16string name,
                                                   int32_t securityState = annotix_sdk::kSecurityNone,
                                                   uint32_t permissions = PdfDocument::kAllPermissions);

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/comments_command.h"
+#include "cli/print_summary_command.h"
 #include "cli/session.h"
 
 #ifndef ANNOTIX_EDITOR_VERSION
@@ -27,6 +28,12 @@ const char* const kHelp =
     "                        (see below); --pages limits the pages (1-based, N or N-M)\n"
     "  commands FILE.pdf     list the ribbon buttons the module binds, with whether\n"
     "                        each is enabled for FILE\n"
+    "  print-summary FILE.pdf [-o OUT.pdf]\n"
+    "                        write the comment summary that is printed with FILE:\n"
+    "                        each page of FILE followed by a page listing its\n"
+    "                        comments; OUT defaults to \"<FILE's base name>\n"
+    "                        comments.pdf\" in the current folder, and \"-o -\"\n"
+    "                        writes to standard output; nothing is written on failure\n"
     "  --version             print the editor's version and the module's SDK version\n"
     "  --help                print this text\n"
     "\n"
@@ -60,7 +67,9 @@ const char* const kHelp =
     "  4  the input file is empty or not a PDF file\n"
     "  5  the input file is damaged beyond repair\n"
     "  6  the input file is encrypted and the password is missing or wrong\n"
-    "  7  the comment module cannot be found or loaded\n";
+    "  7  the comment module cannot be found or loaded\n"
+    "  8  print-summary: the document has no comments\n"
+    "  10 print-summary: the summary could not be built or written\n";
 
 int RunVersion(const Arguments& args) {
     std::printf("annotix %s (Annotix editor)\n", ANNOTIX_EDITOR_VERSION);
@@ -98,6 +107,7 @@ int Run(const std::vector<std::string>& words) {
     if (args.command.empty()) return UsageError("no command given");
     if (args.command == "commands") return RunCommands(args);
     if (args.command == "comments") return RunComments(args);
+    if (args.command == "print-summary") return RunPrintSummary(args);
     return UsageError("unknown command " + args.command);
 }
 

@@ -12,6 +12,8 @@ enum ExitStatus : int {
     kExitDamaged = 5,        // the input is damaged beyond recovery
     kExitPassword = 6,       // the input is encrypted and the password is missing or wrong
     kExitModule = 7,         // the comment module cannot be found or refuses the handshake
+    kExitNoComments = 8,     // the document has no comments to summarize
+    kExitSummary = 10,       // the summary could not be built or written
 };
 
 }  // namespace cli

@@ -20,6 +20,13 @@ void RegisterAllOps(Registry& registry) {
     RegisterPageOps(registry);
     RegisterXmlOps(registry);
     RegisterMemoryOps(registry);
+    RegisterTextOps(registry);
+    RegisterBitmapDecodeOps(registry);
+    RegisterFlateOps(registry);
+    RegisterMemoryStreamOps(registry);
+    RegisterProgressOps(registry);
+    RegisterViewOpenOps(registry);
+    RegisterSaverOps(registry);
 }
 
 }  // namespace editor

@@ -23,6 +23,13 @@ void RegisterStreamOps(Registry& registry);    // tables 68, 69
 void RegisterPageOps(Registry& registry);      // table 73
 void RegisterXmlOps(Registry& registry);       // table 126
 void RegisterMemoryOps(Registry& registry);    // table 615
+void RegisterTextOps(Registry& registry);      // tables 149, 99 and 20/130
+void RegisterBitmapDecodeOps(Registry& registry);  // table 2, entry 42
+void RegisterFlateOps(Registry& registry);         // table 10
+void RegisterMemoryStreamOps(Registry& registry);  // table 14
+void RegisterProgressOps(Registry& registry);      // table 22
+void RegisterViewOpenOps(Registry& registry);      // table 26, entry 1
+void RegisterSaverOps(Registry& registry);         // table 118
 
 // Every family the editor serves.
 void RegisterAllOps(Registry& registry);

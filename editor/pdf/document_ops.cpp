@@ -7,6 +7,7 @@
 #include "pdf/host_objects.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
+#include "text/text_engine.h"
 
 namespace editor::ops {
 namespace {
@@ -28,6 +29,7 @@ PDDoc PDDocNew() {
 void PDDocClose(PDDoc doc) {
     try {
         // Only documents the caller owns; a view's document stays open.
+        if (PdfDocument* owned = CreatedDocuments().Find(FromHandle(doc))) text::ForgetDocument(owned);
         CreatedDocuments().Destroy(FromHandle(doc));
     } catch (...) {
     }

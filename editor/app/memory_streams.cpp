@@ -1,0 +1,128 @@
+// Table 14: streams over memory, and table 2's decoder of them.
+#include "app/memory_streams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "app/bitmaps.h"
+#include "app/png_decode.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+
+namespace editor {
+namespace {
+
+struct MemoryStream {
+    MemoryStreamDesc desc;
+    ~MemoryStream() { desc.release(desc.data); }
+};
+
+std::mutex g_lock;
+std::unordered_map<HostStream, std::unique_ptr<MemoryStream>>& Live() {
+    static std::unordered_map<HostStream, std::unique_ptr<MemoryStream>> live;
+    return live;
+}
+
+std::unique_ptr<MemoryStream> Take(HostStream handle) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = Live().find(handle);
+    if (it == Live().end()) return nullptr;
+    std::unique_ptr<MemoryStream> stream = std::move(it->second);
+    Live().erase(it);
+    return stream;
+}
+
+}  // namespace
+
+HostStream NewMemoryStream(const MemoryStreamDesc* desc) {
+    // The size is a 32-bit value in an 8-byte slot: the upper half is not
+    // the module's to fill.
+    if (desc == nullptr || static_cast<uint32_t>(desc->size) != sizeof(MemoryStreamDesc)) return nullptr;
+    if (desc->read == nullptr || desc->length == nullptr || desc->release == nullptr) return nullptr;
+    auto stream = std::make_unique<MemoryStream>();
+    stream->desc = *desc;
+    stream->desc.size = sizeof(MemoryStreamDesc);
+    HostStream handle = reinterpret_cast<HostStream>(stream.get());
+    std::lock_guard<std::mutex> guard(g_lock);
+    Live().emplace(handle, std::move(stream));
+    return handle;
+}
+
+std::optional<std::string> ConsumeMemoryStream(HostStream handle) {
+    std::unique_ptr<MemoryStream> stream = Take(handle);
+    if (!stream) return std::nullopt;
+    const MemoryStreamDesc& d = stream->desc;
+    const uint64_t length = d.length(d.data);
+    if (length > kMaxStreamBytes) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    constexpr uint64_t kChunk = 1 << 16;
+    for (uint64_t offset = 0; offset < length; offset += kChunk) {
+        const uint64_t count = std::min(kChunk, length - offset);
+        if (d.read(d.data, bytes.data() + offset, offset, count) == 0) return std::nullopt;
+    }
+    return bytes;
+}
+
+std::size_t LiveMemoryStreams() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return Live().size();
+}
+
+void ReleaseMemoryStreams() {
+    std::unordered_map<HostStream, std::unique_ptr<MemoryStream>> doomed;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        doomed.swap(Live());
+    }
+}
+
+namespace ops {
+
+Bitmap BitmapNew(void);
+int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t format, uint8_t* buffer, int32_t pitch);
+uint8_t* BitmapGetBuffer(Bitmap bitmap);
+void BitmapDestroy(Bitmap bitmap);
+
+HostStream StreamNewFromMemory(const MemoryStreamDesc* desc) {
+    try {
+        return NewMemoryStream(desc);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+Bitmap BitmapDecodeStream(HostStream stream) {
+    Bitmap bitmap = nullptr;
+    try {
+        std::optional<std::string> bytes = ConsumeMemoryStream(stream);
+        if (!bytes) return nullptr;
+        const bool decoded = DecodePng(
+            reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+            [&bitmap](int32_t width, int32_t height) -> uint8_t* {
+                bitmap = BitmapNew();
+                if (bitmap == nullptr) return nullptr;
+                if (BitmapCreate(bitmap, width, height, annotix_sdk::kBitmapRgba32, nullptr, 0) == 0) return nullptr;
+                return BitmapGetBuffer(bitmap);
+            });
+        if (decoded) return bitmap;
+    } catch (...) {
+    }
+    BitmapDestroy(bitmap);
+    return nullptr;
+}
+
+}  // namespace ops
+
+void RegisterMemoryStreamOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, StreamNewFromMemory);
+}
+
+void RegisterBitmapDecodeOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, BitmapDecodeStream);
+}
+
+}  // namespace editor

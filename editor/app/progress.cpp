@@ -1,0 +1,281 @@
+#include "app/progress.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "text/unicode.h"
+
+namespace editor {
+namespace {
+
+constexpr int kBarCells = 24;
+
+volatile std::sig_atomic_t g_interrupts = 0;
+void OnInterrupt(int) { g_interrupts = g_interrupts + 1; }
+
+// Bars and the handler they share; the handler is in place exactly while a
+// bar lives, and the one it replaced comes back after the last.
+std::recursive_mutex g_lock;
+int g_barsAlive = 0;
+struct sigaction g_previous {};
+
+void BarBorn() {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (g_barsAlive++ > 0) return;
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &g_previous);
+}
+
+void BarGone() {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (--g_barsAlive > 0) return;
+    sigaction(SIGINT, &g_previous, nullptr);
+}
+
+std::unordered_map<Progress, std::unique_ptr<ProgressBar>>& Live() {
+    static std::unordered_map<Progress, std::unique_ptr<ProgressBar>> live;
+    return live;
+}
+
+ProgressBar* Find(Progress handle) {
+    auto it = Live().find(handle);
+    return it != Live().end() ? it->second.get() : nullptr;
+}
+
+int TerminalColumns(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+ProgressHooks& TestProgressHooks() {
+    static ProgressHooks hooks;
+    return hooks;
+}
+
+void ResetProgressHooks() { TestProgressHooks() = ProgressHooks{}; }
+
+ProgressBar::ProgressBar() {
+    const ProgressHooks& hooks = TestProgressHooks();
+    if (hooks.drawTo)
+        fd_ = *hooks.drawTo;
+    else if (isatty(STDERR_FILENO))
+        fd_ = STDERR_FILENO;
+    interruptsSeen_ = g_interrupts;
+    BarBorn();
+    ++TestProgressHooks().created;
+}
+
+ProgressBar::~ProgressBar() {
+    Clear();
+    BarGone();
+    ++TestProgressHooks().destroyed;
+}
+
+void ProgressBar::SetTitle(std::u16string title) {
+    title_ = std::move(title);
+    TestProgressHooks().lastTitle = title_;
+    Draw();
+}
+
+void ProgressBar::SetRange(int32_t minimum, int32_t maximum) {
+    minimum_ = std::min(minimum, maximum);
+    maximum_ = std::max(minimum, maximum);
+    Draw();
+}
+
+void ProgressBar::SetPosition(int32_t position) {
+    position_ = position;
+    ++positionsSet_;
+    ProgressHooks& hooks = TestProgressHooks();
+    hooks.positions.push_back(position);
+    if (hooks.cancelAtPosition && position >= *hooks.cancelAtPosition) cancelled_ = true;
+    if (hooks.cancelAfterPositions && positionsSet_ >= *hooks.cancelAfterPositions) cancelled_ = true;
+    Draw();
+}
+
+void ProgressBar::SetState(int32_t state) {
+    state_ = state;
+    TestProgressHooks().states.push_back(state);
+}
+
+void ProgressBar::Pump() {
+    IsCancelled();
+    Draw();
+}
+
+bool ProgressBar::IsCancelled() {
+    if (g_interrupts != interruptsSeen_) cancelled_ = true;
+    return cancelled_;
+}
+
+std::string ProgressBar::Render(int columns) const {
+    std::u16string title = title_;
+    for (char16_t& c : title)
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = u' ';
+    const int64_t span = static_cast<int64_t>(maximum_) - minimum_;
+    const int64_t at = std::clamp<int64_t>(static_cast<int64_t>(position_) - minimum_, 0, span);
+    const int filled = span > 0 ? static_cast<int>(at * kBarCells / span) : kBarCells;
+    const int percent = span > 0 ? static_cast<int>(at * 100 / span) : 100;
+    std::u16string line = title;
+    if (!line.empty()) line += u' ';
+    line += u'[';
+    line.append(static_cast<std::size_t>(filled), u'#');
+    line.append(static_cast<std::size_t>(kBarCells - filled), u' ');
+    line += u"] ";
+    line += Utf8ToUtf16(std::to_string(percent));
+    line += u'%';
+    // Cut by code points, leaving the last column free so that the
+    // terminal does not wrap.
+    const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 1));
+    std::size_t points = 0, cut = 0;
+    while (cut < line.size() && points < room) {
+        const bool pair = cut + 1 < line.size() && line[cut] >= 0xD800 && line[cut] < 0xDC00 &&
+                          line[cut + 1] >= 0xDC00 && line[cut + 1] < 0xE000;
+        cut += pair ? 2 : 1;
+        ++points;
+    }
+    line.resize(cut);
+    return Utf16ToUtf8(line);
+}
+
+void ProgressBar::Draw() {
+    if (fd_ < 0) return;
+    std::string line = Render(TerminalColumns(fd_));
+    if (line == drawn_) return;
+    drawn_ = line;
+    WriteAll(fd_, "\r\x1b[K" + line);
+}
+
+void ProgressBar::Clear() {
+    if (fd_ < 0 || drawn_.empty()) return;
+    WriteAll(fd_, "\r\x1b[K");
+    drawn_.clear();
+}
+
+std::size_t LiveProgressBars() {
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return Live().size();
+}
+
+void ReleaseProgressBars() {
+    std::unordered_map<Progress, std::unique_ptr<ProgressBar>> doomed;
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    doomed.swap(Live());
+}
+
+namespace ops {
+
+Progress ProgressNew(HostWindow, int32_t) {
+    try {
+        auto bar = std::make_unique<ProgressBar>();
+        Progress handle = reinterpret_cast<Progress>(bar.get());
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        Live().emplace(handle, std::move(bar));
+        return handle;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ProgressSetTitle(Progress progress, const char16_t* title) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (ProgressBar* bar = Find(progress)) bar->SetTitle(title != nullptr ? std::u16string(title) : std::u16string());
+    } catch (...) {
+    }
+}
+
+void ProgressSetRange(Progress progress, int32_t minimum, int32_t maximum) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (ProgressBar* bar = Find(progress)) bar->SetRange(minimum, maximum);
+    } catch (...) {
+    }
+}
+
+void ProgressSetPos(Progress progress, int32_t position) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (ProgressBar* bar = Find(progress)) bar->SetPosition(position);
+    } catch (...) {
+    }
+}
+
+void ProgressPump(Progress progress) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (ProgressBar* bar = Find(progress)) bar->Pump();
+    } catch (...) {
+    }
+}
+
+int32_t ProgressIsCancelled(Progress progress) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        ProgressBar* bar = Find(progress);
+        return bar != nullptr && bar->IsCancelled() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void ProgressDestroy(Progress progress) {
+    try {
+        std::unique_ptr<ProgressBar> doomed;
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        auto it = Live().find(progress);
+        if (it == Live().end()) return;
+        doomed = std::move(it->second);
+        Live().erase(it);
+    } catch (...) {
+    }
+}
+
+void ProgressSetState(Progress progress, int32_t state) {
+    try {
+        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        if (ProgressBar* bar = Find(progress)) bar->SetState(state);
+    } catch (...) {
+    }
+}
+
+}  // namespace ops
+
+void RegisterProgressOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ProgressNew);
+    ANNOTIX_SERVE(registry, ProgressSetTitle);
+    ANNOTIX_SERVE(registry, ProgressSetRange);
+    ANNOTIX_SERVE(registry, ProgressSetPos);
+    ANNOTIX_SERVE(registry, ProgressPump);
+    ANNOTIX_SERVE(registry, ProgressIsCancelled);
+    ANNOTIX_SERVE(registry, ProgressDestroy);
+    ANNOTIX_SERVE(registry, ProgressSetState);
+}
+
+}  // namespace editor

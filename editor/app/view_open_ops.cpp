@@ -1,0 +1,41 @@
+// Table 26, entry 1: a document made by PDDocNew opened in a new window.
+#include "app/application.h"
+#include "app/view_handles.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/host_objects.h"
+#include "pdf/pdf_handles.h"
+#include "text/unicode.h"
+
+namespace editor::ops {
+
+ViewDoc ViewDocOpenFromPDDoc(PDDoc doc, const char16_t* title) {
+    try {
+        PdfDocument* pdf = LiveDocument(doc);
+        if (pdf == nullptr) return nullptr;
+        const std::u16string name = title != nullptr ? std::u16string(title) : std::u16string();
+        std::unique_ptr<PdfDocument> taken = TakeCreatedDocument(pdf);
+        // Only a document the caller owns can be handed over.
+        if (!taken) return nullptr;
+        std::unique_ptr<ViewDocument> view;
+        try {
+            view = ViewDocument::Untitled(std::move(taken), name);
+        } catch (...) {
+            if (taken) CreatedDocuments().Add(std::move(taken));
+            return nullptr;
+        }
+        return ToHandle(Application::Instance().AddDocument(std::move(view)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterViewOpenOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ViewDocOpenFromPDDoc);
+}
+
+}  // namespace editor

@@ -1,0 +1,168 @@
+#include "pdf/pdf_saver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "pdf/pdf_document.h"
+#include "text/text_engine.h"
+#include "text/unicode.h"
+
+namespace editor {
+namespace {
+
+// The process's umask, read without changing it (other threads may be
+// creating files); the set-and-restore dance is the fallback.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// "D:YYYYMMDDHHmmSSZ" from SOURCE_DATE_EPOCH; nothing when it is unset or
+// not a plain count of seconds.
+std::optional<std::string> ReproducibleDate() {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return std::nullopt;
+    errno = 0;
+    const long long seconds = std::strtoll(text, nullptr, 10);
+    if (errno != 0) return std::nullopt;
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (gmtime_r(&when, &utc) == nullptr) return std::nullopt;
+    char out[32];
+    if (std::strftime(out, sizeof out, "D:%Y%m%d%H%M%SZ", &utc) == 0) return std::nullopt;
+    return std::string(out);
+}
+
+void StampDates(QPDF& qpdf, const std::string& date) {
+    QPDFObjectHandle trailer = qpdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = qpdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(date));
+    info.replaceKey("/ModDate", QPDFObjectHandle::newString(date));
+}
+
+std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+// The temporary file, removed unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const std::filesystem::path& target) {
+        std::string name = target.filename().string();
+        if (name.size() > 200) name.resize(200);
+        std::string pattern = (target.parent_path() / ("." + name + ".XXXXXX")).string();
+        path_.assign(pattern.begin(), pattern.end());
+        path_.push_back('\0');
+        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error(Reason("cannot create a file in the folder", errno));
+    }
+    ~TempFile() {
+        if (file_ != nullptr) std::fclose(file_);
+        else if (fd_ >= 0) close(fd_);
+        if (!renamed_) unlink(path_.data());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    FILE* Stream() {
+        file_ = fdopen(fd_, "wb");
+        if (file_ == nullptr) throw std::runtime_error(Reason("cannot write", errno));
+        return file_;
+    }
+    // Flushes, syncs and closes the file with its final mode.
+    void Finish(mode_t mode) {
+        if (std::fflush(file_) != 0) throw std::runtime_error(Reason("cannot write", errno));
+        if (fsync(fd_) != 0) throw std::runtime_error(Reason("cannot sync", errno));
+        if (fchmod(fd_, mode) != 0) throw std::runtime_error(Reason("cannot set the mode", errno));
+        FILE* f = file_;
+        file_ = nullptr;
+        fd_ = -1;
+        if (std::fclose(f) != 0) throw std::runtime_error(Reason("cannot write", errno));
+    }
+    void RenameTo(const std::filesystem::path& target) {
+        if (std::rename(path_.data(), target.c_str()) != 0) throw std::runtime_error(Reason("cannot replace the file", errno));
+        renamed_ = true;
+    }
+
+private:
+    std::vector<char> path_;
+    int fd_ = -1;
+    FILE* file_ = nullptr;
+    bool renamed_ = false;
+};
+
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void PrepareForSave(PdfDocument& doc) { text::EmbedFonts(doc); }
+
+std::filesystem::path PathFromModule(std::u16string_view path) {
+    std::string utf8 = Utf16ToUtf8(path);
+    for (char& c : utf8)
+        if (c == '\\') c = '/';
+    return std::filesystem::path(utf8);
+}
+
+bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string* error) {
+    try {
+        if (target.empty() || !target.has_filename()) throw std::runtime_error("no file name");
+        const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+        PrepareForSave(doc);
+        QPDF& qpdf = doc.Qpdf();
+        if (std::optional<std::string> date = ReproducibleDate()) StampDates(qpdf, *date);
+
+        TempFile temp(folder / target.filename());
+        QPDFWriter writer(qpdf);
+        writer.setOutputFile(target.filename().c_str(), temp.Stream(), false);
+        // A deterministic /ID cannot be combined with encryption; an
+        // encrypted source keeps its encryption and gets a fresh /ID.
+        if (!doc.IsEncrypted()) writer.setDeterministicID(true);
+        writer.setCompressStreams(true);
+        writer.setDecodeLevel(qpdf_dl_generalized);
+        writer.setObjectStreamMode(qpdf_o_preserve);
+        writer.setMinimumPDFVersion("1.4");
+        writer.write();
+        doc.CollectWarnings();
+        temp.Finish(0666 & ~CurrentUmask());
+        temp.RenameTo(target);
+        SyncFolder(folder);
+        return true;
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = target.string() + ": " + e.what();
+    } catch (...) {
+        if (error != nullptr) *error = target.string() + ": cannot be written";
+    }
+    return false;
+}
+
+}  // namespace editor

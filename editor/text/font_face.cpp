@@ -1,0 +1,271 @@
+#include "text/font_face.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CID_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-ot.h>
+
+#include "text/operands.h"
+
+namespace editor::text {
+namespace {
+
+// Process-wide and never released: faces are handed out as shared
+// pointers that may outlive any static destructor order.
+FT_Library FreeType() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return library;
+}
+
+std::map<FaceKey, std::shared_ptr<const FontFace>>& LoadedFaces() {
+    static auto* faces = new std::map<FaceKey, std::shared_ptr<const FontFace>>;
+    return *faces;
+}
+
+bool HasTable(hb_face_t* face, hb_tag_t tag) {
+    hb_blob_t* table = hb_face_reference_table(face, tag);
+    const bool present = hb_blob_get_length(table) > 0;
+    hb_blob_destroy(table);
+    return present;
+}
+
+// A PDF name of the face: letters, digits and a few marks; nothing a name
+// would have to escape.
+std::string SafePostScriptName(const char* name) {
+    std::string out;
+    if (name != nullptr)
+        for (const char* p = name; *p != 0 && out.size() < 100; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '+') out += static_cast<char>(c);
+        }
+    return out.empty() ? std::string("Font") : out;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+FontFace::~FontFace() {
+    if (ft_ != nullptr) FT_Done_Face(static_cast<FT_Face>(ft_));
+    hb_font_destroy(font_);
+    hb_face_destroy(face_);
+    hb_blob_destroy(blob_);
+}
+
+std::shared_ptr<const FontFace> FontFace::Load(const FaceKey& key) {
+    auto& faces = LoadedFaces();
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+
+    std::shared_ptr<FontFace> face(new FontFace);
+    face->key_ = key;
+    face->blob_ = hb_blob_create_from_file_or_fail(key.file.c_str());
+    if (face->blob_ == nullptr || key.index < 0 || hb_face_count(face->blob_) <= static_cast<unsigned>(key.index))
+        return faces[key] = nullptr;
+    face->face_ = hb_face_create(face->blob_, static_cast<unsigned>(key.index));
+    face->upem_ = hb_face_get_upem(face->face_);
+    if (hb_face_get_glyph_count(face->face_) == 0 || face->upem_ < 16 || face->upem_ > 16384)
+        return faces[key] = nullptr;
+    if (HasTable(face->face_, HB_TAG('g', 'l', 'y', 'f')))
+        face->kind_ = Outlines::TrueType;
+    else if (HasTable(face->face_, HB_TAG('C', 'F', 'F', ' ')))
+        face->kind_ = Outlines::NameKeyedCff;
+    else
+        return faces[key] = nullptr;  // bitmaps only, or variable CFF2
+    face->font_ = hb_font_create(face->face_);
+    hb_font_set_scale(face->font_, static_cast<int>(face->upem_), static_cast<int>(face->upem_));
+
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(face->blob_, &length);
+    FT_Face ft = nullptr;
+    if (FreeType() == nullptr ||
+        FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(length),
+                           key.index, &ft) != 0)
+        return faces[key] = nullptr;
+    face->ft_ = ft;
+
+    FaceDescriptor& d = face->descriptor_;
+    FT_Bool cidKeyed = 0;
+    if (face->kind_ == Outlines::NameKeyedCff && FT_Get_CID_Is_Internally_CID_Keyed(ft, &cidKeyed) == 0 && cidKeyed) {
+        face->kind_ = Outlines::CidKeyedCff;
+        const char* registry = nullptr;
+        const char* ordering = nullptr;
+        FT_Int supplement = 0;
+        if (FT_Get_CID_Registry_Ordering_Supplement(ft, &registry, &ordering, &supplement) == 0 &&
+            registry != nullptr && ordering != nullptr) {
+            d.registry = registry;
+            d.ordering = ordering;
+            d.supplement = supplement;
+        }
+    }
+    face->psName_ = SafePostScriptName(FT_Get_Postscript_Name(ft));
+    d.bbox[0] = static_cast<int>(ft->bbox.xMin);
+    d.bbox[1] = static_cast<int>(ft->bbox.yMin);
+    d.bbox[2] = static_cast<int>(ft->bbox.xMax);
+    d.bbox[3] = static_cast<int>(ft->bbox.yMax);
+    d.fixedPitch = FT_IS_FIXED_WIDTH(ft);
+    d.italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST)))
+        d.italicAngle = static_cast<double>(post->italicAngle) / 65536.0;
+
+    hb_position_t ascender = 0, descender = 0, gap = 0;
+    hb_ot_metrics_get_position_with_fallback(face->font_, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
+    hb_ot_metrics_get_position_with_fallback(face->font_, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
+    hb_ot_metrics_get_position_with_fallback(face->font_, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP, &gap);
+    const int upem = static_cast<int>(face->upem_);
+    if (ascender - descender <= 0 || ascender - descender > 4 * upem) {
+        ascender = upem * 4 / 5;
+        descender = -upem / 5;
+    }
+    face->ascender_ = ascender;
+    face->descender_ = descender;
+    face->lineGap_ = std::clamp(gap, 0, 2 * upem);
+    d.capHeight = ascender * 7 / 10;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 != nullptr && os2->version >= 2 &&
+                                                                             os2->sCapHeight > 0)
+        d.capHeight = os2->sCapHeight;
+    return faces[key] = face;
+}
+
+uint32_t FontFace::Glyph(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
+}
+
+int32_t FontFace::Advance(uint32_t glyph) const { return hb_font_get_glyph_h_advance(font_, glyph); }
+
+double FontFace::Width1000(uint32_t glyph) const {
+    return Rounded(static_cast<double>(Advance(glyph)) * 1000.0 / upem_);
+}
+
+uint32_t FontFace::Code(uint32_t glyph) const {
+    if (kind_ != Outlines::CidKeyedCff) return glyph;
+    FT_UInt cid = 0;
+    if (FT_Get_CID_From_Glyph_Index(static_cast<FT_Face>(ft_), glyph, &cid) != 0) return glyph;
+    return cid;
+}
+
+// ---- fontconfig
+
+namespace {
+
+constexpr const char* kNoSuchFamily = "annotix-no-such-face";
+
+FcConfig* Fontconfig() {
+    static FcConfig* config = [] {
+        FcInit();
+        return FcConfigGetCurrent();
+    }();
+    return config;
+}
+
+// Without a language of its own a pattern gets the process locale's, and
+// the same name would give another face in another locale.
+FcPattern* RequestPattern(const std::string& family, const std::string& lang) {
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang.empty() ? "en" : lang.c_str()));
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(Fontconfig(), p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+// Only sfnt faces at their default instance can be shaped and embedded.
+std::optional<FaceKey> UsableKey(FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (index < 0 || (index >> 16) != 0) return std::nullopt;
+    FcBool variable = FcFalse;
+    if (FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) return std::nullopt;
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch && format != nullptr) {
+        const std::string f = reinterpret_cast<const char*>(format);
+        if (f != "TrueType" && f != "CFF") return std::nullopt;
+    }
+    return FaceKey{reinterpret_cast<const char*>(file), index};
+}
+
+struct Match {
+    std::optional<FaceKey> key;
+    std::vector<std::string> families;  // lower case
+};
+
+Match MatchFamily(const std::string& family, const std::string& lang) {
+    Match m;
+    FcPattern* p = RequestPattern(family, lang);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(Fontconfig(), p, &result);
+    FcPatternDestroy(p);
+    if (font == nullptr) return m;
+    m.key = UsableKey(font);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        m.families.push_back(Lower(reinterpret_cast<const char*>(name)));
+    FcPatternDestroy(font);
+    return m;
+}
+
+bool IsGeneric(const std::string& lower) {
+    return lower == "sans-serif" || lower == "sans" || lower == "serif" || lower == "monospace" || lower == "mono";
+}
+
+}  // namespace
+
+std::optional<FaceKey> FindFace(const std::string& family) {
+    static auto* cache = new std::map<std::string, std::optional<FaceKey>>;
+    const std::string lower = Lower(family);
+    auto [it, fresh] = cache->try_emplace(lower);
+    if (!fresh) return it->second;
+    if (lower.empty()) return std::nullopt;
+
+    Match match = MatchFamily(family, {});
+    if (!match.key || !FontFace::Load(*match.key)) return std::nullopt;
+    const bool named = std::find(match.families.begin(), match.families.end(), lower) != match.families.end();
+    // fontconfig always answers with something; when the answer is what a
+    // name nobody installed gets too, the name was not found.
+    if (!named && !IsGeneric(lower) && MatchFamily(kNoSuchFamily, {}).key == match.key) return std::nullopt;
+    return it->second = match.key;
+}
+
+std::optional<FaceKey> FindFallback(const std::string& family, const std::string& lang, char32_t c) {
+    static auto* sorted = new std::map<std::pair<std::string, std::string>, FcFontSet*>;
+    auto [it, fresh] = sorted->try_emplace({Lower(family), lang}, nullptr);
+    if (fresh) {
+        FcPattern* p = RequestPattern(family, lang);
+        FcResult result = FcResultNoMatch;
+        it->second = FcFontSort(Fontconfig(), p, FcTrue, nullptr, &result);
+        FcPatternDestroy(p);
+    }
+    FcFontSet* set = it->second;
+    if (set == nullptr) return std::nullopt;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+            !FcCharSetHasChar(chars, static_cast<FcChar32>(c)))
+            continue;
+        std::optional<FaceKey> key = UsableKey(set->fonts[i]);
+        if (!key) continue;
+        auto face = FontFace::Load(*key);
+        if (face && face->Glyph(c) != 0) return key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace editor::text

@@ -1,0 +1,97 @@
+// Installed font faces: found with fontconfig, read once per process with
+// FreeType and HarfBuzz, shared by every font map. Faces are immutable
+// after loading; one thread uses them (the host's user-interface thread).
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <hb.h>
+
+namespace editor::text {
+
+struct FaceKey {
+    std::string file;
+    int index = 0;  // the face within a collection
+    auto operator<=>(const FaceKey&) const = default;
+};
+
+// How a face's glyphs are stored decides how it is embedded: TrueType
+// outlines keep their glyph ids as codes; a CID-keyed CFF face is shown by
+// CID, which its charset maps to whatever glyph ids a subset gives them.
+enum class Outlines { TrueType, CidKeyedCff, NameKeyedCff };
+
+struct FaceDescriptor {
+    int bbox[4] = {0, 0, 0, 0};  // font units
+    double italicAngle = 0;
+    int capHeight = 0;           // font units
+    bool fixedPitch = false;
+    bool italic = false;
+    std::string registry = "Adobe";  // CIDSystemInfo of a CID-keyed face
+    std::string ordering = "Identity";
+    int supplement = 0;
+};
+
+class FontFace {
+public:
+    // One object per file and face index for the whole process; null when
+    // the file is no scalable font with TrueType or CFF outlines.
+    static std::shared_ptr<const FontFace> Load(const FaceKey& key);
+
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const FaceKey& Key() const { return key_; }
+    hb_face_t* Face() const { return face_; }
+    hb_font_t* Shaper() const { return font_; }  // scaled to font units
+    unsigned Upem() const { return upem_; }
+    Outlines Kind() const { return kind_; }
+    const std::string& PostScriptName() const { return psName_; }
+    const FaceDescriptor& Descriptor() const { return descriptor_; }
+
+    // Font units; the descender is negative.
+    int Ascender() const { return ascender_; }
+    int Descender() const { return descender_; }
+    int LineGap() const { return lineGap_; }
+
+    // 0 when the face has no glyph for the character.
+    uint32_t Glyph(char32_t c) const;
+    int32_t Advance(uint32_t glyph) const;
+    // The glyph's width in thousandths of the font size, as /W states it.
+    double Width1000(uint32_t glyph) const;
+    // The character code content selects the glyph with (Identity-H).
+    uint32_t Code(uint32_t glyph) const;
+
+private:
+    FontFace() = default;
+
+    FaceKey key_;
+    hb_blob_t* blob_ = nullptr;
+    hb_face_t* face_ = nullptr;
+    hb_font_t* font_ = nullptr;
+    void* ft_ = nullptr;  // FT_Face over blob_'s bytes, for the CFF charset
+    unsigned upem_ = 1000;
+    Outlines kind_ = Outlines::TrueType;
+    std::string psName_;
+    FaceDescriptor descriptor_;
+    int ascender_ = 0;
+    int descender_ = 0;
+    int lineGap_ = 0;
+};
+
+// The installed face a family name stands for, through fontconfig's
+// aliases ("Helvetica" gives a metric-compatible sans); nullopt when
+// neither the name nor an alias of it is installed. The name alone
+// decides: a language would make fontconfig prefer any face that covers
+// it over the aliases of the name.
+std::optional<FaceKey> FindFace(const std::string& family);
+
+// The face closest to `family` that has a glyph for `c`, faces for `lang`
+// (e.g. "ja") first; nullopt when no installed face has one.
+std::optional<FaceKey> FindFallback(const std::string& family, const std::string& lang, char32_t c);
+
+}  // namespace editor::text

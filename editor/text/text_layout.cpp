@@ -1,0 +1,604 @@
+#include "text/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include <fribidi.h>
+#include <hb.h>
+
+#include "text/font_map.h"
+#include "text/operands.h"
+
+namespace editor::text {
+namespace {
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// Geometry compares in float precision: the module passes floats.
+constexpr double kEpsilon = 1e-4;
+
+bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+
+bool IsBlank(char32_t c) {
+    return c == 0x20 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B && c != 0x2007) || c == 0x205F ||
+           c == 0x1680;
+}
+
+bool IsHyphen(char32_t c) { return c == u'-' || c == 0x2010 || c == 0x2013; }
+
+hb_unicode_general_category_t Category(char32_t c) {
+    return hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+}
+
+bool IsWordChar(char32_t c) {
+    switch (Category(c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
+        case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER:
+        case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
+        case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
+        case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER:
+        case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
+        case HB_UNICODE_GENERAL_CATEGORY_LETTER_NUMBER:
+        case HB_UNICODE_GENERAL_CATEGORY_OTHER_NUMBER: return true;
+        default: return false;
+    }
+}
+
+// Characters that belong to the one before them and take its font.
+bool ContinuesCluster(char32_t c) {
+    switch (Category(c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
+        default: break;
+    }
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF);
+}
+
+// Scripts written without blanks, where a line may break between any two
+// characters.
+bool IsIdeographic(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3001 && c <= 0x303F) || (c >= 0x3040 && c <= 0x31FF) ||
+           (c >= 0x3200 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Closing marks and small kana never start a line; opening marks never
+// end one.
+bool NoBreakBefore(char32_t c) {
+    static constexpr std::u32string_view kChars =
+        U"、。，．・：；？！゛゜ヽヾゝゞ々〻ーｰ‐゠–〜～）］｝〕〉》」』】〙〗〟’”｠»"
+        U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶｧｨｩｪｫｬｭｮｯ)]},.:;!?%";
+    return kChars.find(c) != std::u32string_view::npos || (c >= 0x31F0 && c <= 0x31FF);
+}
+
+bool NoBreakAfter(char32_t c) {
+    static constexpr std::u32string_view kChars = U"（［｛〔〈《「『【〘〖〝‘“｟«([{";
+    return kChars.find(c) != std::u32string_view::npos;
+}
+
+struct Char {
+    char32_t c;
+    int start;  // UTF-16 index
+    int end;
+};
+
+struct ShapedGlyph {
+    int font;
+    uint32_t glyph;
+    double advance, xOffset, yOffset;  // points
+};
+
+struct Cluster {
+    int start = 0, end = 0;
+    int lastCharStart = 0;
+    int level = 0;
+    double advance = 0;
+    bool blank = true;
+    bool breakBefore = false;
+    std::vector<ShapedGlyph> glyphs;  // visual order
+    std::u32string text;
+};
+
+// Reorders line content by the bidi levels (rule L2 of the Unicode
+// algorithm): from the highest level down to the lowest odd one, every
+// run at that level or above is reversed.
+std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int to) {
+    std::vector<int> order;
+    for (int i = from; i < to; ++i) order.push_back(i);
+    if (order.empty()) return order;
+    int highest = 0, lowestOdd = std::numeric_limits<int>::max();
+    for (int i : order) {
+        highest = std::max(highest, clusters[static_cast<std::size_t>(i)].level);
+        if (clusters[static_cast<std::size_t>(i)].level % 2 == 1)
+            lowestOdd = std::min(lowestOdd, clusters[static_cast<std::size_t>(i)].level);
+    }
+    auto levelOf = [&](std::size_t k) { return clusters[static_cast<std::size_t>(order[k])].level; };
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        std::size_t k = 0;
+        while (k < order.size()) {
+            if (levelOf(k) < level) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < order.size() && levelOf(e) >= level) ++e;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(e));
+            k = e;
+        }
+    }
+    return order;
+}
+
+void Hex4(std::string& out, uint32_t code) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(code >> shift) & 0xF];
+}
+
+}  // namespace
+
+// ---- settings
+
+void Layout::SetFontMap(FontMap* map, int fontIndex) {
+    map_ = map;
+    fontIndex_ = fontIndex;
+    dirty_ = true;
+}
+
+void Layout::SetFontSize(float size) {
+    if (!std::isfinite(size) || size <= 0) return;
+    size_ = std::min<double>(size, 10000);
+    dirty_ = true;
+}
+
+void Layout::SetText(const char16_t* text) {
+    text_.clear();
+    if (text != nullptr) {
+        std::size_t n = 0;
+        while (n < kMaxTextLength && text[n] != 0) ++n;
+        // A pair cut by the limit would leave half a character behind.
+        if (n == kMaxTextLength && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        text_.assign(text, n);
+    }
+    dirty_ = true;
+}
+
+FontMap* Layout::Map() { return LiveMap(map_); }
+
+const std::vector<LaidLine>& Layout::Lines() {
+    if (dirty_) Relayout();
+    return lines_;
+}
+
+double Layout::LineHeight() {
+    if (dirty_) Relayout();
+    return lineHeight_;
+}
+
+// ---- layout
+
+namespace {
+
+struct Geometry {
+    double top, left, right;
+    double width;  // wrap width, kUnbounded for none
+    double ascent, lineHeight;
+    int alignment;
+};
+
+class ParagraphBuilder {
+public:
+    ParagraphBuilder(FontMap& map, int primary, double size, bool rightToLeft, bool multiLine, const Geometry& g,
+                     std::vector<LaidLine>& lines)
+        : map_(map), primary_(primary), size_(size), rightToLeft_(rightToLeft), multiLine_(multiLine), g_(g),
+          lines_(lines) {}
+
+    void Build(const std::u16string& text, int from, int to, int endIndex) {
+        Decode(text, from, to);
+        if (chars_.empty()) {
+            EmitLine(from, endIndex, {});
+            return;
+        }
+        AssignLevels();
+        AssignFonts();
+        Shape();
+        Break(endIndex);
+    }
+
+private:
+    void Decode(const std::u16string& text, int from, int to) {
+        for (int i = from; i < to;) {
+            char32_t c = text[static_cast<std::size_t>(i)];
+            int len = 1;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < to && text[static_cast<std::size_t>(i + 1)] >= 0xDC00 &&
+                text[static_cast<std::size_t>(i + 1)] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[static_cast<std::size_t>(i + 1)] - 0xDC00);
+                len = 2;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;  // half a pair
+            }
+            const int start = i;
+            i += len;
+            if (c == u'\t' || (!multiLine_ && c < 0x10000 && IsLineBreak(static_cast<char16_t>(c)))) c = u' ';
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;  // control characters show nothing
+            if (c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+            chars_.push_back({c, start, i});
+        }
+    }
+
+    void AssignLevels() {
+        const auto n = static_cast<FriBidiStrIndex>(chars_.size());
+        std::vector<FriBidiChar> cps(chars_.size());
+        for (std::size_t k = 0; k < chars_.size(); ++k) cps[k] = chars_[k].c;
+        std::vector<FriBidiCharType> types(chars_.size());
+        std::vector<FriBidiBracketType> brackets(chars_.size());
+        std::vector<FriBidiLevel> levels(chars_.size(), 0);
+        fribidi_get_bidi_types(cps.data(), n, types.data());
+        fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
+        FriBidiParType direction = rightToLeft_ ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_WLTR;
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
+            std::fill(levels.begin(), levels.end(), rightToLeft_ ? 1 : 0);
+        levels_.assign(levels.begin(), levels.end());
+    }
+
+    void AssignFonts() {
+        const MapFont* primary = map_.Font(primary_);
+        fonts_.resize(chars_.size());
+        for (std::size_t k = 0; k < chars_.size(); ++k) {
+            Char& ch = chars_[k];
+            if (k > 0 && ContinuesCluster(ch.c)) {
+                fonts_[k] = fonts_[k - 1];
+                continue;
+            }
+            if (primary->face->Glyph(ch.c) != 0) {
+                fonts_[k] = primary_;
+                continue;
+            }
+            int f = map_.FallbackFor(primary_, ch.c);
+            if (f < 0) {
+                // Nothing installed shows it: the replacement character does.
+                ch.c = 0xFFFD;
+                f = primary->face->Glyph(ch.c) != 0 ? primary_ : map_.FallbackFor(primary_, ch.c);
+            }
+            fonts_[k] = f >= 0 ? f : primary_;
+        }
+    }
+
+    std::vector<hb_script_t> Scripts() const {
+        std::vector<hb_script_t> scripts(chars_.size(), HB_SCRIPT_INVALID);
+        hb_script_t last = HB_SCRIPT_INVALID;
+        for (std::size_t k = 0; k < chars_.size(); ++k) {
+            hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), chars_[k].c);
+            if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) s = last;
+            scripts[k] = last = s;
+        }
+        hb_script_t next = HB_SCRIPT_INVALID;
+        for (std::size_t k = chars_.size(); k-- > 0;) {
+            if (scripts[k] == HB_SCRIPT_INVALID)
+                scripts[k] = next;
+            else
+                next = scripts[k];
+        }
+        return scripts;
+    }
+
+    bool BreakBefore(std::size_t k) const {
+        if (k == 0) return false;
+        const char32_t prev = chars_[k - 1].c, cur = chars_[k].c;
+        if (IsBlank(cur) || ContinuesCluster(cur)) return false;
+        if (IsBlank(prev)) return true;
+        if (IsHyphen(prev) && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur)) return true;
+        return (IsIdeographic(prev) || IsIdeographic(cur)) && !NoBreakBefore(cur) && !NoBreakAfter(prev);
+    }
+
+    void Shape() {
+        const std::vector<hb_script_t> scripts = Scripts();
+        std::size_t k = 0;
+        while (k < chars_.size()) {
+            std::size_t e = k + 1;
+            while (e < chars_.size() && levels_[e] == levels_[k] && fonts_[e] == fonts_[k] && scripts[e] == scripts[k])
+                ++e;
+            ShapeRun(k, e, scripts[k]);
+            k = e;
+        }
+    }
+
+    void ShapeRun(std::size_t from, std::size_t to, hb_script_t script) {
+        const MapFont* font = map_.Font(fonts_[from]);
+        const double scale = size_ / font->face->Upem();
+        const bool rtl = levels_[from] % 2 == 1;
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        for (std::size_t k = from; k < to; ++k)
+            hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
+        hb_buffer_set_language(buffer, hb_language_from_string(font->lang.c_str(), -1));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font->face->Shaper(), buffer, nullptr, 0);
+
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        // Clusters in logical order; the glyphs of each in the order
+        // HarfBuzz gives them, which is visual.
+        std::map<int, std::size_t> byStart;
+        std::vector<Cluster> run;
+        for (unsigned g = 0; g < count; ++g) byStart.emplace(static_cast<int>(infos[g].cluster), 0);
+        std::size_t slot = 0;
+        for (auto& [start, index] : byStart) index = slot++;
+        run.resize(byStart.size());
+        for (unsigned g = 0; g < count; ++g) {
+            Cluster& c = run[byStart[static_cast<int>(infos[g].cluster)]];
+            c.glyphs.push_back({fonts_[from], infos[g].codepoint, positions[g].x_advance * scale,
+                                positions[g].x_offset * scale, positions[g].y_offset * scale});
+            c.advance += positions[g].x_advance * scale;
+        }
+        std::size_t k = from;
+        std::size_t i = 0;
+        for (auto it = byStart.begin(); it != byStart.end(); ++it, ++i) {
+            Cluster& c = run[i];
+            c.start = it->first;
+            auto next = std::next(it);
+            c.end = next != byStart.end() ? next->first : chars_[to - 1].end;
+            c.level = levels_[from];
+            while (k < to && chars_[k].start < c.start) ++k;
+            c.breakBefore = k < to && chars_[k].start == c.start && BreakBefore(k);
+            for (; k < to && chars_[k].start < c.end; ++k) {
+                c.text += chars_[k].c;
+                c.lastCharStart = chars_[k].start;
+                if (!IsBlank(chars_[k].c)) c.blank = false;
+            }
+        }
+        hb_buffer_destroy(buffer);
+        for (Cluster& c : run) clusters_.push_back(std::move(c));
+    }
+
+    void Break(int endIndex) {
+        const std::size_t n = clusters_.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const std::size_t lineStart = i;
+            double width = 0;           // content so far, blanks included
+            std::size_t lastBreak = 0;  // 0: none yet
+            bool content = false;       // blanks alone do not make a line worth breaking after
+            std::size_t j = i;
+            for (; j < n; ++j) {
+                const Cluster& c = clusters_[j];
+                if (content && c.breakBefore) lastBreak = j;
+                if (c.blank) {
+                    width += c.advance;  // hangs at a line end
+                    continue;
+                }
+                if (width + c.advance > g_.width + kEpsilon) {
+                    if (lastBreak > lineStart)
+                        j = lastBreak;
+                    else if (j == lineStart)
+                        ++j;  // a single cluster wider than the line still goes somewhere
+                    break;
+                }
+                width += c.advance;
+                content = true;
+            }
+            std::size_t contentEnd = j;
+            while (contentEnd > lineStart && clusters_[contentEnd - 1].blank) --contentEnd;
+            int end;
+            if (j >= n)
+                end = endIndex;
+            else if (clusters_[j - 1].blank)
+                end = clusters_[j - 1].lastCharStart;
+            else
+                end = clusters_[j].start;
+            EmitLine(clusters_[lineStart].start, end,
+                     VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd)));
+            i = j;
+        }
+    }
+
+    void EmitLine(int start, int end, const std::vector<int>& order) {
+        LaidLine line;
+        line.start = start;
+        line.end = end;
+        line.baseline = g_.top - g_.ascent - static_cast<double>(lines_.size()) * g_.lineHeight;
+        double width = 0;
+        for (int i : order) width += clusters_[static_cast<std::size_t>(i)].advance;
+        double x = g_.left;
+        if (g_.alignment == 2)
+            x = g_.right - width;
+        else if (g_.alignment == 1)
+            x = (g_.left + g_.right - width) / 2;
+        line.left = x;
+        for (int i : order) {
+            const Cluster& c = clusters_[static_cast<std::size_t>(i)];
+            PlacedCluster placed;
+            placed.start = c.start;
+            placed.end = c.end;
+            placed.left = x;
+            placed.rightToLeft = c.level % 2 == 1;
+            placed.text = c.text;
+            const int clusterIndex = static_cast<int>(line.clusters.size());
+            for (const ShapedGlyph& g : c.glyphs) {
+                line.glyphs.push_back({g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance,
+                                       clusterIndex});
+                x += g.advance;
+            }
+            placed.right = x;
+            line.clusters.push_back(std::move(placed));
+        }
+        line.right = line.clusters.empty() ? line.left : x;
+        lines_.push_back(std::move(line));
+    }
+
+    FontMap& map_;
+    int primary_;
+    double size_;
+    bool rightToLeft_;
+    bool multiLine_;
+    const Geometry& g_;
+    std::vector<LaidLine>& lines_;
+
+    std::vector<Char> chars_;
+    std::vector<int> levels_;
+    std::vector<int> fonts_;
+    std::vector<Cluster> clusters_;
+};
+
+}  // namespace
+
+void Layout::Relayout() {
+    dirty_ = false;
+    lines_.clear();
+    lineHeight_ = 0;
+    FontMap* map = Map();
+    const MapFont* primary = map != nullptr ? map->Font(fontIndex_) : nullptr;
+    const double top = std::isfinite(plate_.top) ? plate_.top : 0;
+    const double left = std::isfinite(plate_.left) ? plate_.left : 0;
+    const double right = std::isfinite(plate_.right) ? plate_.right : 0;
+    if (primary == nullptr) {
+        LaidLine empty;
+        empty.left = empty.right = left;
+        empty.baseline = top;
+        empty.end = static_cast<int>(text_.size());
+        lines_.push_back(std::move(empty));
+        return;
+    }
+    const FontFace& face = *primary->face;
+    const double scale = size_ / face.Upem();
+    Geometry g;
+    g.top = top;
+    g.left = left;
+    g.right = right;
+    g.width = autoWrap_ && multiLine_ && right - left > 0 ? right - left : kUnbounded;
+    g.ascent = face.Ascender() * scale;
+    g.lineHeight = (face.Ascender() - face.Descender() + face.LineGap()) * scale;
+    g.alignment = alignment_;
+    lineHeight_ = g.lineHeight;
+
+    const int n = static_cast<int>(text_.size());
+    int from = 0;
+    while (true) {
+        int to = from;
+        if (multiLine_)
+            while (to < n && !IsLineBreak(text_[static_cast<std::size_t>(to)])) ++to;
+        else
+            to = n;
+        int next = to + 1;
+        int endIndex = to;
+        if (to < n && text_[static_cast<std::size_t>(to)] == u'\r' && to + 1 < n &&
+            text_[static_cast<std::size_t>(to + 1)] == u'\n') {
+            endIndex = to + 1;
+            next = to + 2;
+        }
+        ParagraphBuilder(*map, fontIndex_, size_, rightToLeft_, multiLine_, g, lines_)
+            .Build(text_, from, to, endIndex);
+        if (to >= n) break;
+        from = next;
+    }
+}
+
+FloatRect Layout::ContentRect() {
+    const std::vector<LaidLine>& lines = Lines();
+    const double top = std::isfinite(plate_.top) ? plate_.top : 0;
+    double left = kUnbounded, right = -kUnbounded;
+    for (const LaidLine& line : lines)
+        if (!line.clusters.empty()) {
+            left = std::min(left, line.left);
+            right = std::max(right, line.right);
+        }
+    if (left > right) left = right = std::isfinite(plate_.left) ? plate_.left : 0;
+    const double bottom = top - static_cast<double>(lines.size()) * lineHeight_;
+    return FloatRect{static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
+                     static_cast<float>(top)};
+}
+
+TextPlace Layout::HitTest(double x, double y) {
+    const std::vector<LaidLine>& lines = Lines();
+    const double top = std::isfinite(plate_.top) ? plate_.top : 0;
+    int found = -1;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const double bottom = top - static_cast<double>(k + 1) * lineHeight_;
+        if (bottom >= y - kEpsilon)
+            found = static_cast<int>(k);
+        else
+            break;
+    }
+    if (found < 0 || !std::isfinite(x)) return TextPlace{0, 0, 0};
+    const LaidLine& line = lines[static_cast<std::size_t>(found)];
+    const bool wraps = autoWrap_ && multiLine_ && plate_.right - plate_.left > 0;
+    if (x >= line.right - kEpsilon || (wraps && x >= plate_.right - kEpsilon)) return TextPlace{line.end, found, 0};
+    if (x < line.left) return TextPlace{line.start, found, 0};
+    for (const PlacedCluster& c : line.clusters)
+        if (x < c.right) return TextPlace{c.rightToLeft ? c.end : c.start, found, 0};
+    return TextPlace{line.end, found, 0};
+}
+
+int Layout::PlaceToIndex(const TextPlace& place) const {
+    if (place.index < 0) return 0;
+    return std::min(place.index, static_cast<int>(text_.size()));
+}
+
+std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool record) {
+    const std::vector<LaidLine>& lines = Lines();
+    fonts.clear();
+    std::string out;
+    FontMap* map = Map();
+    if (map == nullptr || size_ <= 0) return out;
+    const std::string size = Operand(size_);
+    int current = -1;
+    for (const LaidLine& line : lines) {
+        std::vector<bool> named(line.clusters.size(), false);
+        std::size_t g = 0;
+        while (g < line.glyphs.size()) {
+            // One positioned segment: one font, one baseline offset.
+            std::size_t e = g + 1;
+            while (e < line.glyphs.size() && line.glyphs[e].font == line.glyphs[g].font &&
+                   line.glyphs[e].y == line.glyphs[g].y)
+                ++e;
+            MapFont* font = map->Font(line.glyphs[g].font);
+            if (font == nullptr) {
+                g = e;
+                continue;
+            }
+            if (std::find(fonts.begin(), fonts.end(), font->index) == fonts.end()) fonts.push_back(font->index);
+            if (current != font->index) {
+                out += "/" + font->resourceName + " " + size + " Tf ";
+                current = font->index;
+            }
+            out += "1 0 0 1 " + Operand(line.glyphs[g].x + dx) + " " + Operand(line.glyphs[g].y + dy) + " Tm ";
+            std::string array;
+            bool adjusted = false, open = false;
+            double pen = line.glyphs[g].x;  // where the reader's text position is
+            for (std::size_t k = g; k < e; ++k) {
+                const PlacedGlyph& glyph = line.glyphs[k];
+                const double shift = Rounded((pen - glyph.x) * 1000.0 / size_);
+                if (shift != 0) {
+                    if (open) array += '>';
+                    open = false;
+                    array += " " + Operand(shift) + " ";
+                    pen -= shift * size_ / 1000.0;
+                    adjusted = true;
+                }
+                if (!open) array += '<';
+                open = true;
+                Hex4(array, font->face->Code(glyph.glyph));
+                pen += font->face->Width1000(glyph.glyph) * size_ / 1000.0;
+                std::u32string_view text;
+                if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
+                    named[static_cast<std::size_t>(glyph.cluster)] = true;
+                    text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
+                }
+                if (record) font->Use(glyph.glyph, text);
+            }
+            if (open) array += '>';
+            out += adjusted ? "[" + array + "] TJ\n" : array + " Tj\n";
+            g = e;
+        }
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+}  // namespace editor::text

@@ -1,0 +1,241 @@
+// Table 149: text layout and font maps; 99/15, the font dictionary; 20/130,
+// the default font face.
+#include <memory>
+#include <unordered_map>
+
+#include <qpdf/QPDF.hh>
+
+#include "app/application.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+#include "text/font_map.h"
+#include "text/host_strings.h"
+#include "text/text_layout.h"
+
+namespace editor::ops {
+namespace {
+
+using text::Layout;
+
+// Layouts belong to the module that made them until TextLayoutDestroy.
+std::unordered_map<const void*, std::unique_ptr<Layout>>& Layouts() {
+    static auto* layouts = new std::unordered_map<const void*, std::unique_ptr<Layout>>;
+    return *layouts;
+}
+
+Layout* LayoutOf(TextLayout handle) {
+    auto it = Layouts().find(handle);
+    return it != Layouts().end() ? it->second.get() : nullptr;
+}
+
+}  // namespace
+
+TextPlace TextPlaceNew(int32_t index, int32_t line, int32_t flags) { return TextPlace{index, line, flags}; }
+
+FontMap PDDocGetFontMap(PDDoc doc) {
+    try {
+        return reinterpret_cast<FontMap>(text::MapOfDocument(LiveDocument(doc)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void PDDocReleaseFontMap(PDDoc) {
+    // The map stays with its document until it closes: saving embeds what
+    // its fonts were used for, also after the module let go of it.
+}
+
+int32_t FontMapAddFont(FontMap map, const char* faceName, int32_t charset, int32_t, int32_t, int32_t, int32_t) {
+    try {
+        text::FontMap* m = text::LiveMap(map);
+        if (m == nullptr || faceName == nullptr) return -1;
+        return m->AddFont(faceName, charset);
+    } catch (...) {
+        return -1;
+    }
+}
+
+PDObj FontGetDict(HostFont font) {
+    try {
+        text::MapFont* f = text::LiveFont(font);
+        if (f == nullptr) return nullptr;
+        PdfDocument* doc = f->map->Document();
+        return ToHandle(objects::Wrap(doc->Qpdf().getObject(f->dict), false, doc));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TextLayout TextLayoutNew() {
+    try {
+        auto layout = std::make_unique<Layout>();
+        Layout* raw = layout.get();
+        Layouts().emplace(raw, std::move(layout));
+        return reinterpret_cast<TextLayout>(raw);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TextLayoutDestroy(TextLayout layout) {
+    try {
+        Layouts().erase(layout);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetFontMap(TextLayout layout, FontMap map, int32_t fontIndex) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetFontMap(text::LiveMap(map), fontIndex);
+    } catch (...) {
+    }
+}
+
+void TextLayoutInitialize(TextLayout layout) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->Initialize();
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetPlateRect(TextLayout layout, const FloatRect* plate, int32_t, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout); l != nullptr && plate != nullptr) l->SetPlate(*plate);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetAlignment(TextLayout layout, int32_t alignment, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetAlignment(alignment);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetMultiLine(TextLayout layout, int32_t on, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetMultiLine(on != 0);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetAutoWrap(TextLayout layout, int32_t on, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetAutoWrap(on != 0);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetFontSize(TextLayout layout, float size, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetFontSize(size);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetRightToLeft(TextLayout layout, int32_t on, int32_t, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetRightToLeft(on != 0);
+    } catch (...) {
+    }
+}
+
+void TextLayoutSetText(TextLayout layout, const char16_t* text, int32_t, int32_t) {
+    try {
+        if (Layout* l = LayoutOf(layout)) l->SetText(text);
+    } catch (...) {
+    }
+}
+
+FloatRect* TextLayoutGetContentRect(FloatRect* out, TextLayout layout) {
+    try {
+        if (out == nullptr) return nullptr;
+        Layout* l = LayoutOf(layout);
+        *out = l != nullptr ? l->ContentRect() : FloatRect{0, 0, 0, 0};
+        return out;
+    } catch (...) {
+        return out;
+    }
+}
+
+void TextLayoutHitTest(TextLayout layout, float x, float y, TextPlace* place) {
+    try {
+        Layout* l = LayoutOf(layout);
+        if (l != nullptr && place != nullptr) *place = l->HitTest(x, y);
+    } catch (...) {
+    }
+}
+
+int32_t TextLayoutPlaceToIndex(TextLayout layout, TextPlace place) {
+    try {
+        Layout* l = LayoutOf(layout);
+        return l != nullptr ? l->PlaceToIndex(place) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t TextLayoutGenerateContent(TextLayout layout, float x, float y, int32_t, int32_t, int32_t, FontEntry* fonts,
+                                  int32_t* fontCount, BStr* content) {
+    try {
+        Layout* l = LayoutOf(layout);
+        if (l == nullptr) return 0;
+        std::vector<int> used;
+        // The counting pass leaves the fonts' glyph records alone.
+        const std::string operators = l->Content(x, y, used, fonts != nullptr);
+        const int32_t capacity = fontCount != nullptr ? *fontCount : 0;
+        if (fonts != nullptr) {
+            text::FontMap* map = l->Map();
+            for (int32_t i = 0; i < capacity && static_cast<std::size_t>(i) < used.size() && map != nullptr; ++i) {
+                text::MapFont* font = map->Font(used[static_cast<std::size_t>(i)]);
+                fonts[i].font = reinterpret_cast<HostFont>(font);
+                StoreOut(&fonts[i].resourceName, font->resourceName);
+            }
+            StoreOut(content, operators);
+        }
+        if (fontCount != nullptr) *fontCount = static_cast<int32_t>(used.size());
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void AppGetDefaultFontFace(WStr* out) {
+    try {
+        const std::string code = Application::Instance().Language().code;
+        StoreOut(out, code == "ja" ? std::u16string(u"Noto Sans CJK JP") : std::u16string(u"Helvetica"));
+    } catch (...) {
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterTextOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, TextPlaceNew);
+    ANNOTIX_SERVE(registry, PDDocGetFontMap);
+    ANNOTIX_SERVE(registry, PDDocReleaseFontMap);
+    ANNOTIX_SERVE(registry, FontMapAddFont);
+    ANNOTIX_SERVE(registry, FontGetDict);
+    ANNOTIX_SERVE(registry, TextLayoutNew);
+    ANNOTIX_SERVE(registry, TextLayoutDestroy);
+    ANNOTIX_SERVE(registry, TextLayoutSetFontMap);
+    ANNOTIX_SERVE(registry, TextLayoutInitialize);
+    ANNOTIX_SERVE(registry, TextLayoutSetPlateRect);
+    ANNOTIX_SERVE(registry, TextLayoutSetAlignment);
+    ANNOTIX_SERVE(registry, TextLayoutSetMultiLine);
+    ANNOTIX_SERVE(registry, TextLayoutSetAutoWrap);
+    ANNOTIX_SERVE(registry, TextLayoutSetFontSize);
+    ANNOTIX_SERVE(registry, TextLayoutSetRightToLeft);
+    ANNOTIX_SERVE(registry, TextLayoutSetText);
+    ANNOTIX_SERVE(registry, TextLayoutGetContentRect);
+    ANNOTIX_SERVE(registry, TextLayoutHitTest);
+    ANNOTIX_SERVE(registry, TextLayoutPlaceToIndex);
+    ANNOTIX_SERVE(registry, TextLayoutGenerateContent);
+    ANNOTIX_SERVE(registry, AppGetDefaultFontFace);
+}
+
+}  // namespace editor

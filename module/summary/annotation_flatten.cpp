@@ -1,0 +1,160 @@
+// Drawing the annotations' normal appearances into the page form, and the
+// Caret recolouring on the way.
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_strings.h"
+#include "summary/content_writer.h"
+#include "summary/page_extract.h"
+
+namespace annotix {
+namespace {
+
+using annotix_sdk::kObjDictionary;
+using annotix_sdk::kObjStream;
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+
+bool EndsToken(char c) {
+    return IsWhite(c) || std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+// The dictionary (or stream) a resources entry lives in, created when absent.
+PDObj ChildDict(PDObj parent, const char* key, PDDoc doc) {
+    if (PDObj existing = host::DictGetDict(parent, key)) return existing;
+    host::DictSetAt(parent, key, host::DictNew(), doc);
+    return host::DictGetDict(parent, key);
+}
+
+// The normal appearance to draw, or null.
+PDObj NormalAppearance(PDObj annot) {
+    PDObj normal = host::ObjGetDirect(host::DictGetElement(host::DictGetDict(annot, "AP"), "N"));
+    const int32_t kind = host::ObjGetType(normal);
+    if (kind == kObjStream) return normal;
+    if (kind != kObjDictionary) return nullptr;
+    const std::string state = CAX_PageExtract::GetNameOr(annot, "AS", "");
+    if (!state.empty()) return host::DictGetStream(normal, state.c_str());
+    host::ScopedBStr key;
+    DictPos position = host::DictGetStartPosition(normal);
+    while (position) {
+        PDObj value = host::ObjGetDirect(host::DictGetNextElement(normal, &position, key.out()));
+        if (host::ObjGetType(value) == kObjStream) return value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict) {
+    PDObj annots = host::DictGetArray(sourcePage, "Annots");
+    const int32_t count = host::ArrayGetCount(annots);
+    for (int32_t i = 0; i < count; ++i) {
+        PDObj annot = host::ObjGetDirect(host::ArrayGetElement(annots, i));
+        if (host::ObjGetType(annot) != kObjDictionary) continue;
+        const std::string subtype = GetNameOr(annot, "Subtype", "");
+        if (EqualsIgnoringCase(subtype, "Popup")) continue;
+        if (host::DictGetDict(annot, "IRT") && GetNameOr(annot, "RT", "R") == "R") continue;
+
+        PDObj appearance = NormalAppearance(annot);
+        if (!appearance) continue;
+        PDObj appearanceDict = host::StreamGetDict(appearance);
+        FloatRect bbox{};
+        host::DictGetRect(&bbox, appearanceDict, "BBox");
+        if (!(bbox.left < bbox.right && bbox.bottom < bbox.top)) continue;
+        Matrix matrix{};
+        host::DictGetMatrix(&matrix, appearanceDict, "Matrix");
+        // /Rect may name any two opposite corners.
+        FloatRect rect{};
+        host::DictGetRect(&rect, annot, "Rect");
+        host::RectNormalize(&rect);
+        PDObj colour = EqualsIgnoringCase(subtype, "Caret") ? host::DictGetArray(annot, "C") : nullptr;
+        DrawAppearance(appearance, rect, bbox, matrix, formStream, formDict, colour);
+    }
+}
+
+void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox,
+                                     const Matrix& matrix, PDObj formStream, PDObj formDict, PDObj colour) {
+    std::map<PDObj, bool> inProgress;
+    PDObj copy = DeepCopyObject(appearance, inProgress);
+    if (host::ObjGetType(copy) != kObjStream) return;
+    if (colour) {
+        std::vector<float> numbers;
+        const int32_t n = host::ArrayGetCount(colour);
+        for (int32_t i = 0; i < n; ++i) numbers.push_back(host::ArrayGetNumber(colour, i));
+        std::string text = ReadStreamText(copy);
+        RecolorCaretAppearance(text, numbers);
+        SetStreamText(copy, std::move(text));
+    }
+    PDObj copyDict = host::StreamGetDict(copy);
+    if (!copyDict) return;
+    host::DictSetName(copyDict, "Type", "XObject");
+    host::DictSetName(copyDict, "Subtype", "Form");
+
+    PDObj xobjects = ChildDict(ChildDict(formDict, "Resources", summaryDoc), "XObject", summaryDoc);
+    if (!xobjects) return;
+    const std::string name = UniqueResourceName("KZXO", xobjects);
+    const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy);
+    if (!number) return;
+    host::DictSetReference(xobjects, name.c_str(), summaryDoc, number);
+
+    FloatRect transformed{};
+    host::MatrixTransformRect(&transformed, &matrix, &bbox);
+    Matrix m{1, 0, 0, 1, 0, 0};
+    host::MatrixRectToRect(&m, &rect, &transformed);
+    std::string text = ReadStreamText(formStream);
+    text += "q " + FormatNumber(m.a) + " 0 0 " + FormatNumber(m.d) + " " + FormatNumber(m.e) + " " +
+            FormatNumber(m.f) + " cm /" + name + " Do Q\n";
+    SetStreamText(formStream, std::move(text));
+}
+
+// Only whole operator tokens are rewritten: a plain substring search would
+// also hit the "g" of "rg" or letters inside names and corrupt the content.
+void CAX_PageExtract::RecolorCaretAppearance(std::string& content, const std::vector<float>& colour) {
+    if (content.empty()) return;
+    const char* stroke = nullptr;
+    const char* fill = nullptr;
+    switch (colour.size()) {
+        case 1: stroke = "G", fill = "g"; break;
+        case 3: stroke = "RG", fill = "rg"; break;
+        case 4: stroke = "K", fill = "k"; break;
+        default: return;
+    }
+    std::string operands = FormatNumber(colour[0]);
+    for (std::size_t i = 1; i < colour.size(); ++i) operands += " " + FormatNumber(colour[i]);
+
+    for (const char* op : {stroke, fill}) {
+        const std::size_t length = std::strlen(op);
+        std::size_t hit = content.find(op);
+        while (hit != std::string::npos) {
+            const bool starts = hit == 0 || IsWhite(content[hit - 1]);
+            const bool ends = hit + length == content.size() || EndsToken(content[hit + length]);
+            if (!starts || !ends) {
+                hit = content.find(op, hit + 1);
+                continue;
+            }
+            std::size_t start = hit;
+            while (start > 0) {
+                const char c = content[start - 1];
+                if (c != ' ' && c != '.' && !std::isdigit(static_cast<unsigned char>(c))) break;
+                --start;
+            }
+            while (start < hit && content[start] == ' ') ++start;
+            const std::string replacement = operands + " " + op;
+            content.replace(start, hit + length - start, replacement);
+            hit = content.find(op, start + replacement.size() - length + 1);
+        }
+    }
+}
+
+}  // namespace annotix

@@ -1,0 +1,226 @@
+#include "summary/content_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "host/host_ops.h"
+#include "host/host_strings.h"
+#include "summary/page_comments.h"
+
+namespace annotix {
+
+namespace {
+
+// The host's language code for which the summary uses the host's default
+// font with the Shift-JIS character set.
+constexpr int32_t kJapaneseLanguage = 49033;
+constexpr int32_t kDefaultCharset = 1;
+constexpr int32_t kShiftJisCharset = 128;
+
+// A layout set up as every text box and measurement needs it; the caller
+// destroys it.
+TextLayout NewTextLayout(FontMap fontMap, float fontSize, const FloatRect& plate) {
+    TextLayout layout = host::TextLayoutNew();
+    host::TextLayoutSetFontMap(layout, fontMap, LoadSummaryFont(fontMap));
+    host::TextLayoutSetPlateRect(layout, &plate, 0, 0);
+    host::TextLayoutSetFontSize(layout, fontSize, 1);
+    host::TextLayoutSetMultiLine(layout, 1, 1);
+    host::TextLayoutSetAutoWrap(layout, 1, 1);
+    return layout;
+}
+
+std::u16string Tail(const std::u16string& text, int32_t start) {
+    if (start <= 0) return text;
+    if (static_cast<size_t>(start) >= text.size()) return {};
+    return text.substr(static_cast<size_t>(start));
+}
+
+}  // namespace
+
+std::string FormatNumber(double value) {
+    // Large enough for any finite double in fixed notation with 4 decimals.
+    char buffer[400];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    if (error != std::errc()) return "0";
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+        if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+std::string FormatInteger(int32_t value) { return std::to_string(value); }
+
+std::u16string FormatIntegerWide(int32_t value) {
+    const std::string narrow = std::to_string(value);
+    return std::u16string(narrow.begin(), narrow.end());
+}
+
+std::string ColourOperands(uint32_t colour) {
+    auto component = [](uint32_t byte) { return FormatNumber(static_cast<float>(byte & 0xff) / 255.0f); };
+    return component(colour) + " " + component(colour >> 8) + " " + component(colour >> 16);
+}
+
+namespace {
+
+std::string Operands(float a, float b) { return FormatNumber(a) + " " + FormatNumber(b); }
+
+}  // namespace
+
+std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float x2) {
+    return "q " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y) + " m " +
+           Operands(x2, y) + " l S Q\n";
+}
+
+std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
+    return "q /R0 gs " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y1) +
+           " m " + Operands(x2, y2) + " l S Q\n";
+}
+
+std::string BoxFillContent(uint32_t colour, float x, float y, float w, float h) {
+    return "q " + ColourOperands(colour) + " rg " + Operands(x, y) + " " + Operands(w, h) + " re f Q ";
+}
+
+std::string BoxBorderContent(uint32_t colour, float x, float y, float w, float h) {
+    return "q 0 w " + ColourOperands(colour) + " RG " + Operands(x, y) + " " + Operands(w, h) + " re S Q ";
+}
+
+void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content, const FontEntry* fonts,
+                       int32_t count) {
+    if (content.empty()) return;
+
+    PDObj resources = host::DictGetDict(page, "Resources");
+    if (!resources) {
+        host::DictSetAt(page, "Resources", host::DictNew(), summaryDoc);
+        resources = host::DictGetDict(page, "Resources");
+    }
+    PDObj fontDict = host::DictGetDict(resources, "Font");
+    if (!fontDict) {
+        PDObj created = host::DictNew();
+        host::PDDocAddIndirectObject(summaryDoc, created);
+        host::DictSetAt(resources, "Font", created, summaryDoc);
+        fontDict = host::DictGetDict(resources, "Font");
+    }
+    if (fonts) {
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string name = host::BStrGetText(fonts[i].resourceName);
+            if (name.empty()) continue;
+            host::DictSetAt(fontDict, name.c_str(), host::FontGetDict(fonts[i].font), summaryDoc);
+        }
+    }
+
+    if (!host::DictGetElement(page, "Contents")) host::DictSetAt(page, "Contents", host::ArrayNew(), summaryDoc);
+    PDObj contents = host::ObjGetDirect(host::DictGetElement(page, "Contents"));
+    const int32_t kind = host::ObjGetType(contents);
+    if (kind == annotix_sdk::kObjDictionary || kind == annotix_sdk::kObjStream) {
+        uint32_t number = host::ObjGetObjNum(contents);
+        // A direct stream cannot be referred to; making it indirect keeps it.
+        if (number == 0) number = host::PDDocAddIndirectObject(summaryDoc, contents);
+        PDObj array = host::ArrayNew();
+        host::ArrayAddReference(array, summaryDoc, number);
+        host::DictSetAt(page, "Contents", array, summaryDoc);
+        contents = host::ObjGetDirect(host::DictGetElement(page, "Contents"));
+    } else if (kind != annotix_sdk::kObjArray) {
+        contents = nullptr;
+    }
+
+    PDObj stream = host::StreamNew();
+    host::StreamSetData(stream, reinterpret_cast<const uint8_t*>(content.data()),
+                        static_cast<int32_t>(content.size()), host::DictNew());
+    const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, stream);
+    if (contents && number) host::ArrayAddReference(contents, summaryDoc, number);
+}
+
+void SetStrokeOpacityState(PDObj page, int32_t opacityPercent, PDDoc summaryDoc) {
+    PDObj resources = host::DictGetDict(page, "Resources");
+    if (!resources) return;
+    PDObj state = host::DictNew();
+    host::DictSetNumber(state, "CA", static_cast<float>(opacityPercent) / 100.0f);
+    PDObj states = host::DictNew();
+    host::DictSetAt(states, "R0", state, summaryDoc);
+    host::DictSetAt(resources, "ExtGState", states, summaryDoc);
+}
+
+int32_t LoadSummaryFont(FontMap fontMap) {
+    if (host::LangGetUILanguage() != kJapaneseLanguage)
+        return host::FontMapAddFont(fontMap, "Helvetica", kDefaultCharset, 0, 1, 0, 0);
+    host::ScopedWStr face = host::ScopedWStr::New();
+    host::AppGetDefaultFontFace(face.out());
+    host::ScopedBStr narrow = host::ScopedBStr::New();
+    host::BStrFromWStr(face.get(), narrow.out());
+    return host::FontMapAddFont(fontMap, narrow.Text().c_str(), kShiftJisCharset, 0, 1, 0, 0);
+}
+
+float CAX_PageComments::DrawTextBox(PDObj page, const TextBoxFrame& frame, FontMap fontMap, float fontSize,
+                                    const std::u16string& text, uint32_t textColour, bool fill,
+                                    uint32_t fillColour, bool border, uint32_t borderColour) {
+    const FloatRect plate{frame.left, frame.bottom, frame.right, frame.top};
+    TextLayout layout = NewTextLayout(fontMap, fontSize, plate);
+    if (rightToLeft) {
+        if (headerRightToLeft) host::TextLayoutSetRightToLeft(layout, 1, 1, 0);
+        host::TextLayoutSetAlignment(layout, 2, 0);
+    }
+    host::TextLayoutInitialize(layout);
+    host::TextLayoutSetText(layout, text.c_str(), 1, 0);
+
+    FloatRect bounds{};
+    host::TextLayoutGetContentRect(&bounds, layout);
+    // The box is offset by a fixed 10, not by the font size.
+    const float x = bounds.left - 1;
+    const float y = (bounds.top + 1) - 10;
+    const float w = (bounds.right + 1) - (bounds.left - 1);
+    const float h = std::fabs((bounds.top + 1) - (bounds.bottom - 1));
+
+    std::string content;
+    if (fill) content += BoxFillContent(fillColour, x, y, w, h);
+    if (border) content += BoxBorderContent(borderColour, x, y, w, h);
+
+    int32_t count = 0;
+    host::ScopedBStr first = host::ScopedBStr::New();
+    host::TextLayoutGenerateContent(layout, 0.0f, 0.0f, 0, 1, 0, nullptr, &count, first.out());
+    std::vector<FontEntry> fonts(count > 0 ? static_cast<size_t>(count) : 0);
+    for (FontEntry& entry : fonts) entry = FontEntry{nullptr, host::BStrNew()};
+    int32_t filled = static_cast<int32_t>(fonts.size());
+    host::ScopedBStr generated = host::ScopedBStr::New();
+    host::TextLayoutGenerateContent(layout, 0.0f, 0.0f, 0, 1, 0, fonts.empty() ? nullptr : fonts.data(), &filled,
+                                    generated.out());
+    const int32_t length = host::BStrGetLength(generated.get());
+    if (length > 0) {
+        content += "BT " + ColourOperands(textColour) + " rg ";
+        content.append(host::BStrGetChars(generated.get()), static_cast<size_t>(length));
+        content += " ET ";
+    }
+    host::TextLayoutDestroy(layout);
+
+    const int32_t used = std::min<int32_t>(filled, static_cast<int32_t>(fonts.size()));
+    AppendPageContent(summaryDoc, page, content, fonts.empty() ? nullptr : fonts.data(), used);
+    for (FontEntry& entry : fonts) host::BStrFree(entry.resourceName);
+    return h;
+}
+
+float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text, int32_t start) {
+    TextLayout layout = NewTextLayout(fontMap, fontSize, FloatRect{0, 0, width, 0});
+    host::TextLayoutInitialize(layout);
+    host::TextLayoutSetText(layout, Tail(text, start).c_str(), 1, 0);
+    FloatRect bounds{};
+    host::TextLayoutGetContentRect(&bounds, layout);
+    host::TextLayoutDestroy(layout);
+    return std::fabs(bounds.top - bounds.bottom);
+}
+
+int32_t FindTextSplit(FontMap fontMap, float fontSize, float width, float height, const std::u16string& text,
+                      int32_t start) {
+    TextLayout layout = NewTextLayout(fontMap, fontSize, FloatRect{0, 0, width, 0});
+    host::TextLayoutInitialize(layout);
+    host::TextLayoutSetText(layout, Tail(text, start).c_str(), 1, 0);
+    TextPlace place = host::TextPlaceNew(-1, -1, -1);
+    host::TextLayoutHitTest(layout, width, -height, &place);
+    const int32_t index = host::TextLayoutPlaceToIndex(layout, place);
+    host::TextLayoutDestroy(layout);
+    return start + index;
+}
+
+}  // namespace annotix

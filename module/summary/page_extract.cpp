@@ -1,0 +1,348 @@
+#include "summary/page_extract.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "host/host_strings.h"
+#include "summary/content_writer.h"
+
+namespace annotix {
+namespace {
+
+using annotix_sdk::kObjArray;
+using annotix_sdk::kObjDictionary;
+using annotix_sdk::kObjReference;
+using annotix_sdk::kObjStream;
+
+constexpr FloatRect kLetter{0, 0, 612, 792};
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+// Marks an object as on the current copy path for the lifetime of a scope.
+class PathMark {
+public:
+    PathMark(std::map<PDObj, bool>& inProgress, PDObj object) : set_(inProgress), object_(object) {
+        set_[object_] = true;
+    }
+    ~PathMark() { set_.erase(object_); }
+    PathMark(const PathMark&) = delete;
+    PathMark& operator=(const PathMark&) = delete;
+
+private:
+    std::map<PDObj, bool>& set_;
+    PDObj object_;
+};
+
+}  // namespace
+
+std::string ReadStreamText(PDObj stream) {
+    std::string text;
+    StreamAcc reader = host::StreamAccNew();
+    if (!reader) return text;
+    if (host::StreamAccLoad(reader, stream, 0, 0)) {
+        const uint8_t* data = host::StreamAccGetData(reader);
+        const int32_t size = host::StreamAccGetSize(reader);
+        if (data && size > 0) text.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+    }
+    host::StreamAccDestroy(reader);
+    return text;
+}
+
+void SetStreamText(PDObj stream, std::string text) {
+    host::StreamSetDataEx(stream, reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()), 0, 0);
+}
+
+Matrix ComputePlacementMatrix(const FloatRect& target, const FloatRect& box, int32_t rotation) {
+    const bool quarter = rotation == 90 || rotation == 270;
+    const float bw = box.right - box.left, bh = box.top - box.bottom;
+    const float tw = target.right - target.left, th = target.top - target.bottom;
+    float w = std::max(bw, 1.0f), h = std::max(bh, 1.0f);
+    if (quarter) std::swap(w, h);
+    const float s = std::min(tw / w, th / h);
+    const float sw = s * bw, sh = s * bh;
+    const float drawnW = quarter ? sh : sw, drawnH = quarter ? sw : sh;
+    const float ox = target.left + (tw - drawnW) * 0.5f;
+    const float oy = target.bottom + (th - drawnH) * 0.5f;
+    Matrix r{s, 0, 0, s, ox, oy};
+    if (rotation == 90) r = {0, -s, s, 0, ox, sw + oy};
+    else if (rotation == 180) r = {-s, 0, 0, -s, sw + ox, sh + oy};
+    else if (rotation == 270) r = {0, s, -s, 0, sh + ox, oy};
+    // The translation to the box's origin, then r.
+    const float tx = -box.left, ty = -box.bottom;
+    return {r.a, r.b, r.c, r.d, tx * r.a + ty * r.c + r.e, tx * r.b + ty * r.d + r.f};
+}
+
+CAX_PageExtract::CAX_PageExtract(PDDoc sourceDoc, PDDoc summaryDoc) : sourceDoc(sourceDoc), summaryDoc(summaryDoc) {
+    PDObj sourcePages = host::DictGetDict(host::PDDocGetRoot(sourceDoc), "Pages");
+    PDObj resources = host::DictGetDict(sourcePages, "Resources");
+    if (!resources) return;
+    std::map<PDObj, bool> inProgress;
+    PDObj copy = DeepCopyObject(resources, inProgress);
+    if (host::ObjGetType(copy) != kObjDictionary) return;
+    inheritedResources = host::PDDocAddIndirectObject(summaryDoc, copy);
+    PDObj summaryPages = host::DictGetDict(host::PDDocGetRoot(summaryDoc), "Pages");
+    if (inheritedResources && summaryPages)
+        host::DictSetReference(summaryPages, "Resources", summaryDoc, inheritedResources);
+}
+
+CAX_PageExtract::~CAX_PageExtract() = default;
+
+void CAX_PageExtract::SetTargetRect(const FloatRect& rect) { targetRect = rect; }
+
+FloatRect CAX_PageExtract::SourceBox(PDObj sourcePage) {
+    FloatRect box{};
+    host::DictGetRect(&box, sourcePage, "MediaBox");
+    if (host::RectIsEmpty(&box)) {
+        if (PageObj page = host::PageObjNew()) {
+            if (host::PageObjLoad(page, sourceDoc, sourcePage, 0)) {
+                for (const char* key : {"MediaBox", "CropBox"}) {
+                    PDObj value = host::ObjGetDirect(host::PageObjGetInheritable(page, key));
+                    if (host::ObjGetType(value) == kObjArray) host::ArrayGetRect(&box, value);
+                }
+            }
+            host::PageObjDestroy(page);
+        }
+    } else if (host::DictKeyExists(sourcePage, "CropBox")) {
+        host::DictGetRect(&box, sourcePage, "CropBox");
+    }
+    if (box.right <= box.left || box.top <= box.bottom) box = kLetter;
+    return box;
+}
+
+bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex, Matrix* placement) {
+    if (!summaryPage || sourcePageIndex < 0 || sourcePageIndex >= host::PDDocGetPageCount(sourceDoc)) return false;
+    PDObj source = host::PDDocGetPage(sourceDoc, sourcePageIndex);
+    if (!source) return false;
+
+    PDObj form = nullptr, formDict = nullptr;
+    const uint32_t formNumber = NewFormStream(&form, &formDict, nullptr);
+    if (!formNumber) return false;
+    formDict = host::StreamGetDict(form);
+
+    const FloatRect box = SourceBox(source);
+    PDObj bbox = host::ArrayNew();
+    for (float v : {box.left, box.bottom, box.right, box.top}) host::ArrayAddNumber(bbox, v);
+    host::DictSetAt(formDict, "BBox", bbox, summaryDoc);
+    host::DictSetName(formDict, "Type", "XObject");
+    host::DictSetName(formDict, "Subtype", "Form");
+    host::DictSetInteger(formDict, "FormType", 1);
+    host::DictSetName(formDict, "Name", "P1");
+
+    if (PDObj colourSpaces = host::DictGetDict(source, "ColorSpace")) {
+        std::map<PDObj, bool> inProgress;
+        if (PDObj copy = DeepCopyObject(colourSpaces, inProgress))
+            if (uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy))
+                host::DictSetReference(formDict, "ColorSpace", summaryDoc, number);
+    }
+
+    CopyPageResources(source, formDict);
+    CopyPageContents(source, form);
+    FlattenAnnotations(source, form, formDict);
+
+    PDObj xobjects = host::DictNew();
+    host::DictSetReference(xobjects, "P1", summaryDoc, formNumber);
+    host::PDDocAddIndirectObject(summaryDoc, xobjects);
+    PDObj resources = host::DictNew();
+    host::DictSetAt(resources, "XObject", xobjects, summaryDoc);
+    host::DictSetAt(summaryPage, "Resources", resources, summaryDoc);
+
+    int32_t rotation = host::DictGetInteger(source, "Rotate") % 360;
+    if (rotation < 0) rotation += 360;
+    const Matrix m = ComputePlacementMatrix(targetRect, box, rotation);
+    if (placement) *placement = m;
+
+    std::string content = "q\n" + FormatNumber(m.a);
+    for (float v : {m.b, m.c, m.d, m.e, m.f}) content += " " + FormatNumber(v);
+    content += " cm /P1 Do 1 g " + FormatNumber(box.left) + " " + FormatNumber(box.bottom) + " " +
+               FormatNumber(box.right - box.left) + " " + FormatNumber(box.top - box.bottom) + " re S Q\n";
+    PDObj contents = nullptr, contentsDict = nullptr;
+    if (uint32_t number = NewFormStream(&contents, &contentsDict, content.c_str()))
+        host::DictSetReference(summaryPage, "Contents", summaryDoc, number);
+
+    FixPieceInfoForms(formDict, source);
+    return true;
+}
+
+void CAX_PageExtract::CopyPageResources(PDObj sourcePage, PDObj formDict) {
+    PDObj resources = nullptr;
+    if (PDObj own = host::DictGetDict(sourcePage, "Resources")) {
+        std::map<PDObj, bool> inProgress;
+        resources = DeepCopyObject(own, inProgress);
+    }
+    if (host::ObjGetType(resources) != kObjDictionary) resources = host::DictNew();
+    PDObj inherited = inheritedResources ? host::ObjGetDirect(host::RefNew(summaryDoc, inheritedResources)) : nullptr;
+    PDObj inheritedFonts = host::DictGetDict(inherited, "Font");
+    if (inheritedFonts && !host::DictKeyExists(resources, "Font"))
+        if (uint32_t number = host::PDDocAddIndirectObject(summaryDoc, inheritedFonts))
+            host::DictSetReference(resources, "Font", summaryDoc, number);
+    host::DictSetAt(formDict, "Resources", resources, summaryDoc);
+}
+
+void CAX_PageExtract::CopyPageContents(PDObj sourcePage, PDObj formStream) {
+    PDObj contents = host::ObjGetDirect(host::DictGetElement(sourcePage, "Contents"));
+    if (!contents) return;
+    std::string text;
+    const int32_t kind = host::ObjGetType(contents);
+    if (kind == kObjArray) {
+        const int32_t count = host::ArrayGetCount(contents);
+        for (int32_t i = 0; i < count; ++i) {
+            PDObj element = host::ArrayGetElement(contents, i);
+            if (host::ObjGetType(element) != kObjReference) continue;
+            PDObj target = host::ObjGetDirect(element);
+            if (host::ObjGetType(target) == kObjStream) text += ReadStreamText(target);
+        }
+    } else if (kind == kObjStream) {
+        text = ReadStreamText(contents);
+    } else {
+        return;
+    }
+    SetStreamText(formStream, " q\n" + text + " Q\n");
+}
+
+void CAX_PageExtract::FixPieceInfoForms(PDObj formDict, PDObj sourcePage) {
+    PDObj sourceResources = host::DictGetDict(sourcePage, "Resources");
+    if (!sourceResources) return;
+    PDObj formResources = host::DictGetDict(formDict, "Resources");
+    PDObj formXObjects = host::DictGetDict(formResources, "XObject");
+
+    PDObj sourceFonts = host::DictGetDict(sourceResources, "Font");
+    if (sourceFonts && host::DictGetDict(formResources, "Font") && formXObjects) {
+        PDObj first = host::DictGetDict(formXObjects, "KZX1");
+        if (first && host::DictKeyExists(first, "PieceInfo") && !host::DictKeyExists(first, "Resources")) {
+            std::map<PDObj, bool> inProgress;
+            if (PDObj fonts = DeepCopyObject(sourceFonts, inProgress)) {
+                PDObj resources = host::DictNew();
+                host::DictSetAt(resources, "Font", fonts, summaryDoc);
+                host::DictSetAt(first, "Resources", resources, summaryDoc);
+            }
+        }
+    }
+
+    PDObj sourceXObjects = host::DictGetDict(sourceResources, "XObject");
+    PDObj second = host::DictGetDict(formXObjects, "KZX2");
+    if (sourceXObjects && second && host::DictKeyExists(second, "PieceInfo")) {
+        const uint32_t sourceNumber = host::ObjGetObjNum(host::DictGetElement(sourceXObjects, "KZX1"));
+        auto copied = objectMap.find(sourceNumber);
+        if (sourceNumber != 0 && copied != objectMap.end() && !host::DictKeyExists(second, "Resources")) {
+            PDObj xobjects = host::DictNew();
+            host::DictSetReference(xobjects, "KZX1", summaryDoc, copied->second);
+            PDObj resources = host::DictNew();
+            host::DictSetAt(resources, "XObject", xobjects, summaryDoc);
+            host::DictSetAt(second, "Resources", resources, summaryDoc);
+        }
+    }
+}
+
+PDObj CAX_PageExtract::DeepCopyObject(PDObj object, std::map<PDObj, bool>& inProgress) {
+    return CopyAt(object, inProgress, 0);
+}
+
+// Recursion is bounded by kMaxCopyDepth, so hostile nesting cannot exhaust
+// the stack; cycles end at the in-progress set.
+PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth) {
+    if (!object || depth > kMaxCopyDepth || inProgress.count(object)) return nullptr;
+    PathMark mark(inProgress, object);
+
+    switch (host::ObjGetType(object)) {
+        case kObjArray: {
+            PDObj copy = host::ArrayNew();
+            const int32_t count = host::ArrayGetCount(object);
+            for (int32_t i = 0; i < count; ++i) {
+                PDObj element = host::ArrayGetElement(object, i);
+                PDObj value = CopyAt(element, inProgress, depth + 1);
+                if (!value) continue;
+                if (host::ObjGetType(value) == kObjStream) {
+                    const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, value);
+                    if (!number) continue;
+                    if (uint32_t sourceNumber = host::ObjGetObjNum(element)) objectMap[sourceNumber] = number;
+                    host::ArrayAddReference(copy, summaryDoc, number);
+                } else {
+                    host::ArrayAdd(copy, value);
+                }
+            }
+            return copy;
+        }
+        case kObjDictionary: {
+            PDObj copy = host::DictNew();
+            host::ScopedBStr key;
+            DictPos position = host::DictGetStartPosition(object);
+            while (position) {
+                PDObj value = host::DictGetNextElement(object, &position, key.out());
+                const std::string name = key.Text();
+                if (!value || EqualsIgnoringCase(name, "Parent")) continue;
+                if (PDObj valueCopy = CopyAt(value, inProgress, depth + 1))
+                    host::DictSetAt(copy, name.c_str(), valueCopy, summaryDoc);
+            }
+            return copy;
+        }
+        case kObjStream: {
+            PDObj dict = CopyAt(host::StreamGetDict(object), inProgress, depth + 1);
+            if (!dict) return nullptr;
+            PDObj copy = host::StreamNew();
+            host::StreamSetData(copy, nullptr, 0, dict);
+            // Setting the dictionary with decoded (empty) data drops the
+            // filters, which the encoded bytes below still need.
+            PDObj sourceDict = host::StreamGetDict(object);
+            for (const char* key : {"Filter", "DecodeParms"})
+                if (PDObj value = CopyAt(host::DictGetElement(sourceDict, key), inProgress, depth + 1))
+                    host::DictSetAt(host::StreamGetDict(copy), key, value, summaryDoc);
+            const int32_t size = std::max(host::StreamGetRawSize(object), 0);
+            if (size > 0) {
+                auto* data = static_cast<uint8_t*>(host::MemAlloc(static_cast<uint64_t>(size), 0));
+                if (data) {
+                    const int32_t read = host::StreamGetRawData(object, 0, data, size);
+                    host::StreamSetDataEx(copy, data, std::clamp(read, 0, size), 1, 1);
+                }
+            }
+            host::DictSetInteger(host::StreamGetDict(copy), "Length", host::StreamGetRawSize(copy));
+            return copy;
+        }
+        case kObjReference: {
+            const uint32_t sourceNumber = host::RefGetObjNum(object);
+            auto found = objectMap.find(sourceNumber);
+            if (found == objectMap.end()) {
+                PDObj target = CopyAt(host::ObjGetDirect(object), inProgress, depth + 1);
+                if (!target) return nullptr;
+                const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, target);
+                if (!number) return nullptr;
+                found = objectMap.emplace(sourceNumber, number).first;
+            }
+            return host::RefNew(summaryDoc, found->second);
+        }
+        default:
+            return host::ObjClone(object, 1);
+    }
+}
+
+std::string CAX_PageExtract::UniqueResourceName(const std::string& prefix, PDObj dictionary) {
+    for (int32_t i = 0;; ++i) {
+        std::string name = prefix + std::to_string(i);
+        if (!host::DictKeyExists(dictionary, name.c_str())) return name;
+    }
+}
+
+uint32_t CAX_PageExtract::NewFormStream(PDObj* stream, PDObj* dictionary, const char* text) {
+    PDObj s = host::StreamNew();
+    PDObj d = host::DictNew();
+    const std::string data = text ? text : "";
+    host::StreamSetData(s, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()), d);
+    if (stream) *stream = s;
+    if (dictionary) *dictionary = d;
+    return host::PDDocAddIndirectObject(summaryDoc, s);
+}
+
+std::string CAX_PageExtract::GetNameOr(PDObj dictionary, const char* key, const std::string& fallback) {
+    if (!dictionary || !host::DictKeyExists(dictionary, key)) return fallback;
+    host::ScopedBStr name;
+    host::DictGetName(dictionary, key, name.out());
+    return name.Text();
+}
+
+}  // namespace annotix

@@ -1,0 +1,72 @@
+// Places a page of the source document onto a page of the summary document
+// as one form XObject ("P1") with the appearances of its annotations drawn
+// in, fitted into a target rectangle, centred, turned by its /Rotate.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "annotix/host_types.h"
+
+namespace annotix {
+
+class CAX_PageExtract {
+public:
+    // Also copies the inherited resources of the source page tree's root.
+    CAX_PageExtract(PDDoc sourceDoc, PDDoc summaryDoc);
+    virtual ~CAX_PageExtract();
+    CAX_PageExtract(const CAX_PageExtract&) = delete;
+    CAX_PageExtract& operator=(const CAX_PageExtract&) = delete;
+
+    void SetTargetRect(const FloatRect& rect);
+    // Draws source page sourcePageIndex onto summaryPage and writes the
+    // matrix used; false (nothing drawn) for an index out of range.
+    bool PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex, Matrix* placement);
+
+    // Deep copy into the summary document, each indirect object once per run.
+    // Null at the point where a cycle closes or nesting gets too deep.
+    PDObj DeepCopyObject(PDObj object, std::map<PDObj, bool>& inProgress);
+    static std::string UniqueResourceName(const std::string& prefix, PDObj dictionary);
+    uint32_t NewFormStream(PDObj* stream, PDObj* dictionary, const char* text);
+    static std::string GetNameOr(PDObj dictionary, const char* key, const std::string& fallback);
+
+    // Draws the normal appearances of the page's annotations into the form.
+    void FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict);
+    void DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox, const Matrix& matrix,
+                        PDObj formStream, PDObj formDict, PDObj colour);
+    // Rewrites the operands of the colour operators matching the colour's
+    // component count (G/g, RG/rg, K/k); nothing for other counts.
+    static void RecolorCaretAppearance(std::string& content, const std::vector<float>& colour);
+
+    // Objects nested deeper than this are not copied; readers give up not
+    // far beyond twice this depth.
+    static constexpr int kMaxCopyDepth = 128;
+
+    const std::map<uint32_t, uint32_t>& ObjectMap() const { return objectMap; }
+
+private:
+    PDObj CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth);
+    void CopyPageResources(PDObj sourcePage, PDObj formDict);
+    void CopyPageContents(PDObj sourcePage, PDObj formStream);
+    void FixPieceInfoForms(PDObj formDict, PDObj sourcePage);
+    FloatRect SourceBox(PDObj sourcePage);
+
+    PDDoc sourceDoc;
+    PDDoc summaryDoc;
+    FloatRect targetRect{};
+    std::map<uint32_t, uint32_t> objectMap;
+    // The copy of the source page tree's /Resources: the host may move it
+    // from the summary's /Pages to the pages created later.
+    uint32_t inheritedResources = 0;
+};
+
+// The placement matrix fitting box (rotated by `rotation`) into target.
+Matrix ComputePlacementMatrix(const FloatRect& target, const FloatRect& box, int32_t rotation);
+
+// The decoded data of a stream; empty when it has none or cannot be decoded.
+std::string ReadStreamText(PDObj stream);
+void SetStreamText(PDObj stream, std::string text);
+
+}  // namespace annotix

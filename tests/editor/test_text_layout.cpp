@@ -1,0 +1,467 @@
+// Text layout: wrapping, alignment, line feeds, words broken inside, CJK,
+// right-to-left order, fallback fonts, the content rectangle and the hit
+// test the module splits texts across pages with.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "text/operands.h"
+#include "text_test.h"
+
+namespace editor_test {
+namespace {
+
+using editor::text::LaidLine;
+
+class TextLayoutTest : public TextTest {};
+
+constexpr float kEps = 0.01f;
+
+// Every line lies within the plate, and one after the other the lines
+// cover the text: each starts where the one before it resumes, skipping
+// only blanks and the line break.
+void ExpectLinesCoverText(const std::u16string& text, const std::vector<LaidLine>& lines, float left, float right) {
+    int expected = 0;
+    for (const LaidLine& line : lines) {
+        if (!line.clusters.empty()) {
+            EXPECT_GE(line.left, left - kEps);
+            EXPECT_LE(line.right, right + kEps);
+        }
+        while (expected < line.start &&
+               (text[static_cast<std::size_t>(expected)] == u' ' || text[static_cast<std::size_t>(expected)] == u'\n' ||
+                text[static_cast<std::size_t>(expected)] == u'\r'))
+            ++expected;
+        EXPECT_EQ(line.start, expected) << "a character was lost before a line";
+        EXPECT_GE(line.end, line.start);
+        expected = line.end;
+    }
+    EXPECT_EQ(lines.back().end, static_cast<int>(text.size()));
+}
+
+TEST_F(TextLayoutTest, WrapsAtBlanksWithinThePlateWidth) {
+    const std::u16string text = u"The quick brown fox jumps over the lazy dog and keeps running";
+    TextLayout l = Lay(text, 100);
+    const auto& lines = Lines(l);
+    ASSERT_GT(lines.size(), 2u);
+    ExpectLinesCoverText(text, lines, 0, 100);
+    const double blank = Lines(Lay(u" x", 100))[0].clusters[0].right;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        // A wrapped line ends at the blank where it broke, and the next
+        // word would not have fitted.
+        EXPECT_EQ(text[static_cast<std::size_t>(lines[i].end)], u' ');
+        EXPECT_EQ(lines[i + 1].start, lines[i].end + 1);
+        double word = 0;
+        for (const auto& c : lines[i + 1].clusters) {
+            if (c.text == U" ") break;
+            word += c.right - c.left;
+        }
+        EXPECT_GT(lines[i].right - lines[i].left + blank + word, 100) << "line " << i;
+    }
+    // The plate's bottom does not clip: all lines are there, stacked down
+    // from the top by the line height.
+    const FloatRect r = Rect(l);
+    EXPECT_FLOAT_EQ(r.top, 0);
+    EXPECT_NEAR(r.bottom, -static_cast<float>(lines.size() * Inner(l).LineHeight()), kEps);
+}
+
+TEST_F(TextLayoutTest, LineHeightComesFromTheFaceMetrics) {
+    // Liberation Sans: ascender 1854, descender -434, line gap 67 per 2048.
+    EXPECT_NEAR(Inner(Lay(u"x", 100, 10)).LineHeight(), (1854 + 434 + 67) * 10.0 / 2048, 1e-6);
+    EXPECT_NEAR(Inner(Lay(u"x", 100, 24)).LineHeight(), (1854 + 434 + 67) * 24.0 / 2048, 1e-6);
+    // The first baseline sits one ascender below the plate's top.
+    Box box;
+    box.plate = {50, 0, 300, 700};
+    EXPECT_NEAR(Lines(Lay(u"x", box))[0].baseline, 700 - 1854 * 10.0 / 2048, 1e-6);
+}
+
+TEST_F(TextLayoutTest, RightAlignmentEndsEveryLineAtThePlatesRightEdge) {
+    Box box;
+    box.plate = {100, 0, 250, 500};
+    box.alignment = 2;
+    const std::u16string text = u"Right aligned text wraps and each line ends at the right edge";
+    const auto& lines = Lines(Lay(text, box));
+    ASSERT_GT(lines.size(), 1u);
+    ExpectLinesCoverText(text, lines, 100, 250);
+    for (const LaidLine& line : lines) {
+        EXPECT_NEAR(line.right, 250, kEps);
+        EXPECT_GT(line.left, 100 - kEps);
+    }
+}
+
+TEST_F(TextLayoutTest, LineFeedsForceBreaks) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> lines;
+    };
+    const std::vector<Case> cases = {
+        {u"one\ntwo", {u"one", u"two"}},
+        {u"one\r\ntwo\rthree", {u"one", u"two", u"three"}},
+        {u"one\n\ntwo", {u"one", u"", u"two"}},
+        {u"end\n", {u"end", u""}},
+        {u"\n", {u"", u""}},
+        {u"", {u""}},
+    };
+    for (const Case& c : cases) {
+        TextLayout l = Lay(c.text, 500);
+        const auto& lines = Lines(l);
+        ASSERT_EQ(lines.size(), c.lines.size()) << "text of " << c.text.size() << " units";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::u16string shown;
+            for (const auto& cl : lines[i].clusters) shown += Slice(c.text, cl.start, cl.end);
+            EXPECT_EQ(shown, c.lines[i]);
+        }
+        EXPECT_NEAR(Rect(l).bottom, -static_cast<float>(lines.size() * Inner(l).LineHeight()), kEps);
+    }
+}
+
+TEST_F(TextLayoutTest, AWordWiderThanTheLineBreaksInside) {
+    const std::u16string text = u"Pneumonoultramicroscopicsilicovolcanoconiosis";
+    TextLayout l = Lay(text, 60);
+    const auto& lines = Lines(l);
+    ASSERT_GT(lines.size(), 2u);
+    ExpectLinesCoverText(text, lines, 0, 60);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].end, lines[i + 1].start);  // nothing skipped inside a word
+        EXPECT_FALSE(lines[i].clusters.empty());
+    }
+    // A short word before it keeps its own line: the long word starts the
+    // next line instead of being broken right after "a".
+    const auto& mixed = Lines(Lay(u"a " + text, 60));
+    EXPECT_EQ(mixed[0].end, 1);
+    EXPECT_EQ(mixed[1].start, 2);
+}
+
+TEST_F(TextLayoutTest, CjkWrapsBetweenIdeographsWithoutBlanks) {
+    const std::u16string text = u"日本語のテキストは空白なしで折り返されます。次の文「かぎ括弧」も同じです。";
+    TextLayout l = Lay(text, 62);
+    const auto& lines = Lines(l);
+    ASSERT_GT(lines.size(), 3u);
+    ExpectLinesCoverText(text, lines, 0, 62);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].end, lines[i + 1].start);
+        // Closing marks never start a line, opening ones never end one.
+        const char16_t first = text[static_cast<std::size_t>(lines[i + 1].start)];
+        const char16_t last = text[static_cast<std::size_t>(lines[i].end - 1)];
+        EXPECT_NE(first, u'。');
+        EXPECT_NE(first, u'」');
+        EXPECT_NE(last, u'「');
+    }
+    // Ideographs came from a CJK face, not from Helvetica.
+    std::vector<std::string> names;
+    Content(l, &names);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_NE(names[0], "AXF1");
+}
+
+TEST_F(TextLayoutTest, RightToLeftTextRunsFromTheRight) {
+    const std::u16string hebrew = u"שלום עולם";
+    Box box;
+    box.plate = {0, 0, 300, 0};
+    box.rightToLeft = true;
+    box.alignment = 2;
+    const auto& line = Lines(Lay(hebrew, box))[0];
+    ASSERT_EQ(line.clusters.size(), hebrew.size());
+    EXPECT_NEAR(line.right, 300, kEps);
+    // Visual order is the reverse of the logical one.
+    for (std::size_t i = 0; i < line.clusters.size(); ++i)
+        EXPECT_EQ(line.clusters[i].start, static_cast<int>(hebrew.size() - 1 - i));
+
+    // In left-to-right text the Hebrew word still reads right to left,
+    // after the Latin one.
+    const std::u16string mixed = u"abc שלום";
+    const auto& m = Lines(Lay(mixed, 300))[0];
+    std::vector<int> starts;
+    for (const auto& c : m.clusters) starts.push_back(c.start);
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 2, 3, 7, 6, 5, 4}));
+}
+
+TEST_F(TextLayoutTest, RightToLeftTextWrapsInLogicalOrder) {
+    const std::u16string text = u"אחת שתיים שלוש ארבע חמש שש שבע שמונה תשע עשר";
+    Box box;
+    box.plate = {0, 0, 80, 0};
+    box.rightToLeft = true;
+    box.alignment = 2;
+    const auto& lines = Lines(Lay(text, box));
+    ASSERT_GT(lines.size(), 2u);
+    ExpectLinesCoverText(text, lines, 0, 80);
+    // The first words are on the first line, at its right end.
+    EXPECT_EQ(lines[0].start, 0);
+    EXPECT_EQ(lines[0].clusters.back().start, 0);
+}
+
+TEST_F(TextLayoutTest, CharactersHelveticaLacksFallBackToOtherFaces) {
+    // Liberation Sans has Greek and Cyrillic, but neither Hebrew nor CJK.
+    const std::u16string text = u"Latin Ελληνικά Русский עברית 日本語";
+    std::vector<std::string> names;
+    std::vector<HostFont> fonts;
+    const std::string content = Content(Lay(text, 500), &names, &fonts);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "AXF1");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (const std::string& name : names) EXPECT_NE(content.find("/" + name + " 10 Tf"), std::string::npos);
+    for (HostFont f : fonts) {
+        PDObj dict = HOST(FontGetDict)(f);
+        ASSERT_NE(dict, nullptr);
+        EXPECT_EQ(Name(dict, "Type"), "Font");
+    }
+    // The fallback faces joined the same map: asking for the CJK face by
+    // name gives one of them, not a new font.
+    const int cjk = HOST(FontMapAddFont)(map_, "Noto Sans CJK JP", 128, 0, 1, 0, 0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "AXF" + std::to_string(cjk + 1)), names.end());
+}
+
+TEST_F(TextLayoutTest, ContentRectIsTheBoxOfTheLines) {
+    Box box;
+    box.plate = {72, 0, 272, 700};
+    TextLayout l = Lay(u"Hello", box);
+    const double h = Inner(l).LineHeight();
+    FloatRect r = Rect(l);
+    EXPECT_FLOAT_EQ(r.left, 72);
+    EXPECT_FLOAT_EQ(r.top, 700);
+    EXPECT_NEAR(r.bottom, 700 - h, kEps);
+    // "Hello" in Liberation Sans: H 1479, e 1139, l 455 twice, o 1139.
+    EXPECT_NEAR(r.right - r.left, (1479 + 1139 + 455 + 455 + 1139) * 10.0 / 2048, 0.05);
+
+    box.alignment = 2;
+    r = Rect(Lay(u"Hello", box));
+    EXPECT_NEAR(r.right, 272, kEps);
+
+    // Empty text: a zero-width box of one line at the plate's left and top.
+    box.alignment = 0;
+    r = Rect(Lay(u"", box));
+    EXPECT_FLOAT_EQ(r.left, 72);
+    EXPECT_FLOAT_EQ(r.right, 72);
+    EXPECT_FLOAT_EQ(r.top, 700);
+    EXPECT_NEAR(r.bottom, 700 - h, kEps);
+
+    // A plate whose right edge is left of its left edge does not wrap:
+    // the sequence-number box puts its number on one line.
+    box.plate = {300, 0, 200, 500};
+    EXPECT_EQ(Lines(Lay(u"12 34 56", box)).size(), 1u);
+}
+
+// The split the module asks for at the lower right corner of the room
+// left on a page: the index where the first part ends and, after one
+// blank or line feed, the rest resumes.
+TEST_F(TextLayoutTest, HitTestAtTheRoomsCornerGivesTheSplit) {
+    const float h = static_cast<float>(Inner(Lay(u"x", 100)).LineHeight());
+    struct Case {
+        const char* what;
+        std::u16string text;
+        float width;
+        float room;  // in lines
+        int split;
+    };
+    const std::vector<Case> cases = {
+        {"blank where it wrapped", u"aaa bbb ccc ddd", 42, 1, 7},
+        {"last of several blanks", u"aaa    bbb", 20, 1, 6},
+        {"two lines fit", u"aaa bbb ccc ddd", 20, 2.5f, 7},
+        {"inside a long word", u"abcdefghijklmnopqrstuvwxyz", 30, 1, 5},
+        {"between ideographs", u"日本語日本語日本語", 31, 1, 3},
+        {"line feed", u"abc\ndef", 200, 1, 3},
+        {"LF of CR LF", u"abc\r\ndef", 200, 1, 4},
+        {"empty line", u"abc\n\ndef", 200, 2, 4},
+        {"less than a line", u"abc def", 200, 0.5f, 0},
+        {"everything fits", u"abc def", 200, 5, 7},
+        {"after a hyphen", u"well-known", 30, 1, 5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.text, 0, c.width, c.room * h), c.split) << c.what;
+}
+
+TEST_F(TextLayoutTest, HitTestWithinALine) {
+    Box box;
+    box.plate = {100, 0, 400, 0};
+    TextLayout l = Lay(u"abc def", box);
+    const auto& line = Lines(l)[0];
+    auto at = [&](float x, float y) {
+        TextPlace p = HOST(TextPlaceNew)(-1, -1, -1);
+        HOST(TextLayoutHitTest)(l, x, y, &p);
+        return p;
+    };
+    // A point inside the first line: no whole line lies above it.
+    EXPECT_EQ(HOST(TextLayoutPlaceToIndex)(l, at(150, -1)), 0);
+    const float below = -static_cast<float>(Inner(l).LineHeight());
+    auto index = [&](float x) {
+        TextPlace p = HOST(TextPlaceNew)(-1, -1, -1);
+        HOST(TextLayoutHitTest)(l, x, below, &p);
+        return HOST(TextLayoutPlaceToIndex)(l, p);
+    };
+    EXPECT_EQ(index(50), 0);                                                 // left of the line
+    EXPECT_EQ(index(static_cast<float>(line.clusters[1].left) + 0.5f), 1);  // inside "b"
+    EXPECT_EQ(index(static_cast<float>(line.clusters[4].left)), 4);         // on the edge of "d"
+    EXPECT_EQ(index(static_cast<float>(line.right)), 7);                    // at the end
+    EXPECT_EQ(index(1000), 7);
+    // An unset position and one beyond the text.
+    EXPECT_EQ(HOST(TextLayoutPlaceToIndex)(l, HOST(TextPlaceNew)(-1, -1, -1)), 0);
+    EXPECT_EQ(HOST(TextLayoutPlaceToIndex)(l, HOST(TextPlaceNew)(99, 0, 0)), 7);
+}
+
+// The module's page flow: measure, split, draw [p, split), resume after one
+// blank or line feed. Every character other than those separators is drawn
+// exactly once, whatever the room per page.
+TEST_F(TextLayoutTest, SplittingPageByPageLosesNoCharacter) {
+    const std::vector<std::u16string> texts = {
+        u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore.",
+        u"First paragraph\nsecond one\r\n\r\nafter an empty line and a Supercalifragilisticexpialidocious word",
+        u"日本語の文章は空白がなくても行を折り返します。長い文章をページに分けても文字は失われません。",
+        u"Mixed עברית and English words שלום עולם in one text",
+    };
+    const float h = static_cast<float>(Inner(Lay(u"x", 100)).LineHeight());
+    for (const std::u16string& text : texts)
+        for (float room : {1.2f * h, 2.5f * h, 4.0f * h}) {
+            std::u16string drawn, separators;
+            int p = 0;
+            int pieces = 0;
+            while (p < static_cast<int>(text.size()) && pieces < 1000) {
+                const int s = Split(text, p, 90, room);
+                ASSERT_GT(s, p);
+                drawn += Slice(text, p, s);
+                ++pieces;
+                p = s;
+                if (p < static_cast<int>(text.size()) && (text[static_cast<std::size_t>(p)] == u' ' ||
+                                                          text[static_cast<std::size_t>(p)] == u'\n')) {
+                    separators += text[static_cast<std::size_t>(p)];
+                    ++p;
+                }
+            }
+            EXPECT_GT(pieces, room < 2 * h ? 1 : 0);
+            EXPECT_EQ(drawn.size() + separators.size(), text.size());
+            // Putting the separators back gives the text again.
+            std::u16string rebuilt;
+            std::size_t sep = 0;
+            int q = 0;
+            int again = 0;
+            while (q < static_cast<int>(text.size()) && again < 1000) {
+                const int s = Split(text, q, 90, room);
+                rebuilt += Slice(text, q, s);
+                q = s;
+                if (q < static_cast<int>(text.size()) && sep < separators.size() &&
+                    text[static_cast<std::size_t>(q)] == separators[sep]) {
+                    rebuilt += separators[sep++];
+                    ++q;
+                }
+                ++again;
+            }
+            EXPECT_EQ(rebuilt, text);
+        }
+}
+
+TEST_F(TextLayoutTest, BrokenTextNeverFails) {
+    std::u16string text = u"ok ";
+    text += char16_t(0xD800);  // high surrogate alone
+    text += u" mid ";
+    text += char16_t(0xDC00);  // low surrogate alone
+    text += u"\x01\x07\x1b\t tab ";
+    text += char16_t(0xDBFF);  // high surrogate at the very end
+    TextLayout l = Lay(text, 60);
+    const std::string content = Content(l);
+    EXPECT_FALSE(content.empty());
+    const auto& lines = Lines(l);
+    EXPECT_EQ(lines.back().end, static_cast<int>(text.size()));
+    // Control characters draw nothing; the broken halves draw as U+FFFD.
+    int replacements = 0;
+    for (const auto& line : lines)
+        for (const auto& c : line.clusters) {
+            EXPECT_EQ(c.text.find_first_of(U"\x01\x07\x1b"), std::u32string::npos);
+            replacements += static_cast<int>(std::count(c.text.begin(), c.text.end(), U'\xFFFD'));
+        }
+    EXPECT_EQ(replacements, 3);
+    // Every split index stays inside the text.
+    for (float room : {0.f, 5.f, 15.f, 100.f}) {
+        const int s = Split(text, 0, 60, room);
+        EXPECT_GE(s, 0);
+        EXPECT_LE(s, static_cast<int>(text.size()));
+    }
+}
+
+TEST_F(TextLayoutTest, TextIsCappedWithoutCuttingACharacter) {
+    using editor::text::Layout;
+    std::u16string huge(Layout::kMaxTextLength + 5, u'a');
+    huge[Layout::kMaxTextLength - 1] = char16_t(0xD83D);  // a pair across the limit
+    huge[Layout::kMaxTextLength] = char16_t(0xDE00);
+    Layout layout;
+    layout.SetText(huge.c_str());
+    EXPECT_EQ(layout.Text().size(), Layout::kMaxTextLength - 1);
+    layout.SetText(nullptr);
+    EXPECT_TRUE(layout.Text().empty());
+}
+
+TEST_F(TextLayoutTest, FontMapsAndFaces) {
+    EXPECT_EQ(HOST(PDDocGetFontMap)(doc_), map_);
+    EXPECT_EQ(HOST(FontMapAddFont)(map_, "Helvetica", 1, 0, 1, 0, 0), helvetica_);
+    // Arial is the same metric-compatible face.
+    EXPECT_EQ(HOST(FontMapAddFont)(map_, "Arial", 1, 0, 1, 0, 0), helvetica_);
+    EXPECT_EQ(HOST(FontMapAddFont)(map_, "No Such Face Anywhere", 1, 0, 1, 0, 0), -1);
+    EXPECT_EQ(HOST(FontMapAddFont)(map_, nullptr, 1, 0, 1, 0, 0), -1);
+    EXPECT_EQ(HOST(FontMapAddFont)(nullptr, "Helvetica", 1, 0, 1, 0, 0), -1);
+    const int cjk = HOST(FontMapAddFont)(map_, "Noto Sans CJK JP", 128, 0, 1, 0, 0);
+    EXPECT_GT(cjk, helvetica_);
+
+    // The editor's default face follows its language.
+    WStr face = nullptr;
+    HOST(AppGetDefaultFontFace)(&face);
+    EXPECT_EQ(TakeText(face), u"Helvetica");
+    editor::HostOptions ja;
+    ja.language = "ja";
+    ResetHost(ja);
+    face = nullptr;
+    HOST(AppGetDefaultFontFace)(&face);
+    EXPECT_EQ(TakeText(face), u"Noto Sans CJK JP");
+
+    // A second document has a map of its own; a released map is still
+    // the document's.
+    PDDoc other = Keep(editor::PdfDocument::CreateEmpty());
+    FontMap otherMap = HOST(PDDocGetFontMap)(other);
+    EXPECT_NE(otherMap, map_);
+    HOST(PDDocReleaseFontMap)(doc_);
+    EXPECT_EQ(HOST(PDDocGetFontMap)(doc_), map_);
+
+    // Closing a document takes its map and fonts with it, whether a
+    // window closed it or the module (PDDocClose of a PDDocNew document).
+    std::vector<HostFont> fonts;
+    Content(Lay(u"abc", 100), nullptr, &fonts);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_NE(HOST(FontGetDict)(fonts[0]), nullptr);
+    Close(doc_);
+    EXPECT_EQ(HOST(FontGetDict)(fonts[0]), nullptr);
+    EXPECT_EQ(HOST(FontMapAddFont)(map_, "Helvetica", 1, 0, 1, 0, 0), -1);
+
+    PDDoc made = HOST(PDDocNew)();
+    Box box;
+    box.map = HOST(PDDocGetFontMap)(made);
+    box.font = HOST(FontMapAddFont)(box.map, "Helvetica", 1, 0, 1, 0, 0);
+    fonts.clear();
+    Content(Lay(u"abc", box), nullptr, &fonts);
+    ASSERT_EQ(fonts.size(), 1u);
+    HOST(PDDocClose)(made);
+    EXPECT_EQ(HOST(FontGetDict)(fonts[0]), nullptr);
+    EXPECT_EQ(HOST(FontMapAddFont)(box.map, "Helvetica", 1, 0, 1, 0, 0), -1);
+}
+
+TEST_F(TextLayoutTest, ContentPositionsGlyphsInPageCoordinates) {
+    Box box;
+    box.plate = {72.5f, 0, 400, 700};
+    TextLayout l = Lay(u"AVA", box);
+    std::vector<std::string> names;
+    const std::string content = Content(l, &names);
+    ASSERT_EQ(names, std::vector<std::string>{"AXF1"});
+    const double baseline = 700 - 1854 * 10.0 / 2048;
+    const std::string expectStart = "/AXF1 10 Tf 1 0 0 1 72.5 " + editor::text::Operand(baseline) + " Tm ";
+    EXPECT_EQ(content.rfind(expectStart, 0), 0u) << content;
+    // A V is kerned in Liberation Sans: the array carries the adjustment.
+    EXPECT_NE(content.find("] TJ"), std::string::npos) << content;
+    // The first pass gives the count only and leaves the content alone.
+    int32_t count = -1;
+    BStr untouched = nullptr;
+    EXPECT_NE(HOST(TextLayoutGenerateContent)(l, 0, 0, 0, 1, 0, nullptr, &count, &untouched), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(untouched, nullptr);
+    // Empty text generates nothing and uses no font.
+    count = -1;
+    EXPECT_NE(HOST(TextLayoutGenerateContent)(Lay(u"", 100), 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(HOST(TextLayoutGenerateContent)(nullptr, 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace editor_test

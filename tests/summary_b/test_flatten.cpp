@@ -1,0 +1,159 @@
+// Annotation appearances drawn into the page form, and the Caret colour.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+
+#include "summary/page_extract.h"
+#include "summary_b_test.h"
+
+namespace summary_b_test {
+namespace {
+
+using fixtures::PdfBuilder;
+
+TEST(CaretRecolouring, RewritesTheOperandsOfWholeOperators) {
+    struct Case {
+        const char* content;
+        std::vector<float> colour;
+        const char* expected;
+    } cases[] = {
+        {"0 0 1 rg 0 0 10 10 re f", {1, 0, 0}, "1 0 0 rg 0 0 10 10 re f"},
+        {"0 g\n10 10 m 20 20 l", {0.5f}, "0.5 g\n10 10 m 20 20 l"},
+        {"1 0 0 RG\n0 0 1 rg\nf\n0.2 0.2 0.2 rg", {0, 1, 0}, "0 1 0 RG\n0 1 0 rg\nf\n0 1 0 rg"},
+        {"q 0 0 0 1 K 0.25 0 0 0 k Q", {0.1f, 0.2f, 0.3f, 0.4f}, "q 0.1 0.2 0.3 0.4 K 0.1 0.2 0.3 0.4 k Q"},
+        {"0 0 1 rg", {}, "0 0 1 rg"},
+        {"0 0 1 rg", {1, 0}, "0 0 1 rg"},
+        // The "g" of "rg" and letters inside names are no operators.
+        {"0 0 1 rg /Tg gs", {0.5f}, "0 0 1 rg /Tg gs"},
+        {"", {1, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.content;
+        annotix::CAX_PageExtract::RecolorCaretAppearance(text, c.colour);
+        EXPECT_EQ(text, c.expected) << c.content;
+    }
+}
+
+using Flattening = SummaryTest;
+
+// One annotation (or more) on a page, placed; what the form draws.
+struct Drawn {
+    std::vector<std::string> names;  // KZXO entries of the form's /XObject
+    std::string formData;
+    std::vector<std::string> appearanceData;  // of the entries, in name order
+};
+
+class FlattenCase : public Flattening {
+protected:
+    // `annots` are object texts where "@AP" stands for an appearance stream
+    // with data "%AP" and /BBox [0 0 20 10], "@PARENT" for another note.
+    Drawn Draw(const std::vector<std::string>& annots, std::string* pdfName = nullptr) {
+        PdfBuilder b;
+        std::vector<int> numbers;
+        const int parent = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] >>");
+        for (std::string text : annots) {
+            for (std::size_t at; (at = text.find("@")) != std::string::npos;) {
+                std::size_t end = at + 1;
+                while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+                const std::string data = text.substr(at + 1, end - at - 1);
+                const std::string ref =
+                    data == "PARENT" ? PdfBuilder::Ref(parent)
+                                     : PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", "%" + data));
+                text.replace(at, end - at, ref);
+            }
+            numbers.push_back(b.Add(text));
+        }
+        b.AddPage(numbers);
+        Placed p = Place(Open(b));
+        Drawn d;
+        EXPECT_TRUE(p.placed);
+        QPDFObjectHandle form = PageForm(p.summary, 0);
+        d.formData = Data(form);
+        QPDFObjectHandle xobjects = form.getDict().getKey("/Resources").getKey("/XObject");
+        if (xobjects.isDictionary())
+            for (const std::string& key : xobjects.getKeys()) {
+                d.names.push_back(key);
+                d.appearanceData.push_back(Data(xobjects.getKey(key)).substr(1));
+            }
+        if (pdfName) WriteAndCheck(p.summary, *pdfName);
+        return d;
+    }
+};
+
+TEST_F(FlattenCase, ChoosesWhatIsDrawn) {
+    const std::string annot = "<< /Type /Annot /Rect [100 200 140 220] ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> annots;
+        std::vector<std::string> drawn;  // data of the drawn appearances
+    } cases[] = {
+        {"note and its popup", {annot + "/Subtype /Text /AP << /N @NOTE >> >>",
+                                annot + "/Subtype /POPUP /AP << /N @POPUP >> >>"}, {"NOTE"}},
+        {"reply", {annot + "/Subtype /Text /IRT @PARENT /AP << /N @REPLY >> >>"}, {}},
+        {"explicit reply", {annot + "/Subtype /Text /IRT @PARENT /RT /R /AP << /N @REPLY >> >>"}, {}},
+        {"group member", {annot + "/Subtype /Square /IRT @PARENT /RT /Group /AP << /N @MEMBER >> >>"}, {"MEMBER"}},
+        {"state named by AS", {annot + "/Subtype /Widget /AS /Off /AP << /N << /On @ON /Off @OFF >> >> >>"}, {"OFF"}},
+        {"first stream without AS", {annot + "/Subtype /Widget /AP << /N << /A 5 /B @B >> >> >>"}, {"B"}},
+        {"empty AS as none", {annot + "/Subtype /Widget /AS () /AP << /N << /A 5 /B @B >> >> >>"}, {"B"}},
+        {"missing state", {annot + "/Subtype /Widget /AS /Maybe /AP << /N << /On @ON /Off @OFF >> >> >>"}, {}},
+        {"hidden annotation", {annot + "/Subtype /Square /F 2 /AP << /N @HIDDEN >> >>"}, {"HIDDEN"}},
+        {"no appearance", {annot + "/Subtype /Square >>", "42"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d = Draw(c.annots);
+        EXPECT_EQ(d.appearanceData, c.drawn);
+    }
+
+    PdfBuilder b;
+    const int flat = b.AddStream("<< /BBox [0 0 0 10] >>", "FLAT");
+    b.AddPage({b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /AP << /N " + PdfBuilder::Ref(flat) +
+                     " >> >>")});
+    Placed p = Place(Open(b));
+    EXPECT_FALSE(PageForm(p.summary, 0).getDict().getKey("/Resources").hasKey("/XObject"));
+}
+
+TEST_F(FlattenCase, PlacesAppearancesInAnnotsOrder) {
+    std::string pdf = "flattened.pdf";
+    Drawn d = Draw({"<< /Type /Annot /Subtype /Square /Rect [100 200 140 220] /AP << /N @FIRST >> >>",
+                    "<< /Type /Annot /Subtype /Square /Rect [140 220 100 200] /AP << /N @SECOND >> >>"},
+                   &pdf);
+    EXPECT_EQ(d.names, (std::vector<std::string>{"/KZXO0", "/KZXO1"}));
+    EXPECT_EQ(d.appearanceData, (std::vector<std::string>{"FIRST", "SECOND"}));
+    // A /Rect given by its other two corners is the same rectangle.
+    EXPECT_EQ(d.formData, "q 2 0 0 2 100 200 cm /KZXO0 Do Q\nq 2 0 0 2 100 200 cm /KZXO1 Do Q\n");
+}
+
+TEST_F(Flattening, AppearanceMatrixIsHonoured) {
+    PdfBuilder b;
+    const int ap = b.AddStream("<< /BBox [0 0 20 10] /Matrix [0 1 -1 0 0 0] >>", "0 0 m 20 10 l S");
+    b.AddPage({b.Add("<< /Type /Annot /Subtype /Line /Rect [100 200 110 220] /AP << /N " + PdfBuilder::Ref(ap) +
+                     " >> >>")});
+    Placed p = Place(Open(b));
+    // The turned box is [-10 0 0 20]: scale 1, moved by (110, 200).
+    EXPECT_EQ(Data(PageForm(p.summary, 0)), "q 1 0 0 1 110 200 cm /KZXO0 Do Q\n");
+}
+
+TEST_F(Flattening, CaretAppearanceTakesTheCaretColour) {
+    PdfBuilder b;
+    const std::string original = "0 0 1 rg 0 0 20 10 re f";
+    const int ap = b.AddStream("<< /BBox [0 0 20 10] /Filter /FlateDecode >>", fixtures::Flate(original));
+    const int red = b.Add("<< /Type /Annot /Subtype /Caret /C [1 0 0] /Rect [10 10 30 20] /AP << /N " +
+                          PdfBuilder::Ref(ap) + " >> >>");
+    const int plain = b.Add("<< /Type /Annot /Subtype /Caret /C [] /Rect [40 10 60 20] /AP << /N " +
+                            PdfBuilder::Ref(ap) + " >> >>");
+    const int square = b.Add("<< /Type /Annot /Subtype /Square /C [0 1 0] /Rect [70 10 90 20] /AP << /N " +
+                             PdfBuilder::Ref(ap) + " >> >>");
+    b.AddPage({red, plain, square});
+    PDDoc source = Open(b);
+    Placed p = Place(source);
+    QPDFObjectHandle xobjects = PageForm(p.summary, 0).getDict().getKey("/Resources").getKey("/XObject");
+    EXPECT_EQ(Data(xobjects.getKey("/KZXO0")), "1 0 0 rg 0 0 20 10 re f");
+    EXPECT_EQ(Data(xobjects.getKey("/KZXO1")), original);
+    EXPECT_EQ(Data(xobjects.getKey("/KZXO2")), original);
+    EXPECT_EQ(Data(Doc(source).Qpdf().getObjectByID(ap, 0)), original);
+    WriteAndCheck(p.summary, "caret.pdf");
+}
+
+}  // namespace
+}  // namespace summary_b_test
