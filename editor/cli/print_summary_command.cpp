@@ -1,6 +1,7 @@
 #include "cli/print_summary_command.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,12 +50,13 @@ bool WriteReplacing(const fs::path& target, const std::string& bytes, std::strin
         error = "cannot create a file in " + folder.string();
         return false;
     }
-    const bool written = WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; a new file gets what the umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     std::error_code ec;
     if (written && closed) {
-        fs::permissions(pattern, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                     fs::perms::others_read, ec);
         fs::rename(pattern, target, ec);
         if (!ec) return true;
     }

@@ -8,6 +8,7 @@
 #include "host/host_ops.h"
 #include "model/comment_collect.h"
 #include "plugin/module_state.h"
+#include "plugin/print_summary.h"
 #include "summary/summary_options.h"
 
 namespace annotix {
@@ -172,6 +173,8 @@ void FreeDocumentComments(DocumentComments* comments) {
 void CreateExtensionHft() {
     HFT table = host::HftNew(annotix_sdk::kExtensionHftEntryCount);
     host::HftRegister(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion, table);
+    host::HftSetEntry(table, annotix_sdk::kEntryPrintCommentSummary,
+                      reinterpret_cast<HostProc>(&PrintCommentSummary));
     host::HftSetEntry(table, annotix_sdk::kEntryGetDocumentComments,
                       reinterpret_cast<HostProc>(&GetDocumentComments));
     host::HftSetEntry(table, annotix_sdk::kEntryFreeDocumentComments,

@@ -40,6 +40,14 @@ private:
     PDObj object_;
 };
 
+// An /XObject entry, resolved: a form is a stream, which stands for its
+// dictionary in the dictionary operations.
+PDObj FormEntry(PDObj xobjects, const char* key) {
+    PDObj value = host::ObjGetDirect(host::DictGetElement(xobjects, key));
+    const int32_t kind = host::ObjGetType(value);
+    return kind == kObjStream || kind == kObjDictionary ? value : nullptr;
+}
+
 }  // namespace
 
 std::string ReadStreamText(PDObj stream) {
@@ -214,7 +222,7 @@ void CAX_PageExtract::FixPieceInfoForms(PDObj formDict, PDObj sourcePage) {
 
     PDObj sourceFonts = host::DictGetDict(sourceResources, "Font");
     if (sourceFonts && host::DictGetDict(formResources, "Font") && formXObjects) {
-        PDObj first = host::DictGetDict(formXObjects, "KZX1");
+        PDObj first = FormEntry(formXObjects, "KZX1");
         if (first && host::DictKeyExists(first, "PieceInfo") && !host::DictKeyExists(first, "Resources")) {
             std::map<PDObj, bool> inProgress;
             if (PDObj fonts = DeepCopyObject(sourceFonts, inProgress)) {
@@ -226,7 +234,7 @@ void CAX_PageExtract::FixPieceInfoForms(PDObj formDict, PDObj sourcePage) {
     }
 
     PDObj sourceXObjects = host::DictGetDict(sourceResources, "XObject");
-    PDObj second = host::DictGetDict(formXObjects, "KZX2");
+    PDObj second = FormEntry(formXObjects, "KZX2");
     if (sourceXObjects && second && host::DictKeyExists(second, "PieceInfo")) {
         const uint32_t sourceNumber = host::ObjGetObjNum(host::DictGetElement(sourceXObjects, "KZX1"));
         auto copied = objectMap.find(sourceNumber);

@@ -179,6 +179,26 @@ TEST_F(Placement, PageTreeResourcesReachPagesWithoutFonts) {
     WriteAndCheck(p.summary, "inherited.pdf");
 }
 
+TEST_F(Placement, PagePieceFormsGetThePageResourcesTheyRelyOn) {
+    PdfBuilder b;
+    const int font = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int first = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>",
+                                  "BT /F1 5 Tf (a) Tj ET");
+    const int second = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>",
+                                   "/KZX1 Do");
+    b.AddPage({}, "/Resources << /Font << /F1 " + PdfBuilder::Ref(font) + " >> /XObject << /KZX1 " +
+                      PdfBuilder::Ref(first) + " /KZX2 " + PdfBuilder::Ref(second) + " >> >> /Contents " +
+                      PdfBuilder::Ref(b.AddStream("<< >>", "/KZX2 Do")));
+    Placed p = Place(Open(b));
+    ASSERT_TRUE(p.placed);
+    QPDFObjectHandle xobjects = PageForm(p.summary, 0).getDict().getKey("/Resources").getKey("/XObject");
+    QPDFObjectHandle one = xobjects.getKey("/KZX1"), two = xobjects.getKey("/KZX2");
+    EXPECT_EQ(one.getDict().getKey("/Resources").getKey("/Font").getKey("/F1").getKey("/BaseFont").getName(),
+              "/Helvetica");
+    EXPECT_EQ(two.getDict().getKey("/Resources").getKey("/XObject").getKey("/KZX1").getObjGen(), one.getObjGen());
+    WriteAndCheck(p.summary, "pieces.pdf");
+}
+
 TEST_F(Placement, CyclesAndDeepNestingEnd) {
     PdfBuilder b;
     // Two dictionaries that refer to each other, a form that lists itself,
