@@ -6,5 +6,6 @@ build=${ANNOTIX_BUILD_DIR:-$root/build}
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" >/dev/null
 sample="$root/samples/review.pdf"
-echo "Ribbon commands of the comment module on $sample:"
-"$build/bin/annotix" commands "$sample"
+out="$build/review-summary.pdf"
+"$build/bin/annotix" print-summary "$sample" -o "$out"
+echo "Summary of the comments of $sample written to $out"
