@@ -202,14 +202,14 @@ TEST_F(Placement, PagePieceFormsGetThePageResourcesTheyRelyOn) {
 TEST_F(Placement, CyclesAndDeepNestingEnd) {
     PdfBuilder b;
     // Two dictionaries that refer to each other, a form that lists itself,
-    // a chain of 20000 objects and 400 nested arrays.
+    // a chain of 200000 objects and 400 nested arrays.
     const int a = b.Reserve(), c = b.Reserve();
     b.Set(a, "<< /Next " + PdfBuilder::Ref(c) + " /Name (a) >>");
     b.Set(c, "<< /Next " + PdfBuilder::Ref(a) + " /Name (c) >>");
     const int selfForm = b.Reserve();
     const int chainStart = b.Reserve();
     int previous = chainStart;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         const int next = b.Reserve();
         b.Set(previous, "<< /Next " + PdfBuilder::Ref(next) + " >>");
         previous = next;
