@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -124,7 +126,43 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void PrepareForSave(PdfDocument& doc) { text::EmbedFonts(doc); }
+// Streams of the document without a filter are compressed here, once, with
+// a window fitted to their size: the summary holds thousands of small
+// content streams, and compressing each with the full window (as the
+// writer would) costs more in set-up than in compressing. Streams that
+// are small stay as they are; streams that already have a filter keep
+// their encoded bytes untouched.
+void CompressUnfilteredStreams(QPDF& qpdf) {
+    constexpr std::size_t kSmallest = 512;
+    for (QPDFObjectHandle& object : qpdf.getAllObjects()) {
+        if (!object.isStream()) continue;
+        QPDFObjectHandle dict = object.getDict();
+        if (dict.hasKey("/Filter")) continue;
+        std::shared_ptr<Buffer> raw = object.getRawStreamData();
+        const std::size_t size = raw ? raw->getSize() : 0;
+        if (size < kSmallest) continue;
+        int windowBits = 9;
+        while (windowBits < 15 && (std::size_t{1} << windowBits) < size) ++windowBits;
+        z_stream z{};
+        if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) continue;
+        std::string out(deflateBound(&z, static_cast<uLong>(size)), '\0');
+        z.next_in = raw->getBuffer();
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        const int result = deflate(&z, Z_FINISH);
+        const std::size_t written = out.size() - z.avail_out;
+        deflateEnd(&z);
+        if (result != Z_STREAM_END || written >= size) continue;
+        out.resize(written);
+        object.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    }
+}
+
+void PrepareForSave(PdfDocument& doc) {
+    text::EmbedFonts(doc);
+    CompressUnfilteredStreams(doc.Qpdf());
+}
 
 std::filesystem::path PathFromModule(std::u16string_view path) {
     std::string utf8 = Utf16ToUtf8(path);
@@ -147,8 +185,8 @@ bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string*
         // A deterministic /ID cannot be combined with encryption; an
         // encrypted source keeps its encryption and gets a fresh /ID.
         if (!doc.IsEncrypted()) writer.setDeterministicID(true);
-        writer.setCompressStreams(true);
-        writer.setDecodeLevel(qpdf_dl_generalized);
+        writer.setCompressStreams(false);
+        writer.setDecodeLevel(qpdf_dl_none);
         writer.setObjectStreamMode(qpdf_o_preserve);
         writer.setMinimumPDFVersion("1.4");
         writer.write();

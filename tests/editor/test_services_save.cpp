@@ -56,8 +56,10 @@ protected:
             page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
             page.replaceKey("/Resources",
                             QPDFObjectHandle::parse("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
-            page.replaceKey("/Contents", QPDFObjectHandle::newStream(
-                                             &q, "BT /F1 12 Tf 72 720 Td (Summary page " + std::to_string(++n) + ") Tj ET"));
+            // A page's worth of content: small streams are left uncompressed.
+            std::string content = "BT /F1 12 Tf 72 720 Td (Summary page " + std::to_string(++n) + ") Tj ET";
+            for (int line = 0; line < 40; ++line) content += "\n0 0 0 RG 72 " + std::to_string(700 - line * 12) + " m 540 " + std::to_string(700 - line * 12) + " l S";
+            page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content));
         }
         return doc;
     }
