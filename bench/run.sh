@@ -6,31 +6,9 @@
 #
 #   bench/run.sh [PEERS_DIR]     PEERS_DIR: the folder of the peer scripts
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-peers=${1:-$root/../shared/bench}
-build=${ANNOTIX_BUILD_DIR:-$root/build}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-missing=()
-python3 -c 'import fitz' 2>/dev/null || missing+=(python3-fitz)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-fi
-bash "$root/scripts/build.sh" >/dev/null
-
-# Prints "seconds peak-MiB" of a command, best of three runs.
-measure() {
-  local best="" line
-  for _ in 1 2 3; do
-    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1 || true
-    line=$(tail -n 1 "$work/time")
-    if [ -z "$best" ] || awk -v a="${line% *}" -v b="${best% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
-  done
-  awk -v s="${best% *}" -v k="${best#* }" 'BEGIN{printf "%.2f %.0f\n", s, k/1024}'
-}
+peers=${1:-$(cd "$(dirname "$0")/.." && pwd)/../shared/bench}
+runs=3
+. "$(dirname "$0")/setup.sh"
 
 declare -A seconds
 for size in "500 20" "2000 20"; do

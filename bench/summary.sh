@@ -7,26 +7,9 @@
 #
 #   bench/summary.sh [PEERS_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-peers=${1:-$root/../shared/bench}
-build=${ANNOTIX_BUILD_DIR:-$root/build}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-missing=()
-/usr/bin/python3 -c 'import fitz' 2>/dev/null || missing+=(python3-fitz)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-fi
-bash "$root/scripts/build.sh" >/dev/null
-
-# Prints "seconds peak-MiB" of one run of a command.
-measure() {
-  /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1 || true
-  awk '{printf "%.2f %.0f\n", $1, $2/1024}' "$work/time"
-}
+peers=${1:-$(cd "$(dirname "$0")/.." && pwd)/../shared/bench}
+runs=1
+. "$(dirname "$0")/setup.sh"
 
 for size in "500 20" "2000 20"; do
   set -- $size
