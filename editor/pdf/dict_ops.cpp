@@ -191,8 +191,13 @@ DictPos DictGetStartPosition(PDObj dict) {
         QPDFObjectHandle d = DictOf(o);
         if (!d.isInitialized()) return nullptr;
         const auto keys = d.getKeys();
-        o->keys.assign(keys.begin(), keys.end());
-        return o->keys.empty() ? nullptr : ToPosition(0);
+        if (keys.empty()) {
+            o->keys.reset();
+            return nullptr;
+        }
+        if (!o->keys) o->keys = std::make_unique<std::vector<std::string>>();
+        o->keys->assign(keys.begin(), keys.end());
+        return ToPosition(0);
     } catch (...) {
         return nullptr;
     }
@@ -203,12 +208,12 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
         PdfObject* o = objects::Live(dict);
         if (o == nullptr || position == nullptr || *position == nullptr) return nullptr;
         const std::size_t index = FromPosition(*position);
-        if (index >= o->keys.size()) {
+        if (!o->keys || index >= o->keys->size()) {
             *position = nullptr;
             return nullptr;
         }
-        const std::string& k = o->keys[index];
-        *position = index + 1 < o->keys.size() ? ToPosition(index + 1) : nullptr;
+        const std::string& k = (*o->keys)[index];
+        *position = index + 1 < o->keys->size() ? ToPosition(index + 1) : nullptr;
         StoreOut(key, k.substr(1));
         QPDFObjectHandle v = ValueOf(DictOf(o), k);
         if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start

@@ -1,7 +1,7 @@
 #include "pdf/object_table.h"
 
-#include <functional>
-#include <unordered_set>
+#include <algorithm>
+#include <cstdint>
 
 #include <qpdf/QPDF.hh>
 
@@ -11,23 +11,189 @@
 namespace editor {
 namespace {
 
-struct Key {
-    const void* object;
-    bool reference;
-    bool operator==(const Key&) const = default;
+// Records come in blocks of this many; a block that holds no live record
+// after a pool is cleared goes back to the system.
+constexpr std::size_t kBlockRecords = 4096;
+constexpr std::size_t kBlockBytes = kBlockRecords * sizeof(PdfObject);
+
+struct Block {
+    uintptr_t begin = 0;
+    std::unique_ptr<PdfObject[]> records;
+    std::size_t live = 0;
 };
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-        return std::hash<const void*>()(k.object) ^ static_cast<std::size_t>(k.reference);
+// The handle of each keyed qpdf object: open addressing over one array,
+// so a look-up costs one probe sequence and no allocation. A key is the
+// qpdf object's address with the low bit set for references (objects are
+// aligned, so the bit is free); 0 marks an empty slot.
+class KeyMap {
+public:
+    static uintptr_t KeyOf(const void* object, bool reference) {
+        return reinterpret_cast<uintptr_t>(object) | (reference ? 1u : 0u);
     }
+
+    PdfObject* Find(uintptr_t key) const {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key == key) return s.value;
+            if (s.key == 0) return nullptr;
+        }
+    }
+
+    void Insert(uintptr_t key, PdfObject* value) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) Resize(std::max<std::size_t>(1024, slots_.size() * 2));
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.key == key) {
+                s.value = value;
+                return;
+            }
+            if (s.key == 0) {
+                s = {key, value};
+                ++size_;
+                return;
+            }
+        }
+    }
+
+    // Removes the entry when it maps to `value`.
+    void Erase(uintptr_t key, const PdfObject* value) {
+        if (slots_.empty()) return;
+        std::size_t i = Home(key);
+        for (;; i = (i + 1) & mask_) {
+            if (slots_[i].key == 0) return;
+            if (slots_[i].key == key) break;
+        }
+        if (slots_[i].value != value) return;
+        // Backward shift: later entries of the run move up when the hole
+        // lies between their home and where they are.
+        for (std::size_t j = (i + 1) & mask_; slots_[j].key != 0; j = (j + 1) & mask_) {
+            const std::size_t home = Home(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --size_;
+    }
+
+    // After documents close: a table far bigger than its contents shrinks.
+    void Trim() {
+        if (slots_.size() > 1024 && size_ * 16 < slots_.size()) {
+            std::size_t want = 1024;
+            while (size_ * 2 > want) want *= 2;
+            Resize(want);
+        }
+    }
+
+private:
+    struct Slot {
+        uintptr_t key = 0;
+        PdfObject* value = nullptr;
+    };
+
+    std::size_t Home(uintptr_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    void Resize(std::size_t capacity) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
+        size_ = 0;
+        for (const Slot& s : old)
+            if (s.key != 0) Insert(s.key, s.value);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 64;
+    std::size_t size_ = 0;
 };
 
 struct Table {
-    std::unordered_map<Key, PdfObject*, KeyHash> byKey;
-    std::unordered_set<const PdfObject*> live;
+    std::vector<Block> blocks;  // sorted by address
+    // Free records, oldest first: a freed handle is reused as late as can be.
+    PdfObject* freeHead = nullptr;
+    PdfObject* freeTail = nullptr;
+    std::size_t liveCount = 0;
+    KeyMap byKey;
     ObjectPool unattached;
     PdfObject* null = nullptr;  // every direct null shares one handle
+
+    // The block the address lies in; null for none.
+    Block* BlockOf(const void* address) {
+        const auto p = reinterpret_cast<uintptr_t>(address);
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), p,
+                                   [](uintptr_t v, const Block& b) { return v < b.begin; });
+        if (it == blocks.begin()) return nullptr;
+        --it;
+        return p - it->begin < kBlockBytes ? &*it : nullptr;
+    }
+
+    void PushFree(PdfObject* record) {
+        record->next = nullptr;
+        record->prev = freeTail;
+        if (freeTail != nullptr) freeTail->next = record;
+        else freeHead = record;
+        freeTail = record;
+    }
+
+    void UnlinkFree(PdfObject* record) {
+        if (record->prev != nullptr) record->prev->next = record->next;
+        else freeHead = record->next;
+        if (record->next != nullptr) record->next->prev = record->prev;
+        else freeTail = record->prev;
+        record->prev = record->next = nullptr;
+    }
+
+    PdfObject* NewRecord() {
+        if (freeHead == nullptr) {
+            Block block;
+            block.records = std::make_unique<PdfObject[]>(kBlockRecords);
+            block.begin = reinterpret_cast<uintptr_t>(block.records.get());
+            for (std::size_t i = 0; i < kBlockRecords; ++i) PushFree(&block.records[i]);
+            auto at = std::upper_bound(blocks.begin(), blocks.end(), block.begin,
+                                       [](uintptr_t v, const Block& b) { return v < b.begin; });
+            blocks.insert(at, std::move(block));
+        }
+        PdfObject* record = freeHead;
+        UnlinkFree(record);
+        ++BlockOf(record)->live;
+        ++liveCount;
+        record->live = true;
+        return record;
+    }
+
+    // The record must be dead and out of every list already.
+    void FreeRecord(PdfObject* record) {
+        record->object = QPDFObjectHandle();
+        record->owner = nullptr;
+        record->pending.reset();
+        record->keys.reset();
+        record->reference = false;
+        record->key = nullptr;
+        --BlockOf(record)->live;
+        PushFree(record);
+    }
+
+    // Gives back blocks without live records, keeping one for what comes next.
+    void ReleaseEmptyBlocks() {
+        bool kept = false;
+        for (auto it = blocks.begin(); it != blocks.end();) {
+            if (it->live != 0 || !kept) {
+                kept = kept || it->live == 0;
+                ++it;
+                continue;
+            }
+            for (std::size_t i = 0; i < kBlockRecords; ++i) UnlinkFree(&it->records[i]);
+            it = blocks.erase(it);
+        }
+        byKey.Trim();
+    }
 };
 
 // Never destroyed: documents may be closed from other statics at exit.
@@ -43,41 +209,60 @@ struct ObjectTableAccess {
         return owner != nullptr ? owner->State().objects : T().unattached;
     }
 
-    static PdfObject* Add(std::unique_ptr<PdfObject> object) {
-        PdfObject* raw = object.get();
-        PoolOf(raw->owner).objects_.emplace(raw, std::move(object));
-        T().live.insert(raw);
-        return raw;
+    static void Link(PdfObject* object, ObjectPool& pool) {
+        object->prev = nullptr;
+        object->next = pool.head_;
+        if (pool.head_ != nullptr) pool.head_->prev = object;
+        pool.head_ = object;
+        ++pool.size_;
+    }
+
+    static void Unlink(PdfObject* object, ObjectPool& pool) {
+        if (object->prev != nullptr) object->prev->next = object->next;
+        else pool.head_ = object->next;
+        if (object->next != nullptr) object->next->prev = object->prev;
+        object->prev = object->next = nullptr;
+        --pool.size_;
+    }
+
+    static PdfObject* New(PdfDocument* owner) {
+        PdfObject* object = T().NewRecord();
+        object->owner = owner;
+        Link(object, PoolOf(owner));
+        return object;
     }
 
     static void Register(PdfObject* object) {
         object->key = object->object.getObjectPtr();
-        T().byKey[{object->key, object->reference}] = object;
+        T().byKey.Insert(KeyMap::KeyOf(object->key, object->reference), object);
     }
 
     static void Move(PdfObject* object, PdfDocument* owner) {
-        ObjectPool& from = PoolOf(object->owner);
-        auto it = from.objects_.find(object);
-        if (it == from.objects_.end()) return;
-        std::unique_ptr<PdfObject> held = std::move(it->second);
-        from.objects_.erase(it);
-        held->owner = owner;
-        PoolOf(owner).objects_.emplace(object, std::move(held));
+        if (!object->live || object->owner == owner) return;
+        Unlink(object, PoolOf(object->owner));
+        object->owner = owner;
+        Link(object, PoolOf(owner));
     }
 
     static void Clear(ObjectPool& pool) {
         Table& t = T();
-        for (auto& [raw, object] : pool.objects_) {
-            if (object->key != nullptr) {
-                auto it = t.byKey.find({object->key, object->reference});
-                if (it != t.byKey.end() && it->second == raw) t.byKey.erase(it);
-            }
-            t.live.erase(raw);
-            if (t.null == raw) t.null = nullptr;
+        // Out of the maps first, so nothing finds a half-freed record while
+        // the qpdf objects go.
+        for (PdfObject* o = pool.head_; o != nullptr; o = o->next) {
+            if (o->key != nullptr) t.byKey.Erase(KeyMap::KeyOf(o->key, o->reference), o);
+            o->live = false;
+            --t.liveCount;
+            if (t.null == o) t.null = nullptr;
         }
-        // Freed once the maps are clean, so nothing finds a half-freed one.
-        auto doomed = std::move(pool.objects_);
-        pool.objects_.clear();
+        PdfObject* o = pool.head_;
+        pool.head_ = nullptr;
+        pool.size_ = 0;
+        while (o != nullptr) {
+            PdfObject* next = o->next;
+            t.FreeRecord(o);
+            o = next;
+        }
+        t.ReleaseEmptyBlocks();
     }
 };
 
@@ -87,60 +272,60 @@ namespace objects {
 
 PdfObject* Live(const void* handle) {
     if (handle == nullptr) return nullptr;
-    auto* object = static_cast<const PdfObject*>(handle);
-    return T().live.count(object) != 0 ? const_cast<PdfObject*>(object) : nullptr;
+    Block* block = T().BlockOf(handle);
+    if (block == nullptr) return nullptr;
+    if ((reinterpret_cast<uintptr_t>(handle) - block->begin) % sizeof(PdfObject) != 0) return nullptr;
+    auto* object = static_cast<PdfObject*>(const_cast<void*>(handle));
+    return object->live ? object : nullptr;
 }
 
 PdfObject* Wrap(const QPDFObjectHandle& h, bool reference, PdfDocument* context) {
     if (!h.isInitialized()) return nullptr;
     Table& t = T();
     const bool indirect = h.isIndirect();
-    PdfDocument* owner = nullptr;
-    if (indirect) {
-        owner = PdfDocument::OfQpdf(h.getOwningQPDF());
-    } else {
+    if (!indirect) {
         reference = false;
-        owner = context != nullptr ? context : PdfDocument::OfQpdf(h.getOwningQPDF());
         if (h.isDirectNull()) {
             if (t.null == nullptr) {
-                auto object = std::make_unique<PdfObject>();
-                object->object = QPDFObjectHandle::newNull();
-                t.null = ObjectTableAccess::Add(std::move(object));
+                t.null = ObjectTableAccess::New(nullptr);
+                t.null->object = QPDFObjectHandle::newNull();
             }
             return t.null;
         }
     }
-    auto it = t.byKey.find({h.getObjectPtr(), reference});
-    if (it != t.byKey.end()) {
-        PdfObject* found = it->second;
-        if (found->owner == nullptr && owner != nullptr) ObjectTableAccess::Move(found, owner);
+    // The owner is only needed for a new handle or one still unattached.
+    const auto ownerOf = [&]() -> PdfDocument* {
+        if (!indirect && context != nullptr) return context;
+        return PdfDocument::OfQpdf(h.getOwningQPDF());
+    };
+    if (PdfObject* found = t.byKey.Find(KeyMap::KeyOf(h.getObjectPtr(), reference))) {
+        if (found->owner == nullptr)
+            if (PdfDocument* owner = ownerOf()) ObjectTableAccess::Move(found, owner);
         return found;
     }
-    auto object = std::make_unique<PdfObject>();
+    PdfObject* object = ObjectTableAccess::New(ownerOf());
     object->object = h;
     object->reference = reference;
-    object->owner = owner;
-    PdfObject* raw = ObjectTableAccess::Add(std::move(object));
-    ObjectTableAccess::Register(raw);
-    return raw;
+    ObjectTableAccess::Register(object);
+    return object;
 }
 
 PdfObject* NewUnattached(QPDFObjectHandle h) {
     if (!h.isInitialized()) return nullptr;
-    auto object = std::make_unique<PdfObject>();
+    PdfObject* object = ObjectTableAccess::New(nullptr);
     object->object = std::move(h);
-    PdfObject* raw = ObjectTableAccess::Add(std::move(object));
-    ObjectTableAccess::Register(raw);
-    return raw;
+    ObjectTableAccess::Register(object);
+    return object;
 }
 
 PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encoded) {
-    auto object = std::make_unique<PdfObject>();
-    object->pending = std::make_unique<PdfObject::PendingStream>();
-    object->pending->dict = std::move(dict);
-    object->pending->data = std::move(data);
-    object->pending->encoded = encoded;
-    return ObjectTableAccess::Add(std::move(object));
+    auto pending = std::make_unique<PdfObject::PendingStream>();
+    pending->dict = std::move(dict);
+    pending->data = std::move(data);
+    pending->encoded = encoded;
+    PdfObject* object = ObjectTableAccess::New(nullptr);
+    object->pending = std::move(pending);
+    return object;
 }
 
 bool Attach(PdfObject* object, PdfDocument* doc) {
@@ -162,9 +347,8 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
         object->pending.reset();
         ObjectTableAccess::Register(object);
         // The dictionary's handle, if the module has one, goes along.
-        auto it = T().byKey.find({stream.getDict().getObjectPtr(), false});
-        if (it != T().byKey.end() && it->second->owner == nullptr)
-            ObjectTableAccess::Move(it->second, doc);
+        PdfObject* dict = T().byKey.Find(KeyMap::KeyOf(stream.getDict().getObjectPtr(), false));
+        if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
     }
     ObjectTableAccess::Move(object, doc);
     return true;
@@ -172,7 +356,7 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
 
 void ReleaseUnattached() { T().unattached.Clear(); }
 
-std::size_t LiveCount() { return T().live.size(); }
+std::size_t LiveCount() { return T().liveCount; }
 
 }  // namespace objects
 }  // namespace editor

@@ -1,7 +1,9 @@
 // What PDObj handles stand for, and the one table that keeps them unique:
 // the same PDF object always gives the same handle while its document is
 // open, because the module keys its maps by handle value. A handle is the
-// address of a PdfObject; the table keeps its qpdf object alive.
+// address of a PdfObject; the table keeps its qpdf object alive. Records
+// sit in blocks the table owns, so telling whether a handle is live reads
+// no freed memory and hashes nothing.
 //
 // Objects the module makes (DictNew, ArrayNew, ObjClone, StreamNew) start
 // unattached and move to a document when they are stored into one of its
@@ -16,7 +18,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -29,7 +30,6 @@ struct PdfObject {
     // qpdf does not tell a reference from the indirect object it names:
     // for a reference this is that object, and `reference` is set.
     QPDFObjectHandle object;
-    bool reference = false;
     PdfDocument* owner = nullptr;  // null while unattached
 
     struct PendingStream {
@@ -39,9 +39,17 @@ struct PdfObject {
     };
     std::unique_ptr<PendingStream> pending;  // an unattached stream
 
-    std::vector<std::string> keys;  // the snapshot DictGetStartPosition iterates
+    // The snapshot DictGetStartPosition iterates; few handles ever have one.
+    std::unique_ptr<std::vector<std::string>> keys;
 
-    const void* key = nullptr;  // what the table knows it by; null when unkeyed
+    bool reference = false;
+
+    // The table's bookkeeping: what it knows the object by (null when
+    // unkeyed), and the owner's list of handles.
+    bool live = false;
+    const void* key = nullptr;
+    PdfObject* prev = nullptr;
+    PdfObject* next = nullptr;
 };
 
 // The handles one owner holds: a document, or the unattached pool.
@@ -53,10 +61,12 @@ public:
     ~ObjectPool() { Clear(); }
     // Every handle of the pool becomes invalid.
     void Clear();
+    std::size_t Size() const { return size_; }
 
 private:
     friend struct ObjectTableAccess;
-    std::unordered_map<const PdfObject*, std::unique_ptr<PdfObject>> objects_;
+    PdfObject* head_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 namespace objects {

@@ -50,6 +50,11 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+FontMap::FontMap(PdfDocument* doc, unsigned long long qpdfId) : doc_(doc), qpdfId_(qpdfId) {
+    static uint64_t next = 0;
+    serial_ = ++next;
+}
+
 void MapFont::Use(uint32_t glyph, std::u32string_view text) {
     auto [it, fresh] = used.try_emplace(face->Code(glyph), UsedGlyph{glyph, std::u32string(text)});
     // The first text a glyph was made from names it; a later cluster that
@@ -116,6 +121,7 @@ int FontMap::AddFace(const FaceKey& key, const std::string& family, const std::s
     M().liveFonts.insert(font.get());
     fonts_.push_back(std::move(font));
     byFace_.emplace(key, fonts_.back()->index);
+    ++generation_;
     return fonts_.back()->index;
 }
 
@@ -138,6 +144,7 @@ int FontMap::FallbackFor(int primary, char32_t c) {
         index = AddFace(*key, base->family, base->lang);
     if (fallbacks_.size() > kMaxFallbackEntries) {
         fallbacks_.clear();
+        ++generation_;
         return index;
     }
     return fallbacks_[{primary, c}] = index;

@@ -47,12 +47,18 @@ struct MapFont {
 
 class FontMap {
 public:
-    FontMap(PdfDocument* doc, unsigned long long qpdfId) : doc_(doc), qpdfId_(qpdfId) {}
+    FontMap(PdfDocument* doc, unsigned long long qpdfId);
     FontMap(const FontMap&) = delete;
     FontMap& operator=(const FontMap&) = delete;
 
     PdfDocument* Document() const { return doc_; }
     unsigned long long QpdfId() const { return qpdfId_; }
+    // Unique in the process, never reused by a later map at the same
+    // address; with the generation, what layouts may be remembered by.
+    uint64_t Serial() const { return serial_; }
+    // Changes whenever a face is added or fallback answers are forgotten,
+    // the only ways the same text could lay out differently.
+    uint64_t Generation() const { return generation_; }
 
     // The index of the face the name stands for, added when new; a repeat
     // is a look-up. -1 when no installed face answers to the name.
@@ -68,6 +74,8 @@ public:
 private:
     PdfDocument* doc_;
     unsigned long long qpdfId_;
+    uint64_t serial_;
+    uint64_t generation_ = 0;
     std::vector<std::unique_ptr<MapFont>> fonts_;
     std::map<FaceKey, int> byFace_;
     std::unordered_map<std::string, int> byName_;  // "charset:lower-case name"

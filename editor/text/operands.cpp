@@ -13,7 +13,10 @@ constexpr double kLimit = 1e9;
 
 double Rounded(double value, int decimals) {
     if (!std::isfinite(value) || std::fabs(value) > kLimit) return 0;
-    const double scale = std::pow(10.0, decimals);
+    // Powers of ten are exact doubles: the table gives what pow gives,
+    // without its cost on every glyph position.
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scale = decimals >= 0 && decimals < 7 ? kPowers[decimals] : std::pow(10.0, decimals);
     const double r = std::round(value * scale) / scale;
     return r == 0 ? 0.0 : r;  // no negative zero
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include <fribidi.h>
 #include <hb.h>
@@ -189,23 +192,47 @@ struct Geometry {
     int alignment;
 };
 
-class ParagraphBuilder {
-public:
-    ParagraphBuilder(FontMap& map, int primary, double size, bool rightToLeft, bool multiLine, const Geometry& g,
-                     std::vector<LaidLine>& lines)
-        : map_(map), primary_(primary), size_(size), rightToLeft_(rightToLeft), multiLine_(multiLine), g_(g),
-          lines_(lines) {}
+// What a paragraph is before it meets a plate: its clusters shaped, in
+// logical order. Nothing in it depends on the plate, so one shaping serves
+// every width and origin.
+struct ShapedParagraph {
+    int from = 0;      // first index
+    int endIndex = 0;  // where the text after the paragraph resumes
+    bool shown = false;  // it had characters to shape
+    std::vector<Cluster> clusters;
+};
 
-    void Build(const std::u16string& text, int from, int to, int endIndex) {
+struct ShapedText {
+    std::vector<ShapedParagraph> paragraphs;
+    std::size_t units = 0;  // UTF-16 units, what it costs to remember
+};
+
+// One buffer for every run: creating one per run was a measurable share
+// of shaping. Never released (shaping may run from static destructors).
+hb_buffer_t* ShapingBuffer() {
+    static hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_reset(buffer);
+    return buffer;
+}
+
+class ParagraphShaper {
+public:
+    ParagraphShaper(FontMap& map, int primary, double size, bool rightToLeft, bool multiLine)
+        : map_(map), primary_(primary), size_(size), rightToLeft_(rightToLeft), multiLine_(multiLine) {}
+
+    ShapedParagraph Build(const std::u16string& text, int from, int to, int endIndex) {
         Decode(text, from, to);
-        if (chars_.empty()) {
-            EmitLine(from, endIndex, {});
-            return;
+        if (!chars_.empty()) {
+            AssignLevels();
+            AssignFonts();
+            Shape();
         }
-        AssignLevels();
-        AssignFonts();
-        Shape();
-        Break(endIndex);
+        ShapedParagraph p;
+        p.from = from;
+        p.endIndex = endIndex;
+        p.shown = !chars_.empty();
+        p.clusters = std::move(clusters_);
+        return p;
     }
 
 private:
@@ -310,7 +337,7 @@ private:
         const MapFont* font = map_.Font(fonts_[from]);
         const double scale = size_ / font->face->Upem();
         const bool rtl = levels_[from] % 2 == 1;
-        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_t* buffer = ShapingBuffer();
         hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
         for (std::size_t k = from; k < to; ++k)
             hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
@@ -325,25 +352,27 @@ private:
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         // Clusters in logical order; the glyphs of each in the order
         // HarfBuzz gives them, which is visual.
-        std::map<int, std::size_t> byStart;
-        std::vector<Cluster> run;
-        for (unsigned g = 0; g < count; ++g) byStart.emplace(static_cast<int>(infos[g].cluster), 0);
-        std::size_t slot = 0;
-        for (auto& [start, index] : byStart) index = slot++;
-        run.resize(byStart.size());
+        starts_.clear();
+        for (unsigned g = 0; g < count; ++g) starts_.push_back(static_cast<int>(infos[g].cluster));
+        std::sort(starts_.begin(), starts_.end());
+        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        const std::size_t first = clusters_.size();
+        clusters_.resize(first + starts_.size());
+        auto slot = [&](int cluster) {
+            return first + static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), cluster) -
+                                                    starts_.begin());
+        };
         for (unsigned g = 0; g < count; ++g) {
-            Cluster& c = run[byStart[static_cast<int>(infos[g].cluster)]];
+            Cluster& c = clusters_[slot(static_cast<int>(infos[g].cluster))];
             c.glyphs.push_back({fonts_[from], infos[g].codepoint, positions[g].x_advance * scale,
                                 positions[g].x_offset * scale, positions[g].y_offset * scale});
             c.advance += positions[g].x_advance * scale;
         }
         std::size_t k = from;
-        std::size_t i = 0;
-        for (auto it = byStart.begin(); it != byStart.end(); ++it, ++i) {
-            Cluster& c = run[i];
-            c.start = it->first;
-            auto next = std::next(it);
-            c.end = next != byStart.end() ? next->first : chars_[to - 1].end;
+        for (std::size_t i = 0; i < starts_.size(); ++i) {
+            Cluster& c = clusters_[first + i];
+            c.start = starts_[i];
+            c.end = i + 1 < starts_.size() ? starts_[i + 1] : chars_[to - 1].end;
             c.level = levels_[from];
             while (k < to && chars_[k].start < c.start) ++k;
             c.breakBefore = k < to && chars_[k].start == c.start && BreakBefore(k);
@@ -353,10 +382,35 @@ private:
                 if (!IsBlank(chars_[k].c)) c.blank = false;
             }
         }
-        hb_buffer_destroy(buffer);
-        for (Cluster& c : run) clusters_.push_back(std::move(c));
     }
 
+    FontMap& map_;
+    int primary_;
+    double size_;
+    bool rightToLeft_;
+    bool multiLine_;
+
+    std::vector<Char> chars_;
+    std::vector<int> levels_;
+    std::vector<int> fonts_;
+    std::vector<Cluster> clusters_;
+    std::vector<int> starts_;  // of one run's clusters, ascending
+};
+
+// A shaped paragraph broken into lines and placed in a plate.
+class LineBreaker {
+public:
+    LineBreaker(const std::vector<Cluster>& clusters, const Geometry& g, std::vector<LaidLine>& lines)
+        : clusters_(clusters), g_(g), lines_(lines) {}
+
+    void Build(const ShapedParagraph& p) {
+        if (!p.shown)
+            EmitLine(p.from, p.endIndex, {});
+        else
+            Break(p.endIndex);
+    }
+
+private:
     void Break(int endIndex) {
         const std::size_t n = clusters_.size();
         std::size_t i = 0;
@@ -411,6 +465,8 @@ private:
         else if (g_.alignment == 1)
             x = (g_.left + g_.right - width) / 2;
         line.left = x;
+        line.clusters.reserve(order.size());
+        line.glyphs.reserve(order.size());
         for (int i : order) {
             const Cluster& c = clusters_[static_cast<std::size_t>(i)];
             PlacedCluster placed;
@@ -432,24 +488,94 @@ private:
         lines_.push_back(std::move(line));
     }
 
-    FontMap& map_;
-    int primary_;
-    double size_;
-    bool rightToLeft_;
-    bool multiLine_;
+    const std::vector<Cluster>& clusters_;
     const Geometry& g_;
     std::vector<LaidLine>& lines_;
-
-    std::vector<Char> chars_;
-    std::vector<int> levels_;
-    std::vector<int> fonts_;
-    std::vector<Cluster> clusters_;
 };
 
 }  // namespace
 
+namespace {
+
+// Shaped texts by everything shaping depends on. The plate is not part of
+// it: breaking and placing are redone for each layout, which keeps every
+// coordinate computed the way a fresh layout computes it.
+struct ShapeKey {
+    uint64_t map = 0;  // FontMap::Serial
+    uint64_t generation = 0;
+    int font = 0;
+    double size = 0;
+    bool multiLine = false;
+    bool rightToLeft = false;
+    std::u16string text;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ShapeKeyHash {
+    std::size_t operator()(const ShapeKey& k) const {
+        std::size_t h = std::hash<std::u16string>{}(k.text);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<uint64_t>{}(k.map));
+        mix(std::hash<uint64_t>{}(k.generation));
+        mix(std::hash<int>{}(k.font));
+        mix(std::hash<double>{}(k.size));
+        mix(static_cast<std::size_t>(k.multiLine) | static_cast<std::size_t>(k.rightToLeft) << 1);
+        return h;
+    }
+};
+
+// Least recently used first out, bounded in entries and in text: the
+// summary measures and then draws each piece, a few pieces apart.
+class ShapeCache {
+public:
+    static constexpr std::size_t kMaxEntries = 256;
+    static constexpr std::size_t kMaxUnits = 1 << 16;
+    static constexpr std::size_t kMaxEntryUnits = 1 << 13;
+
+    std::shared_ptr<const ShapedText> Find(const ShapeKey& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->second;
+    }
+
+    void Add(ShapeKey key, std::shared_ptr<const ShapedText> shaped) {
+        if (shaped->units > kMaxEntryUnits || index_.count(key) != 0) return;
+        units_ += shaped->units;
+        order_.emplace_front(std::move(key), std::move(shaped));
+        index_.emplace(order_.front().first, order_.begin());
+        while (order_.size() > kMaxEntries || units_ > kMaxUnits) {
+            units_ -= order_.back().second->units;
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+
+    void Clear() {
+        index_.clear();
+        order_.clear();
+        units_ = 0;
+    }
+
+private:
+    using Entry = std::pair<ShapeKey, std::shared_ptr<const ShapedText>>;
+    std::list<Entry> order_;
+    std::unordered_map<ShapeKey, std::list<Entry>::iterator, ShapeKeyHash> index_;
+    std::size_t units_ = 0;
+};
+
+ShapeCache& Shapes() {
+    static auto* cache = new ShapeCache;
+    return *cache;
+}
+
+}  // namespace
+
+void ForgetShapedTexts() { Shapes().Clear(); }
+
 void Layout::Relayout() {
     dirty_ = false;
+    generated_.valid = false;
     lines_.clear();
     lineHeight_ = 0;
     FontMap* map = Map();
@@ -477,26 +603,37 @@ void Layout::Relayout() {
     g.alignment = alignment_;
     lineHeight_ = g.lineHeight;
 
-    const int n = static_cast<int>(text_.size());
-    int from = 0;
-    while (true) {
-        int to = from;
-        if (multiLine_)
-            while (to < n && !IsLineBreak(text_[static_cast<std::size_t>(to)])) ++to;
-        else
-            to = n;
-        int next = to + 1;
-        int endIndex = to;
-        if (to < n && text_[static_cast<std::size_t>(to)] == u'\r' && to + 1 < n &&
-            text_[static_cast<std::size_t>(to + 1)] == u'\n') {
-            endIndex = to + 1;
-            next = to + 2;
+    // The key is taken before shaping: shaping may add fallback faces,
+    // and what it gave is then remembered under the generation before.
+    ShapeKey key{map->Serial(), map->Generation(), fontIndex_, size_, multiLine_, rightToLeft_, text_};
+    std::shared_ptr<const ShapedText> shaped = Shapes().Find(key);
+    if (!shaped) {
+        auto fresh = std::make_shared<ShapedText>();
+        fresh->units = text_.size();
+        const int n = static_cast<int>(text_.size());
+        int from = 0;
+        while (true) {
+            int to = from;
+            if (multiLine_)
+                while (to < n && !IsLineBreak(text_[static_cast<std::size_t>(to)])) ++to;
+            else
+                to = n;
+            int next = to + 1;
+            int endIndex = to;
+            if (to < n && text_[static_cast<std::size_t>(to)] == u'\r' && to + 1 < n &&
+                text_[static_cast<std::size_t>(to + 1)] == u'\n') {
+                endIndex = to + 1;
+                next = to + 2;
+            }
+            fresh->paragraphs.push_back(
+                ParagraphShaper(*map, fontIndex_, size_, rightToLeft_, multiLine_).Build(text_, from, to, endIndex));
+            if (to >= n) break;
+            from = next;
         }
-        ParagraphBuilder(*map, fontIndex_, size_, rightToLeft_, multiLine_, g, lines_)
-            .Build(text_, from, to, endIndex);
-        if (to >= n) break;
-        from = next;
+        shaped = fresh;
+        Shapes().Add(std::move(key), std::move(fresh));
     }
+    for (const ShapedParagraph& p : shaped->paragraphs) LineBreaker(p.clusters, g, lines_).Build(p);
 }
 
 FloatRect Layout::ContentRect() {
@@ -546,6 +683,13 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     std::string out;
     FontMap* map = Map();
     if (map == nullptr || size_ <= 0) return out;
+    // The module asks twice in a row, to count the fonts and to get them:
+    // the second time only the glyph records are new.
+    if (generated_.valid && generated_.map == map->Serial() && generated_.dx == dx && generated_.dy == dy) {
+        fonts = generated_.fonts;
+        if (record) Record(*map);
+        return generated_.text;
+    }
     const std::string size = Operand(size_);
     int current = -1;
     for (const LaidLine& line : lines) {
@@ -598,7 +742,25 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
         }
     }
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    generated_ = Generated{true, map->Serial(), dx, dy, out, fonts};
     return out;
+}
+
+// What Content records, in the order it records it.
+void Layout::Record(FontMap& map) {
+    for (const LaidLine& line : lines_) {
+        std::vector<bool> named(line.clusters.size(), false);
+        for (const PlacedGlyph& glyph : line.glyphs) {
+            MapFont* font = map.Font(glyph.font);
+            if (font == nullptr) continue;
+            std::u32string_view text;
+            if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
+                named[static_cast<std::size_t>(glyph.cluster)] = true;
+                text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
+            }
+            font->Use(glyph.glyph, text);
+        }
+    }
 }
 
 }  // namespace editor::text

@@ -96,6 +96,7 @@ public:
 
 private:
     void Relayout();
+    void Record(FontMap& map);
 
     const void* map_ = nullptr;  // checked through the registry at each use
     int fontIndex_ = -1;
@@ -110,6 +111,20 @@ private:
     bool dirty_ = true;
     double lineHeight_ = 0;
     std::vector<LaidLine> lines_;
+
+    // The last content made from lines_, valid until they change.
+    struct Generated {
+        bool valid = false;
+        uint64_t map = 0;  // FontMap::Serial
+        double dx = 0, dy = 0;
+        std::string text;
+        std::vector<int> fonts;
+    };
+    Generated generated_;
 };
+
+// Shaped texts are remembered across layouts; this forgets them, so that
+// what follows is shaped afresh.
+void ForgetShapedTexts();
 
 }  // namespace editor::text

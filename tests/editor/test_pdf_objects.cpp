@@ -97,6 +97,43 @@ TEST_F(ObjectsTest, ClosingADocumentReleasesItsHandles) {
     HOST(PageObjDestroy)(po);
 }
 
+// Enough handles for several blocks of records and a few growths of the
+// key table; closing one document leaves every other handle as it was.
+TEST_F(ObjectsTest, ManyHandlesKeepTheirIdentityWhenAnotherDocumentCloses) {
+    constexpr int kItems = 3000;
+    PdfBuilder b;
+    std::string items;
+    for (int i = 0; i < kItems; ++i) items += "<< /N " + std::to_string(i) + " >> ";
+    const auto array = static_cast<uint32_t>(b.Add("[" + items + "]"));
+    b.AddPage();
+    PDDoc keep = Open(b);
+    PDDoc gone = Open(b);
+    const auto elements = [&](PDDoc doc) {
+        PDObj a = HOST(ObjGetDirect)(HOST(RefNew)(doc, array));
+        std::vector<PDObj> out;
+        for (int i = 0; i < kItems; ++i) out.push_back(HOST(ArrayGetElement)(a, i));
+        return out;
+    };
+    const std::vector<PDObj> kept = elements(keep);
+    const std::vector<PDObj> closed = elements(gone);
+    std::vector<PDObj> made;
+    for (int i = 0; i < kItems; ++i) {
+        made.push_back(HOST(DictNew)());
+        HOST(DictSetInteger)(made.back(), "N", i);
+    }
+
+    Close(gone);
+    for (PDObj h : closed) ASSERT_EQ(HOST(ObjGetType)(h), annotix_sdk::kObjInvalid);
+    EXPECT_EQ(elements(keep), kept);
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_EQ(HOST(DictGetInteger)(kept[static_cast<std::size_t>(i)], "N"), i);
+        ASSERT_EQ(HOST(DictGetInteger)(made[static_cast<std::size_t>(i)], "N"), i);
+    }
+    // An address inside a live record is no handle.
+    EXPECT_EQ(HOST(ObjGetType)(reinterpret_cast<PDObj>(reinterpret_cast<char*>(kept[0]) + 8)),
+              annotix_sdk::kObjInvalid);
+}
+
 TEST_F(ObjectsTest, WrongTypesGiveTheFallbacks) {
     PdfBuilder b;
     const int broken = b.Add("<< /Rect [1 2");  // unparseable: qpdf reads around it

@@ -3,8 +3,10 @@
 // test the module splits texts across pages with.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
+#include "text/font_map.h"
 #include "text/operands.h"
 #include "text_test.h"
 
@@ -461,6 +463,113 @@ TEST_F(TextLayoutTest, ContentPositionsGlyphsInPageCoordinates) {
     EXPECT_NE(HOST(TextLayoutGenerateContent)(Lay(u"", 100), 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(HOST(TextLayoutGenerateContent)(nullptr, 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
+}
+
+// What the engine remembers between layouts changes nothing they give: the
+// same texts through other plates and in another order give the content,
+// rectangles, splits and glyph records that shaping each afresh gives.
+TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
+    const std::vector<std::u16string> texts = {
+        u"The quick brown fox jumps over the lazy dog and keeps running far away",
+        u"one\ntwo\r\nthree words that wrap here\rfour\n",
+        u"日本語のテキストは空白なしで折り返されます。「かぎ括弧」も同じです。",
+        u"עברית עם מילים רבות וגם Latin words בתוך השורה הזאת",
+        u"",
+        u"Pneumonoultramicroscopicsilicovolcanoconiosis",
+    };
+    std::vector<Box> boxes(5);
+    boxes[0].plate = {0, 0, 120, 0};
+    boxes[1].plate = {36.25f, 90, 156.25f, 700.5f};  // the same width elsewhere
+    boxes[2].plate = {300.1f, -20, 420.1f, 500};      // nearly the same width
+    boxes[3] = boxes[1];
+    boxes[3].alignment = 2;
+    boxes[3].rightToLeft = true;
+    boxes[4].plate = {50, 0, 95, 300};
+
+    struct Result {
+        FloatRect rect;
+        std::string content, moved;
+        std::vector<std::string> names;
+        int split = 0;
+    };
+    auto run = [&](const std::u16string& text, Box box, FontMap map, int font) {
+        box.map = map;
+        box.font = font;
+        TextLayout l = Lay(text, box);
+        Result r;
+        r.rect = Rect(l);
+        r.content = Content(l, &r.names);
+        std::vector<int> used;
+        r.moved = Inner(l).Content(5, -3, used, false);
+        TextPlace place = HOST(TextPlaceNew)(-1, -1, -1);
+        HOST(TextLayoutHitTest)(l, box.plate.right, box.plate.top - 30, &place);
+        r.split = HOST(TextLayoutPlaceToIndex)(l, place);
+        return r;
+    };
+    auto expectSame = [](const Result& a, const Result& b, std::size_t t, std::size_t p) {
+        EXPECT_EQ(a.content, b.content) << "text " << t << " plate " << p;
+        EXPECT_EQ(a.moved, b.moved) << "text " << t << " plate " << p;
+        EXPECT_EQ(a.names, b.names) << "text " << t << " plate " << p;
+        EXPECT_EQ(a.split, b.split) << "text " << t << " plate " << p;
+        EXPECT_EQ(std::memcmp(&a.rect, &b.rect, sizeof a.rect), 0) << "text " << t << " plate " << p;
+    };
+
+    std::vector<std::vector<Result>> fresh(texts.size());
+    for (std::size_t t = 0; t < texts.size(); ++t)
+        for (const Box& box : boxes) {
+            editor::text::ForgetShapedTexts();
+            fresh[t].push_back(run(texts[t], box, map_, helvetica_));
+        }
+
+    // Another document, whose map gains its fallback faces in the same
+    // order; then everything again, backwards.
+    PDDoc other = Keep(editor::PdfDocument::CreateEmpty());
+    FontMap map = HOST(PDDocGetFontMap)(other);
+    const int font = HOST(FontMapAddFont)(map, "Helvetica", 1, 0, 1, 0, 0);
+    for (std::size_t t = 0; t < texts.size(); ++t)
+        for (std::size_t p = 0; p < boxes.size(); ++p) expectSame(run(texts[t], boxes[p], map, font), fresh[t][p], t, p);
+    for (std::size_t t = texts.size(); t-- > 0;)
+        for (std::size_t p = boxes.size(); p-- > 0;) expectSame(run(texts[t], boxes[p], map, font), fresh[t][p], t, p);
+
+    // The glyphs were recorded for embedding as often and with the same
+    // texts as in the map that shaped everything afresh.
+    const auto& mine = editor::text::LiveMap(map_)->Fonts();
+    const auto& theirs = editor::text::LiveMap(map)->Fonts();
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (std::size_t f = 0; f < mine.size(); ++f) {
+        EXPECT_FALSE(mine[f]->used.empty()) << "font " << f;  // every face here was drawn with
+        ASSERT_EQ(mine[f]->used.size(), theirs[f]->used.size());
+        for (const auto& [code, glyph] : mine[f]->used) {
+            ASSERT_EQ(theirs[f]->used.count(code), 1u);
+            EXPECT_EQ(theirs[f]->used.at(code).text, glyph.text);
+        }
+    }
+}
+
+// A closed document's map may leave its address to the next one; nothing
+// laid out with the old map comes back in the new one.
+TEST_F(TextLayoutTest, NothingOfAClosedDocumentsMapIsReused) {
+    const std::u16string text = u"The same text in another face";
+    const std::string helvetica = Content(Lay(text, 300));
+    for (int round = 0; round < 3; ++round) {
+        Close(doc_);
+        doc_ = Keep(editor::PdfDocument::CreateEmpty());
+        map_ = HOST(PDDocGetFontMap)(doc_);
+        Box box;
+        box.map = map_;
+        box.font = HOST(FontMapAddFont)(map_, "Courier", 1, 0, 1, 0, 0);
+        ASSERT_EQ(box.font, 0);
+        const std::string courier = Content(Lay(text, box));
+        EXPECT_NE(courier, helvetica);
+        editor::text::ForgetShapedTexts();
+        EXPECT_EQ(courier, Content(Lay(text, box)));
+        // Helvetica, second in the new map, shapes as it did in the old one.
+        box.font = HOST(FontMapAddFont)(map_, "Helvetica", 1, 0, 1, 0, 0);
+        ASSERT_EQ(box.font, 1);
+        std::string expected = helvetica;
+        expected.replace(0, 5, "/AXF2");
+        EXPECT_EQ(Content(Lay(text, box)), expected);
+    }
 }
 
 }  // namespace
