@@ -8,6 +8,7 @@
 #include <string>
 
 #include "annotix/host_types.h"
+#include "app/page_view.h"
 #include "pdf/pdf_document.h"
 
 namespace editor {
@@ -34,6 +35,9 @@ public:
     // True when every bit asked for is granted.
     bool IsPermitted(uint32_t bits) const;
 
+    // What the window shows; its first page until told otherwise.
+    ShownPages& Pages() { return pages_; }
+
     void NotifyCommand() { ++commandNotifications_; }
     int CommandNotifications() const { return commandNotifications_; }
 
@@ -46,6 +50,7 @@ private:
     int32_t securityState_ = annotix_sdk::kSecurityNone;
     uint32_t permissions_ = PdfDocument::kAllPermissions;
     int commandNotifications_ = 0;
+    ShownPages pages_;
 };
 
 }  // namespace editor

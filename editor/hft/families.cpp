@@ -27,6 +27,10 @@ void RegisterAllOps(Registry& registry) {
     RegisterProgressOps(registry);
     RegisterViewOpenOps(registry);
     RegisterSaverOps(registry);
+    RegisterSettingsOps(registry);
+    RegisterUiOps(registry);
+    RegisterPageViewOps(registry);
+    RegisterPluginOps(registry);
 }
 
 }  // namespace editor

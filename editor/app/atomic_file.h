@@ -1,0 +1,14 @@
+// Replacing a file so that a reader sees the old bytes or the new ones,
+// never a part: a temporary file beside it, flushed to disk, renamed over.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace editor {
+
+// Missing folders on the way are made with mode 0700; the file gets 0600.
+// False (the old file untouched, no temporary left) on any failure.
+bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes);
+
+}  // namespace editor

@@ -1,0 +1,25 @@
+// The user's desktop as the freedesktop conventions define it, and opening
+// a file with the desktop's preferred program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace editor {
+
+// $XDG_DESKTOP_DIR; else XDG_DESKTOP_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
+// (~/.config when unset); else ~/Desktop.
+std::filesystem::path DesktopFolder();
+
+// The value of `name` in user-dirs.dirs text: a double-quoted path that is
+// absolute or starts with "$HOME/". Nothing when absent or malformed.
+std::optional<std::filesystem::path> UserDirFromText(std::string_view text, std::string_view name,
+                                                     const std::filesystem::path& home);
+
+// Starts `xdg-open PATH` (found on $PATH, given the path as one argument;
+// no shell is involved) and waits for it. Without xdg-open the path is
+// printed on standard output instead. False when xdg-open failed.
+bool OpenWithDesktop(const std::filesystem::path& path);
+
+}  // namespace editor

@@ -1,0 +1,80 @@
+// Table 26 entry 24 and tables 31, 32: page views and the pages they show.
+#include <qpdf/QPDF.hh>
+
+#include "app/application.h"
+#include "app/view_handles.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+
+namespace editor::ops {
+namespace {
+
+ShownPages* ViewOf(PageView handle) { return reinterpret_cast<ShownPages*>(handle); }
+ShownPage* PageOf(ViewPage handle) { return reinterpret_cast<ShownPage*>(handle); }
+
+// The window of a page-view handle; null for one that belongs to none.
+ViewDocument* WindowOf(PageView handle) {
+    if (handle == nullptr) return nullptr;
+    for (const auto& doc : Application::Instance().Documents())
+        if (&doc->Pages() == ViewOf(handle)) return doc.get();
+    return nullptr;
+}
+
+int32_t PageCount(ViewDocument* doc) {
+    return doc->Pdf() != nullptr ? static_cast<int32_t>(doc->Pdf()->Qpdf().getAllPages().size()) : 0;
+}
+
+}  // namespace
+
+PageView ViewDocGetPageView(ViewDoc doc) {
+    try {
+        ViewDocument* d = FromHandle(doc);
+        if (!Application::Instance().IsLive(d)) return nullptr;
+        return reinterpret_cast<PageView>(&d->Pages());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t PageViewCountVisible(PageView view) {
+    try {
+        ViewDocument* d = WindowOf(view);
+        return d != nullptr ? d->Pages().CountVisible(PageCount(d)) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ViewPage PageViewGetVisible(PageView view, int32_t index) {
+    try {
+        ViewDocument* d = WindowOf(view);
+        if (d == nullptr) return nullptr;
+        return reinterpret_cast<ViewPage>(d->Pages().Visible(index, PageCount(d)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int32_t PageGetIndex(ViewPage page) {
+    try {
+        if (page == nullptr) return -1;
+        for (const auto& doc : Application::Instance().Documents())
+            if (doc->Pages().Owns(PageOf(page))) return PageOf(page)->Index();
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterPageViewOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ViewDocGetPageView);
+    ANNOTIX_SERVE(registry, PageViewCountVisible);
+    ANNOTIX_SERVE(registry, PageViewGetVisible);
+    ANNOTIX_SERVE(registry, PageGetIndex);
+}
+
+}  // namespace editor

@@ -1,0 +1,112 @@
+// Table 265 (profile settings) and the preferences of table 20, both kept
+// in the settings files of settings_store.h.
+#include <charconv>
+#include <limits>
+
+#include "app/settings_store.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "text/host_strings.h"
+#include "text/unicode.h"
+
+namespace editor::ops {
+namespace {
+
+// Strict decimal: a sign, digits, nothing else, within int32.
+std::optional<int32_t> ParseInt(const std::string& text) {
+    int64_t value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-') return std::nullopt;
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> GetInt(SettingsFile& file, const char* section, const char* key) {
+    if (section == nullptr || key == nullptr) return std::nullopt;
+    auto text = file.Get(section, key);
+    return text ? ParseInt(*text) : std::nullopt;
+}
+
+void SetText(SettingsFile& file, const char* section, const char* key, const std::string& value) {
+    if (section == nullptr || key == nullptr) return;
+    file.Set(section, key, value);
+}
+
+}  // namespace
+
+void ProfileSetInt(const char* section, const char* key, int32_t value) {
+    try {
+        SetText(ProfileSettings(), section, key, std::to_string(value));
+    } catch (...) {
+    }
+}
+
+void ProfileSetString(const char* section, const char* key, const char16_t* value) {
+    try {
+        SetText(ProfileSettings(), section, key, value != nullptr ? Utf16ToUtf8(value) : std::string());
+    } catch (...) {
+    }
+}
+
+int32_t ProfileGetInt(const char* section, const char* key, int32_t fallback) {
+    try {
+        return GetInt(ProfileSettings(), section, key).value_or(fallback);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+void ProfileGetString(const char* section, const char* key, WStr* out, const char16_t* fallback) {
+    try {
+        std::optional<std::string> text;
+        if (section != nullptr && key != nullptr) text = ProfileSettings().Get(section, key);
+        StoreOut(out, text ? Utf8ToUtf16(*text) : std::u16string(fallback != nullptr ? fallback : u""));
+    } catch (...) {
+    }
+}
+
+void AppSetPrefInt(const char* section, const char* key, int32_t value) {
+    try {
+        SetText(Preferences(), section, key, std::to_string(value));
+    } catch (...) {
+    }
+}
+
+int32_t AppGetPrefInt(const char* section, const char* key) {
+    try {
+        return GetInt(Preferences(), section, key).value_or(0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t AppPrefSectionExists(const char* section) {
+    try {
+        return section != nullptr && Preferences().HasSection(section) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterSettingsOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, ProfileSetInt);
+    ANNOTIX_SERVE(registry, ProfileSetString);
+    ANNOTIX_SERVE(registry, ProfileGetInt);
+    ANNOTIX_SERVE(registry, ProfileGetString);
+    ANNOTIX_SERVE(registry, AppSetPrefInt);
+    ANNOTIX_SERVE(registry, AppGetPrefInt);
+    ANNOTIX_SERVE(registry, AppPrefSectionExists);
+}
+
+}  // namespace editor

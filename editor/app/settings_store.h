@@ -1,0 +1,66 @@
+// The editor's settings files under HostOptions::configDir, INI style:
+//
+//   [Annotix\\CSV]
+//   ExportItems=0;1;2;
+//
+// Sections, keys and values are UTF-8 and compared exactly (no case
+// folding, no trimming). Backslash escapes (\\ \n \r \t \xHH) keep each
+// entry on one line; keys also escape "=", "[", ";" and "#" so that a key
+// can never be read as something else. A file that breaks these rules, or
+// is no UTF-8, reads as empty and is replaced on the next write.
+//
+// Profile settings (table 265) live in settings.ini, the application's
+// preferences (table 20) in preferences.ini beside it. Without a configDir
+// the settings are kept for the run only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace editor {
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+    std::optional<std::string> Get(const std::string& section, const std::string& key);
+    bool HasSection(const std::string& section);
+    // False when the file could not be written; the value is kept for the
+    // run all the same.
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
+
+    // The file for the current options; empty without a configDir.
+    std::filesystem::path Path() const;
+
+    using Sections = std::map<std::string, std::map<std::string, std::string>>;
+    static std::string Serialize(const Sections& sections);
+    // Nothing for a damaged file.
+    static std::optional<Sections> Parse(std::string_view text);
+
+private:
+    struct Stamp {
+        bool exists = false;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const std::filesystem::path& path);
+    // Reads the file again when another one is meant now or it changed
+    // since it was last read or written.
+    void Refresh();
+
+    std::string fileName_;
+    bool loaded_ = false;
+    std::filesystem::path path_;
+    Stamp stamp_;
+    Sections sections_;
+};
+
+SettingsFile& ProfileSettings();  // settings.ini
+SettingsFile& Preferences();      // preferences.ini
+
+}  // namespace editor
