@@ -8,3 +8,5 @@
 #include "wexel/translator.h"
 #include "wexel/uifiles.h"
 #include "wexel/utils.h"
+// Widgets
+#include "wexel/widgets.h"
