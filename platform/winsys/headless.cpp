@@ -62,7 +62,7 @@ int32_t FirstButton(uint32_t type) {
 
 bool IsAnswer(Script::Kind k) {
   using K = Script::Kind;
-  return k == K::kAnswerFile || k == K::kCancelFile || k == K::kAnswerColour || k == K::kCancelColour ||
+  return k == K::kAnswerFile || k == K::kAcceptFile || k == K::kCancelFile || k == K::kAnswerColour || k == K::kCancelColour ||
          k == K::kAnswerMessage;
 }
 
@@ -121,6 +121,10 @@ Script& Script::Key(Target t, uint32_t keyCode) {
 }
 Script& Script::AnswerFile(std::u16string path) {
   actions_.push_back({Kind::kAnswerFile, {}, std::move(path), 0});
+  return *this;
+}
+Script& Script::AcceptFile() {
+  actions_.push_back({Kind::kAcceptFile, {}, {}, 0});
   return *this;
 }
 Script& Script::CancelFile() {
@@ -333,8 +337,11 @@ int32_t HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
 
 std::optional<std::u16string> HeadlessBackend::ShowFileDialog(const FileDialogRequest& request) {
   std::optional<std::u16string> chosen;
-  if (const Script::Action* a = impl_->TakeAnswer({Script::Kind::kAnswerFile, Script::Kind::kCancelFile}))
+  if (const Script::Action* a =
+          impl_->TakeAnswer({Script::Kind::kAnswerFile, Script::Kind::kAcceptFile, Script::Kind::kCancelFile})) {
     if (a->kind == Script::Kind::kAnswerFile) chosen = a->text;
+    if (a->kind == Script::Kind::kAcceptFile) chosen = request.proposedPath;
+  }
   impl_->shown.push_back({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
   return chosen;
 }

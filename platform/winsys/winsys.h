@@ -345,6 +345,7 @@ class WINSYS_API Script {
     kCheckItem,      // click an item's check box until it is in that state
     kKey,            // press and release a key with the control focused
     kAnswerFile,     // answer the next file dialog with a path
+    kAcceptFile,     // answer the next file dialog with the path it proposes
     kCancelFile,     // cancel the next file dialog
     kAnswerColour,   // answer the next colour dialog with a colour
     kCancelColour,   // cancel the next colour dialog
@@ -367,6 +368,7 @@ class WINSYS_API Script {
   Script& CheckItem(Target t, std::u16string itemText, bool checked);
   Script& Key(Target t, uint32_t keyCode);
   Script& AnswerFile(std::u16string path);
+  Script& AcceptFile();
   Script& CancelFile();
   // With a slot from 0 to 15, the colour is also put into that custom
   // colour, as a person adding it to the custom colours does.

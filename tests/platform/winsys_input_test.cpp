@@ -312,6 +312,8 @@ TEST_F(WinsysInput, SystemDialogsTakeTheScriptsAnswersOrTheirDefaults) {
     answers.push_back(file ? std::string(file->begin(), file->end()) : "cancelled");
     file = winsys::FileDialog({dialog, true, u"", u"/tmp/b.csv", u""});
     answers.push_back(file ? std::string(file->begin(), file->end()) : "cancelled");
+    file = winsys::FileDialog({dialog, true, u"", u"/tmp/proposed.csv", u""});
+    answers.push_back(file ? std::string(file->begin(), file->end()) : "cancelled");
     winsys::ColourDialogRequest colour{dialog, 0, {}};
     std::optional<uint32_t> chosen = winsys::ColourDialog(colour);
     answers.push_back(chosen ? std::to_string(*chosen) + " custom " + std::to_string(colour.customColours[3]) : "none");
@@ -321,17 +323,18 @@ TEST_F(WinsysInput, SystemDialogsTakeTheScriptsAnswersOrTheirDefaults) {
   Make(dialog, u"go", 1, ask);
   HeadlessBackend::Instance().QueueScript(
       Script().Click(Target::Named(u"go")).AnswerMessage(winsys::box::kAnswerNo).AnswerFile(u"/tmp/chosen.csv")
-          .AnswerColour(0x0000FF, 3));
+          .AcceptFile().AnswerColour(0x0000FF, 3));
   HeadlessBackend::Instance().SetPrinting(true);
   HeadlessBackend::Instance().SetMessagePrefix(u"annotix: ");
   testing::internal::CaptureStderr();
   EXPECT_EQ(winsys::RunModalLoop(dialog, {}), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "annotix: Caption: Replace it?\nannotix: Really?\n");
-  // The second box and the second file dialog had no answer in the script:
+  // The second box and the third file dialog had no answer in the script:
   // the box takes its first button, the file dialog counts as cancelled.
-  // The script's colour answer comes after the unanswered file dialog and still fits the colour dialog.
-  EXPECT_EQ(answers, (std::vector<std::string>{"7", "1", "/tmp/chosen.csv", "cancelled", "255 custom 255"}));
-  ASSERT_EQ(HeadlessBackend::Instance().Shown().size(), 5u);
+  // The script's next answers wait for the dialogs they fit.
+  EXPECT_EQ(answers, (std::vector<std::string>{"7", "1", "/tmp/chosen.csv", "/tmp/b.csv", "cancelled",
+                                               "255 custom 255"}));
+  ASSERT_EQ(HeadlessBackend::Instance().Shown().size(), 6u);
   EXPECT_EQ(HeadlessBackend::Instance().Shown()[2].text, u"/tmp/a.csv");
   EXPECT_TRUE(winsys::IsWindowEnabled(dialog));
   winsys::DestroyWindow(dialog);
