@@ -171,6 +171,7 @@ class WEXEL_API CheckBox : public Button {
   void SetChecked(bool checked) { checked_ = checked; }
 
  protected:
+  intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   void OnClicked() override;  // toggles, then the click handler
   bool checked_ = false;
 };
@@ -336,6 +337,7 @@ class WEXEL_API Dialog {
 
   bool Create();
   bool IsCreated() const { return window_ != nullptr; }
+  uint32_t GetStyle() const { return style_; }
   // Why creation failed (layout path and line); empty otherwise.
   const std::u16string& GetCreateError() const { return createError_; }
 

@@ -67,7 +67,9 @@ intptr_t RunModalLoop(Window* dialog, PreTranslate preTranslate) {
   t_frames.pop_back();
   if (IsWindow(dialog)) ShowWindow(dialog, false);
   if (disableOwner && IsWindow(owner)) EnableWindow(owner, true);
-  if (ownerFocus && IsWindow(ownerFocus) && IsWindowEnabled(ownerFocus) &&
+  // The focus goes back to where it was before the dialog, unless that was
+  // inside the dialog itself (set while it was being built).
+  if (ownerFocus && IsWindow(ownerFocus) && GetTopLevel(ownerFocus) != dialog && IsWindowEnabled(ownerFocus) &&
       (GetFocus() == nullptr || !IsWindowVisible(GetFocus())))
     SetFocus(ownerFocus);
   return frame.ended ? frame.result : kModalAbandoned;
