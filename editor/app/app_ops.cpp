@@ -9,6 +9,13 @@
 #include "text/unicode.h"
 
 namespace editor::ops {
+namespace {
+
+// The editor's own key in the registry; modules keep their data below it
+// (the summary dialog its custom colours in "...\GlobalData").
+constexpr char16_t kRegistryRoot[] = u"HKEY_CURRENT_USER\\Software\\Annotix\\Editor";
+
+}  // namespace
 
 void AppGetAppName(WStr* out) {
     try {
@@ -37,6 +44,13 @@ HostWindow AppGetMainWindow() {
         return ToHandle(Application::Instance().MainWindow());
     } catch (...) {
         return nullptr;
+    }
+}
+
+void AppGetRegistryRoot(WStr* out) {
+    try {
+        StoreOut(out, kRegistryRoot);
+    } catch (...) {
     }
 }
 
@@ -90,6 +104,7 @@ void RegisterAppOps(Registry& registry) {
     ANNOTIX_SERVE(registry, AppGetTempFolder);
     ANNOTIX_SERVE(registry, AppGetActiveDoc);
     ANNOTIX_SERVE(registry, AppGetMainWindow);
+    ANNOTIX_SERVE(registry, AppGetRegistryRoot);
     ANNOTIX_SERVE(registry, AppGetRibbonBar);
     ANNOTIX_SERVE(registry, AppIsLayoutRightToLeft);
     ANNOTIX_SERVE(registry, AppIsWithoutUI);

@@ -3,13 +3,14 @@
 #include "app/services.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <unistd.h>
 
+#include "app/desktop.h"
 #include "app/temp_folder.h"
 #include "app/xml_tree.h"
 #include "hft/families.h"
 #include "pdf/host_objects.h"
+#include "win32/config_folder.h"
 #include "winsys/winsys.h"
 
 namespace editor {
@@ -18,20 +19,12 @@ namespace {
 constexpr uint32_t kMainWindowStyle = 0x00CF0000;  // overlapped: caption, menu, frame, buttons
 constexpr uint32_t kExLayoutRtl = 0x00400000;
 
-std::filesystem::path DefaultConfigDir() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return std::filesystem::path(xdg) / "annotix";
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return std::filesystem::path(home) / ".config" / "annotix";
-    return {};
-}
-
 }  // namespace
 
 HostOptions HostOptions::FromEnvironment() {
     HostOptions options;
     options.language = LanguageFromEnvironment().code;
-    options.configDir = DefaultConfigDir();
+    options.configDir = win32::UserConfigFolder();
     return options;
 }
 
@@ -43,6 +36,7 @@ Application& Application::Instance() {
 
 Application::Application() : manager_(registry_), language_(&EnglishLanguage()) {
     RegisterAllOps(registry_);
+    winsys::SetShell(&DesktopShell());
     Reset();
 }
 
@@ -69,6 +63,9 @@ void Application::Reset(HostOptions options) {
     tempFolder_.clear();
 
     options_ = std::move(options);
+    // The registry code of every binary in the process (the modules' own
+    // copies too) keeps its file beside the editor's settings.
+    win32::ShareConfigFolder(options_.configDir);
     language_ = &LanguageForLocale(options_.language);
     hfts_ = std::make_unique<ExtensionHfts>();
     ribbon_ = options_.withoutUi ? nullptr

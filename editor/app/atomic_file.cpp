@@ -9,15 +9,6 @@
 namespace editor {
 namespace {
 
-bool MakeFolders(const std::filesystem::path& folder) {
-    if (folder.empty()) return true;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (folder.has_parent_path() && folder.parent_path() != folder && !MakeFolders(folder.parent_path()))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -33,9 +24,18 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+bool MakePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (folder.has_parent_path() && folder.parent_path() != folder && !MakePrivateFolders(folder.parent_path()))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     const std::filesystem::path folder = target.parent_path();
-    if (!MakeFolders(folder)) return false;
+    if (!MakePrivateFolders(folder)) return false;
 
     std::string pattern = target.string() + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());

@@ -11,4 +11,8 @@ namespace editor {
 // False (the old file untouched, no temporary left) on any failure.
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes);
 
+// Makes the missing folders of the path with mode 0700; true when the path
+// is a folder afterwards.
+bool MakePrivateFolders(const std::filesystem::path& folder);
+
 }  // namespace editor

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "text/unicode.h"
+
 extern char** environ;
 
 namespace editor {
@@ -93,6 +95,28 @@ bool OpenWithDesktop(const std::filesystem::path& path) {
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+winsys::Shell& DesktopShell() {
+    class Desktop final : public winsys::Shell {
+    public:
+        std::u16string DesktopFolder() override {
+            try {
+                return Utf8ToUtf16(editor::DesktopFolder().string());
+            } catch (...) {
+                return {};
+            }
+        }
+        bool Open(const std::u16string& path) override {
+            try {
+                return OpenWithDesktop(std::filesystem::path(Utf16ToUtf8(path)));
+            } catch (...) {
+                return false;
+            }
+        }
+    };
+    static Desktop* shell = new Desktop;
+    return *shell;
 }
 
 }  // namespace editor

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "winsys/winsys.h"
+
 namespace editor {
 
 // $XDG_DESKTOP_DIR; else XDG_DESKTOP_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
@@ -21,5 +23,9 @@ std::optional<std::filesystem::path> UserDirFromText(std::string_view text, std:
 // no shell is involved) and waits for it. Without xdg-open the path is
 // printed on standard output instead. False when xdg-open failed.
 bool OpenWithDesktop(const std::filesystem::path& path);
+
+// The two above as the window system's shell, for the platform's "open"
+// verb and desktop folder.
+winsys::Shell& DesktopShell();
 
 }  // namespace editor

@@ -1,6 +1,8 @@
 // Table 21: module resources in the host's language.
 #include "app/application.h"
+#include "app/dialog_texts.h"
 #include "app/lang_module.h"
+#include "app/window_handles.h"
 #include "hft/families.h"
 #include "hft/serve.h"
 #include "win32/windows.h"
@@ -52,8 +54,11 @@ int32_t LangGetUILanguage() {
 
 void LangTranslateDialog(LangHandle handle, HostWindow dialog, int32_t templateId) {
     try {
-        if (Live(handle) == nullptr) return;
+        LanguageModule* m = Live(handle);
+        if (m == nullptr) return;
         Application::Instance().DialogTranslations().push_back({handle, dialog, templateId});
+        // Into the language the module's resources are in, as its strings are.
+        TranslateDialogTexts(FromHandle(dialog), *m->language);
     } catch (...) {
     }
 }

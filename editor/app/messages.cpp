@@ -1,10 +1,8 @@
 #include "app/messages.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/window_handles.h"
-#include "text/unicode.h"
 
 namespace editor {
 namespace {
@@ -19,24 +17,21 @@ std::vector<HostWindow>& Windows() {
     return list;
 }
 
-// A message is one line however many the text has.
-std::string OneLine(const std::u16string& text) {
-    std::string line = Utf16ToUtf8(text);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return line;
+std::vector<const void*>& ComboBoxes() {
+    static std::vector<const void*> list;
+    return list;
 }
 
 }  // namespace
 
-int32_t ShowMessage(ShownMessage message) {
-    std::string line = "annotix: ";
-    if (!message.caption.empty()) line += OneLine(message.caption) + ": ";
-    line += OneLine(message.text) + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+int32_t ShowMessage(ShownMessage message, uint32_t type) {
+    winsys::MessageBoxRequest request;
+    request.owner = winsys::IsWindow(FromHandle(message.owner)) ? FromHandle(message.owner) : nullptr;
+    request.text = message.text;
+    request.caption = message.caption;
+    request.type = type;
     Messages().push_back(std::move(message));
-    return kMessageAnswerOk;
+    return winsys::MessageBox(request);
 }
 
 const std::vector<ShownMessage>& ShownMessages() { return Messages(); }
@@ -56,5 +51,11 @@ bool RegisterModuleWindow(HostWindow window) {
 }
 
 void ClearRegisteredWindows() { Windows().clear(); }
+
+const std::vector<const void*>& RegisteredComboBoxes() { return ComboBoxes(); }
+void RegisterModuleComboBox(const void* comboBox) {
+    if (comboBox != nullptr) ComboBoxes().push_back(comboBox);
+}
+void ClearRegisteredComboBoxes() { ComboBoxes().clear(); }
 
 }  // namespace editor

@@ -1,6 +1,8 @@
-// Message boxes without a person in front of them: each one is recorded
-// (tests read and clear the list) and shown as one line on standard error,
-// "annotix: <caption>: <text>", and answered with OK.
+// Message boxes of modules: each one is recorded (tests read and clear the
+// list) and shown through the window system, whose back end answers it; the
+// headless one prints it as one line on standard error ("annotix: " first
+// on the command line) and answers as its script says, else with the first
+// button.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,9 @@ struct ShownMessage {
 
 inline constexpr int32_t kMessageAnswerOk = 1;
 
-// Records, prints and answers.
-int32_t ShowMessage(ShownMessage message);
+// Records, shows and returns the answer (winsys::box::kAnswer*). `type`
+// is what the window system is asked to show: buttons and icon.
+int32_t ShowMessage(ShownMessage message, uint32_t type);
 const std::vector<ShownMessage>& ShownMessages();
 void ClearShownMessages();
 
@@ -31,5 +34,12 @@ void ClearShownMessages();
 const std::vector<HostWindow>& RegisteredWindows();
 bool RegisterModuleWindow(HostWindow window);
 void ClearRegisteredWindows();
+
+// Combo box objects of modules registered with UiRegisterComboBox, in
+// order. They are the modules' own objects: the editor only keeps their
+// addresses and never looks inside.
+const std::vector<const void*>& RegisteredComboBoxes();
+void RegisterModuleComboBox(const void* comboBox);
+void ClearRegisteredComboBoxes();
 
 }  // namespace editor

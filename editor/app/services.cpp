@@ -1,7 +1,9 @@
 #include "app/services.h"
 
 #include "app/memory_streams.h"
+#include "app/messages.h"
 #include "app/progress.h"
+#include "app/usage_events.h"
 #include "pdf/saver_objects.h"
 
 namespace editor {
@@ -10,6 +12,8 @@ void ReleaseServiceObjects() {
     ReleaseMemoryStreams();
     ReleaseProgressBars();
     ReleaseSavers();
+    ReleasePropertySets();
+    ClearRegisteredComboBoxes();
 }
 
 }  // namespace editor

@@ -5,7 +5,8 @@
 namespace editor {
 
 // Releases streams never consumed (their release callbacks run, so this
-// comes before the modules are unloaded), progress bars and savers.
+// comes before the modules are unloaded), progress bars, savers and
+// property sets, and forgets the modules' registered combo boxes.
 void ReleaseServiceObjects();
 
 }  // namespace editor

@@ -1,9 +1,16 @@
-// Table 30: message boxes and module windows.
+// Table 30: message boxes and module windows; 149/424: module combo boxes.
 #include "app/messages.h"
 #include "hft/families.h"
 #include "hft/serve.h"
+#include "winsys/winsys.h"
 
 namespace editor::ops {
+namespace {
+
+// UiMessageBoxEx's kind 3: an information box whatever icon the flags ask for.
+constexpr int32_t kInformationKind = 3;
+
+}  // namespace
 
 int32_t UiMessageBox(const char16_t* text, uint32_t flags, const char16_t* caption, const char16_t* /*reserved*/,
                      HostWindow owner) {
@@ -13,7 +20,7 @@ int32_t UiMessageBox(const char16_t* text, uint32_t flags, const char16_t* capti
         m.caption = caption != nullptr ? caption : u"";
         m.flags = flags;
         m.owner = owner;
-        return ShowMessage(std::move(m));
+        return ShowMessage(std::move(m), flags);
     } catch (...) {
         return kMessageAnswerOk;
     }
@@ -29,7 +36,9 @@ int32_t UiMessageBoxEx(const char16_t* text, uint32_t flags, int32_t kind, const
         m.kind = kind;
         m.defaultButton = defaultButton;
         m.owner = owner;
-        return ShowMessage(std::move(m));
+        const uint32_t type =
+            kind == kInformationKind ? (flags & winsys::box::kButtonsMask) | winsys::box::kIconInformation : flags;
+        return ShowMessage(std::move(m), type);
     } catch (...) {
         return kMessageAnswerOk;
     }
@@ -42,6 +51,13 @@ void UiRegisterWindow(HostWindow window) {
     }
 }
 
+void UiRegisterComboBox(void* comboBox) {
+    try {
+        RegisterModuleComboBox(comboBox);
+    } catch (...) {
+    }
+}
+
 }  // namespace editor::ops
 
 namespace editor {
@@ -50,6 +66,7 @@ void RegisterUiOps(Registry& registry) {
     ANNOTIX_SERVE(registry, UiMessageBox);
     ANNOTIX_SERVE(registry, UiRegisterWindow);
     ANNOTIX_SERVE(registry, UiMessageBoxEx);
+    ANNOTIX_SERVE(registry, UiRegisterComboBox);
 }
 
 }  // namespace editor

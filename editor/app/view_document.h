@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "annotix/host_types.h"
 #include "app/page_view.h"
@@ -41,6 +42,11 @@ public:
     void NotifyCommand() { ++commandNotifications_; }
     int CommandNotifications() const { return commandNotifications_; }
 
+    // The pages of a document the editor opened are read in full already,
+    // ready to be copied; the requests (their flags) are only kept.
+    void PrepareSourcePages(int32_t flags) { sourcePagePreparations_.push_back(flags); }
+    const std::vector<int32_t>& SourcePagePreparations() const { return sourcePagePreparations_; }
+
 private:
     ViewDocument() = default;
 
@@ -50,6 +56,7 @@ private:
     int32_t securityState_ = annotix_sdk::kSecurityNone;
     uint32_t permissions_ = PdfDocument::kAllPermissions;
     int commandNotifications_ = 0;
+    std::vector<int32_t> sourcePagePreparations_;
     ShownPages pages_;
 };
 

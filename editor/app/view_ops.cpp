@@ -67,6 +67,13 @@ int32_t ViewDocIsPermitted(ViewDoc doc, int32_t permission) {
     }
 }
 
+void ViewDocPrepareSourcePages(ViewDoc doc, int32_t flags) {
+    try {
+        if (ViewDocument* d = Live(doc)) d->PrepareSourcePages(flags);
+    } catch (...) {
+    }
+}
+
 }  // namespace editor::ops
 
 namespace editor {
@@ -78,6 +85,7 @@ void RegisterViewOps(Registry& registry) {
     ANNOTIX_SERVE(registry, ViewDocIsUntitled);
     ANNOTIX_SERVE(registry, ViewDocGetSecurityState);
     ANNOTIX_SERVE(registry, ViewDocIsPermitted);
+    ANNOTIX_SERVE(registry, ViewDocPrepareSourcePages);
 }
 
 }  // namespace editor

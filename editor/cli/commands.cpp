@@ -5,8 +5,10 @@
 
 #include "cli/arguments.h"
 #include "cli/comments_command.h"
+#include "cli/csv_command.h"
 #include "cli/print_summary_command.h"
 #include "cli/session.h"
+#include "cli/summarize_command.h"
 
 #ifndef ANNOTIX_EDITOR_VERSION
 #define ANNOTIX_EDITOR_VERSION "0.0.0"
@@ -34,6 +36,55 @@ const char* const kHelp =
     "                        comments; OUT defaults to \"<FILE's base name>\n"
     "                        comments.pdf\" in the current folder, and \"-o -\"\n"
     "                        writes to standard output; nothing is written on failure\n"
+    "  summarize FILE.pdf [-o OUT.pdf] [FLAGS]\n"
+    "                        build the comment summary of FILE through the module's\n"
+    "                        \"PDF Summary\" dialog; each flag is a choice made in the\n"
+    "                        dialog, the rest keep its remembered choices:\n"
+    "      -o OUT.pdf        where the summary goes (default: the title the dialog\n"
+    "                        gives it, \"Summary of Comments on FILE.pdf\", in the\n"
+    "                        current folder); -o - writes to standard output\n"
+    "      --layout NAME     connectors-separate, connectors-single, comments-only,\n"
+    "                        numbers-separate or numbers-single\n"
+    "      --type KIND       as for csv\n"
+    "      --paper NAME      one of the dialog's 44 paper sizes (A4, Letter, ANSI C,\n"
+    "                        ...), any case\n"
+    "      --font-size SIZE  small, medium or large\n"
+    "      --sort KEY        author, date, page or type\n"
+    "      --pages RANGE     all, visible or FROM-TO, as for csv\n"
+    "      --visible-pages FROM-TO\n"
+    "                        the pages the document's view shows (default: page 1)\n"
+    "      --empty-pages, --no-empty-pages\n"
+    "                        keep pages without comments, or leave them out\n"
+    "      --line-color '#RRGGBB', --line-opacity 0-100\n"
+    "                        the connector lines (connector-line layouts only;\n"
+    "                        an opacity above 100 counts as 100)\n"
+    "      --defaults        run with the dialog's first-use choices and remember\n"
+    "                        nothing\n"
+    "                        Progress is shown on standard error when it is a\n"
+    "                        terminal; Ctrl-C cancels and leaves no file.\n"
+    "  csv FILE.pdf [-o OUT.csv] [--columns LIST|all] [--type KIND]\n"
+    "      [--sort author|date|page|type] [--pages all|visible|FROM-TO]\n"
+    "      [--visible-pages FROM-TO] [--open|--no-open]\n"
+    "                        export the comments to a CSV file through the module's\n"
+    "                        CSV dialog; each flag is a choice made in the dialog,\n"
+    "                        the rest keep the dialog's remembered settings:\n"
+    "      -o OUT.csv        the name given in the file dialog (default: the one the\n"
+    "                        dialog proposes, beside FILE); -o - writes to standard\n"
+    "                        output\n"
+    "      --columns LIST    column names as the dialog shows them, comma-separated,\n"
+    "                        any case: Subject, Page Label, Comments, Page, Author,\n"
+    "                        Creation Date, Modification Date, Layer, Label, Capture,\n"
+    "                        Count, Rise/Drop, Slope, Lock, Checkmark; or all\n"
+    "      --type KIND       only comments of one kind: all, Text, FreeText, Line,\n"
+    "                        Square, Circle, Polygon, PolyLine, Highlight, Underline,\n"
+    "                        Squiggly, StrikeOut, Stamp, Caret, Ink, FileAttachment\n"
+    "      --sort KEY        the order of the rows\n"
+    "      --pages RANGE     all pages, the pages the view shows, or FROM-TO (from 1;\n"
+    "                        numbers beyond the document are cut to its last page)\n"
+    "      --visible-pages FROM-TO\n"
+    "                        the pages the document's view shows (default: page 1)\n"
+    "      --open, --no-open open the file with the desktop's program afterwards (or\n"
+    "                        print its path when there is none), or not\n"
     "  --version             print the editor's version and the module's SDK version\n"
     "  --help                print this text\n"
     "\n"
@@ -68,8 +119,10 @@ const char* const kHelp =
     "  5  the input file is damaged beyond repair\n"
     "  6  the input file is encrypted and the password is missing or wrong\n"
     "  7  the comment module cannot be found or loaded\n"
-    "  8  print-summary: the document has no comments\n"
-    "  10 print-summary: the summary could not be built or written\n";
+    "  8  print-summary, summarize, csv: the document (or the chosen pages) has no comments\n"
+    "  9  csv: the file cannot be written there\n"
+    "  10 print-summary, summarize: the summary could not be built or written\n"
+    "  11 the document does not permit extracting its comments\n";
 
 int RunVersion(const Arguments& args) {
     std::printf("annotix %s (Annotix editor)\n", ANNOTIX_EDITOR_VERSION);
@@ -108,6 +161,8 @@ int Run(const std::vector<std::string>& words) {
     if (args.command == "commands") return RunCommands(args);
     if (args.command == "comments") return RunComments(args);
     if (args.command == "print-summary") return RunPrintSummary(args);
+    if (args.command == "csv") return RunCsv(args);
+    if (args.command == "summarize") return RunSummarize(args);
     return UsageError("unknown command " + args.command);
 }
 

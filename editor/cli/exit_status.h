@@ -12,8 +12,10 @@ enum ExitStatus : int {
     kExitDamaged = 5,        // the input is damaged beyond recovery
     kExitPassword = 6,       // the input is encrypted and the password is missing or wrong
     kExitModule = 7,         // the comment module cannot be found or refuses the handshake
-    kExitNoComments = 8,     // the document has no comments to summarize
+    kExitNoComments = 8,     // the document (or the chosen pages) has no comments
+    kExitCannotWrite = 9,    // the CSV file cannot be written where it was asked for
     kExitSummary = 10,       // the summary could not be built or written
+    kExitNotPermitted = 11,  // the document does not permit the command
 };
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "winsys/winsys.h"
+
 namespace cli {
 namespace {
 
@@ -74,6 +76,8 @@ int UsageError(const std::string& message) {
 
 Session::Session(const Arguments& args) : args_(args), app_(editor::Application::Instance()) {
     app_.Reset(HostOptionsFor(args));
+    // Message boxes of the dialogs reach the user as lines on standard error.
+    winsys::HeadlessBackend::Instance().SetMessagePrefix(u"annotix: ");
 }
 
 Session::~Session() { app_.UnloadAllModules(); }

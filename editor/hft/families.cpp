@@ -31,6 +31,7 @@ void RegisterAllOps(Registry& registry) {
     RegisterUiOps(registry);
     RegisterPageViewOps(registry);
     RegisterPluginOps(registry);
+    RegisterUsageOps(registry);
 }
 
 }  // namespace editor

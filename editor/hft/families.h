@@ -31,9 +31,10 @@ void RegisterProgressOps(Registry& registry);      // table 22
 void RegisterViewOpenOps(Registry& registry);      // table 26, entry 1
 void RegisterSaverOps(Registry& registry);         // table 118
 void RegisterSettingsOps(Registry& registry);      // table 265 and 20/45, 48, 51
-void RegisterUiOps(Registry& registry);            // table 30
+void RegisterUiOps(Registry& registry);            // table 30 and 149/424
 void RegisterPageViewOps(Registry& registry);      // 26/24 and tables 31, 32
 void RegisterPluginOps(Registry& registry);        // table 275
+void RegisterUsageOps(Registry& registry);         // table 3 and 20/159
 
 // Every family the editor serves.
 void RegisterAllOps(Registry& registry);

@@ -82,10 +82,13 @@ TEST_F(MessageTest, MessagesAreRecordedPrintedAndAnsweredOk) {
     EXPECT_FALSE(app.empty());
     HostWindow main = HOST(AppGetMainWindow)();
 
+    // The window system prints them; the command line puts "annotix: " first.
+    winsys::HeadlessBackend::Instance().SetMessagePrefix(u"annotix: ");
     testing::internal::CaptureStderr();
     EXPECT_EQ(HOST(UiMessageBoxEx)(u"No comments.\nTry another range.", 0, 3, app.c_str(), 0, main), 1);
     EXPECT_EQ(HOST(UiMessageBox)(u"Plain \u00e9", 0x30, nullptr, nullptr, nullptr), 1);
     const std::string printed = testing::internal::GetCapturedStderr();
+    winsys::HeadlessBackend::Instance().SetMessagePrefix(u"");
     EXPECT_EQ(printed, "annotix: " + editor::Utf16ToUtf8(app) +
                            ": No comments. Try another range.\nannotix: Plain \xc3\xa9\n");
 

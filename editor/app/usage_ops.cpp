@@ -1,0 +1,69 @@
+// Table 3 (property sets) and 20/159 (usage events); see usage_events.h.
+#include "app/application.h"
+#include "app/usage_events.h"
+#include "app/view_handles.h"
+#include "hft/families.h"
+#include "hft/serve.h"
+#include "text/host_strings.h"
+
+namespace editor::ops {
+
+PropSet PropsNew(int32_t kind) {
+    try {
+        return ToHandle(NewPropertySet(kind));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void PropsFree(PropSet props) {
+    try {
+        FreePropertySet(props);
+    } catch (...) {
+    }
+}
+
+void PropsSetString(PropSet props, const char* key, BStr value) {
+    try {
+        PropertySet* set = LivePropertySet(props);
+        if (set == nullptr || key == nullptr) return;
+        const std::string* text = ByteStringOf(value);
+        set->Set(key, text != nullptr ? *text : std::string());
+    } catch (...) {
+    }
+}
+
+void PropsClear(PropSet props) {
+    try {
+        if (PropertySet* set = LivePropertySet(props)) set->properties.clear();
+    } catch (...) {
+    }
+}
+
+void AppLogUsageEvent(ViewDoc doc, const char* category, const char* event, PropSet props) {
+    try {
+        if (category == nullptr || event == nullptr) return;
+        UsageEvent e;
+        // The document is kept only as the window it came from; no path reaches the log.
+        e.document = Application::Instance().IsLive(FromHandle(doc)) ? doc : nullptr;
+        e.category = category;
+        e.event = event;
+        if (const PropertySet* set = LivePropertySet(props)) e.properties = set->properties;
+        LogUsageEvent(std::move(e));
+    } catch (...) {
+    }
+}
+
+}  // namespace editor::ops
+
+namespace editor {
+
+void RegisterUsageOps(Registry& registry) {
+    ANNOTIX_SERVE(registry, PropsNew);
+    ANNOTIX_SERVE(registry, PropsFree);
+    ANNOTIX_SERVE(registry, PropsSetString);
+    ANNOTIX_SERVE(registry, PropsClear);
+    ANNOTIX_SERVE(registry, AppLogUsageEvent);
+}
+
+}  // namespace editor

@@ -1,0 +1,225 @@
+#include "cli/csv_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/desktop.h"
+#include "cli/dialog_flags.h"
+#include "cli/session.h"
+#include "text/unicode.h"
+#include "winsys/winsys.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using winsys::Script;
+using winsys::Target;
+
+constexpr const char* kCsvButton = "Comment_Panel_Summarize_CSV";
+
+// The dialog's column list in its order, by the keys of the texts it shows.
+constexpr const char* kColumnKeys[] = {
+    "IDS_STR_SUBJECT",   "IDS_STR_PAGE_LABEL", "IDS_STR_COMMENTS", "IDS_STR_PAGE_INDEX", "IDS_STR_AUTHOR",
+    "IDS_STR_CREATE_DATE", "IDS_STR_MODIFY_DATE", "IDS_STR_LAYER", "IDS_STR_LABEL",      "IDS_STR_CAPTURE",
+    "IDS_STR_COUNT",     "IDS_STR_RISE_DROP",  "IDS_STR_SLOPE",    "IDS_STR_LOCK",       "IDS_STR_CHECKMARK",
+};
+
+struct SortName {
+    const char* name;
+    const char* key;
+};
+constexpr SortName kSortNames[] = {
+    {"author", "IDS_STR_AUTHOR"}, {"date", "IDS_STR_MODIFY_DATE"}, {"page", "IDS_STR_PAGE"}, {"type", "IDS_STR_TYPE"}};
+
+std::u16string Text(const std::map<std::string, std::u16string>& texts, const char* key) {
+    auto it = texts.find(key);
+    return it == texts.end() ? std::u16string() : it->second;
+}
+
+std::u16string Trimmed(std::u16string s) {
+    while (!s.empty() && s.front() == u' ') s.erase(s.begin());
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    return s;
+}
+
+// Column names as the dialog shows them, case-insensitive; "all".
+bool AddColumns(const std::string& list, const std::map<std::string, std::u16string>& texts, Script& script,
+                std::string& error) {
+    if (NormalName(list) == "all") {
+        script.CheckItem(Target::Named(u"treeView_SelAll"), Trimmed(Text(texts, "IDS_STR_CHECK_ALL")), true);
+        return true;
+    }
+    std::vector<bool> wanted(std::size(kColumnKeys), false);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string piece = list.substr(start, comma - start);
+        const std::string name = NormalName(piece);
+        start = comma + 1;
+        bool found = false;
+        for (std::size_t i = 0; i < std::size(kColumnKeys); ++i) {
+            if (NormalName(editor::Utf16ToUtf8(Text(texts, kColumnKeys[i]))) != name || name.empty()) continue;
+            wanted[i] = found = true;
+        }
+        if (!found) {
+            error = "--columns: unknown column \"" + piece + "\"; the columns are";
+            for (const char* key : kColumnKeys) error += " \"" + editor::Utf16ToUtf8(Trimmed(Text(texts, key))) + "\"";
+            error += ", or all";
+            return false;
+        }
+    }
+    // Ticks first, so that OK never goes grey on the way.
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i]) script.CheckItem(Target::Named(u"treeView"), Trimmed(Text(texts, kColumnKeys[i])), true);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (!wanted[i]) script.CheckItem(Target::Named(u"treeView"), Trimmed(Text(texts, kColumnKeys[i])), false);
+    return true;
+}
+
+std::optional<std::string> Option(const CommandOperands& operands, const std::string& name,
+                                  const std::string& alias = {}) {
+    if (auto o = operands.options.find(name); o != operands.options.end()) return o->second;
+    if (!alias.empty())
+        if (auto o = operands.options.find(alias); o != operands.options.end()) return o->second;
+    return std::nullopt;
+}
+
+// While the CSV goes to standard output, the file is a temporary one that
+// nobody should open.
+class KeepClosed final : public winsys::Shell {
+public:
+    std::u16string DesktopFolder() override { return editor::DesktopShell().DesktopFolder(); }
+    bool Open(const std::u16string&) override { return true; }
+};
+
+bool CopyToStdout(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunCsv(const Arguments& args) {
+    CommandOperands operands = ParseCommandOperands(
+        args.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
+        {"--open", "--no-open"});
+    if (!operands.error.empty()) return UsageError("csv: " + operands.error);
+    if (operands.files.size() != 1) return UsageError("csv takes one PDF file");
+    const std::string& input = operands.files[0];
+    const std::optional<std::string> output = Option(operands, "-o", "--output");
+    if (output && output->empty()) return UsageError("csv: -o needs a file name or -");
+    const bool toStdout = output && *output == "-";
+    std::error_code ec;
+    if (output && !toStdout && fs::equivalent(input, *output, ec))
+        return UsageError("csv: the output would overwrite the input");
+    if (operands.options.count("--open") && operands.options.count("--no-open"))
+        return UsageError("csv: --open and --no-open exclude each other");
+
+    std::optional<PageRange> pages, visible;
+    const std::optional<std::string> pagesFlag = Option(operands, "--pages");
+    if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
+        return UsageError("csv: --pages takes all, visible, N or FROM-TO (pages count from 1)");
+    if (auto v = Option(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+        return UsageError("csv: --visible-pages takes N or FROM-TO (pages count from 1)");
+    const std::optional<std::string> sortFlag = Option(operands, "--sort");
+    const SortName* sort = nullptr;
+    if (sortFlag) {
+        for (const SortName& s : kSortNames)
+            if (NormalName(*sortFlag) == s.name) sort = &s;
+        if (!sort) return UsageError("csv: --sort takes author, date, page or type");
+    }
+
+    Session session(args);
+    if (args.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
+    if (auto failed = session.LoadModule()) return *failed;
+    if (auto failed = session.OpenDocument(input)) return *failed;
+
+    const auto texts = ModuleUiTexts(session.App().Language().code);
+    Script script;
+    if (auto columns = Option(operands, "--columns")) {
+        std::string error;
+        if (!AddColumns(*columns, texts, script, error)) return UsageError("csv: " + error);
+    }
+    if (auto type = Option(operands, "--type")) {
+        const KindName* kind = FindKind(*type, texts);
+        if (!kind) return UsageError("csv: --type takes one of " + KindChoices());
+        script.Select(Target::Named(u"comboBox_CommentType"), Trimmed(Text(texts, kind->key)));
+    }
+    if (sort) script.Select(Target::Named(u"comboBox_CommentSort"), Trimmed(Text(texts, sort->key)));
+    if (pagesFlag && *pagesFlag == "all") script.Click(Target::Named(u"radioBtn_All"));
+    if (pagesFlag && *pagesFlag == "visible") script.Click(Target::Named(u"radioBtn_Visible"));
+    if (pages) {
+        script.Click(Target::Named(u"radioBtn_From"))
+            .Type(Target::Named(u"comboBox_From"), editor::Utf8ToUtf16(std::to_string(pages->first)))
+            .Type(Target::Named(u"comboBox_To"), editor::Utf8ToUtf16(std::to_string(pages->last)));
+    }
+    if (operands.options.count("--open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
+    if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
+    script.Ok();
+
+    fs::path target;
+    if (toStdout) {
+        target = session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".csv");
+        fs::remove(target, ec);
+        script.AnswerFile(editor::Utf8ToUtf16(target.string()));
+    } else if (output) {
+        target = fs::absolute(*output, ec);
+        script.AnswerFile(editor::Utf8ToUtf16(target.string()));
+    } else {
+        script.AcceptFile();
+    }
+
+    if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
+
+    winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
+    backend.ClearScripts();
+    backend.ClearShown();
+    backend.QueueScript(std::move(script));
+    KeepClosed keepClosed;
+    if (toStdout) winsys::SetShell(&keepClosed);
+    const bool clicked = session.App().ClickRibbon(kCsvButton);
+    if (toStdout) winsys::SetShell(&editor::DesktopShell());
+    session.ShowNewWarnings();
+    backend.ClearScripts();
+    if (!clicked) {
+        Error("the document does not permit extracting its comments");
+        return kExitNotPermitted;
+    }
+
+    const DialogOutcome outcome = ReadOutcome(backend);
+    // The dialog has shown its message already; the status tells which one.
+    if (!outcome.fileDialogShown && outcome.messageBefore) return kExitNoComments;
+    if (!outcome.scriptFailure.empty()) {
+        Error("the CSV settings dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure));
+        return kExitFailure;
+    }
+    if (outcome.messageAfter) return kExitCannotWrite;
+    if (toStdout) {
+        const bool copied = CopyToStdout(target);
+        fs::remove(target, ec);
+        if (!copied) {
+            Error("the CSV file could not be written");
+            return kExitCannotWrite;
+        }
+        return kExitOk;
+    }
+    if (!outcome.fileDialogShown || (!target.empty() && !fs::is_regular_file(target, ec))) {
+        Error("the CSV file could not be written");
+        return kExitCannotWrite;
+    }
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// What the commands that drive a module's dialog share: reading the values
+// of their flags, the texts the module's dialogs show, and what the dialog
+// said when it ended.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winsys/winsys.h"
+
+namespace cli {
+
+// "N" or "N-M", 1-based; nothing when it does not parse.
+struct PageRange {
+    int first = 0;
+    int last = 0;
+};
+std::optional<PageRange> ParsePageRange(const std::string& text);
+
+// Lower case without blanks, '-' and '_': "Free Text", "free-text" and
+// "FreeText" are one name.
+std::string NormalName(const std::string& text);
+
+// The module's UI texts (the translations its dialogs show) in the
+// interface language, English where a text has no translation. Empty when
+// the module carries none.
+std::map<std::string, std::u16string> ModuleUiTexts(const std::string& languageCode);
+
+// The comment kinds as flags name them, with the key of the text the
+// dialogs show for each; "all" first.
+struct KindName {
+    const char* name;      // as `comments` prints kinds; "all" for every kind
+    const char* key;       // the CSV dialog's text key
+    int stringId;          // the summary dialog's string id
+};
+const std::vector<KindName>& KindNames();
+// The kind whose name or shown text matches; null when none does.
+const KindName* FindKind(const std::string& name, const std::map<std::string, std::u16string>& texts);
+std::string KindChoices();
+
+// How a dialog run ended, as the window system saw it.
+struct DialogOutcome {
+    bool fileDialogShown = false;
+    // The first message box shown before any file dialog, and the first after one.
+    std::optional<std::u16string> messageBefore;
+    std::optional<std::u16string> messageAfter;
+    std::u16string scriptFailure;  // why the scripted choices could not all be made
+};
+DialogOutcome ReadOutcome(const winsys::HeadlessBackend& backend);
+
+}  // namespace cli

@@ -1,0 +1,272 @@
+#include "cli/summarize_command.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cli/dialog_flags.h"
+#include "cli/session.h"
+#include "pdf/pdf_saver.h"
+#include "text/unicode.h"
+#include "win32/windows.h"
+#include "winsys/winsys.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using winsys::Script;
+using winsys::Target;
+
+// Buttons that run the summary in the two ribbon layouts.
+constexpr const char* kSummaryButtons[] = {"Comment_Panel_Summarize_PDF", "Comment_Panel_Summarize"};
+
+// Controls of the dialog's template.
+enum Control : uint32_t {
+    kLayoutFirst = 8000,
+    kEmptyPages = 8006,
+    kTypeList = 8010,
+    kFontList = 8011,
+    kColourButton = 8014,
+    kOpacityEdit = 8016,
+    kPaperList = 22647,
+    kAllPages = 22655,
+    kVisiblePages = 22656,
+    kFromPages = 22657,
+    kSortList = 22664,
+    kFromList = 22690,
+    kToList = 22691,
+};
+
+constexpr const char* kLayouts[] = {"connectors-separate", "connectors-single", "comments-only", "numbers-separate",
+                                    "numbers-single"};
+constexpr const char* kFontSizes[] = {"small", "medium", "large"};
+constexpr const char* kSorts[] = {"author", "date", "page", "type"};
+constexpr int kFontStrings = 74, kSortStrings = 47;
+// The string ids of the paper list's rows, in list order.
+constexpr int kPaperStrings[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+
+int IndexOf(const std::string& value, const char* const* names, int count) {
+    for (int i = 0; i < count; ++i)
+        if (NormalName(value) == NormalName(names[i])) return i;
+    return -1;
+}
+
+std::string Joined(const char* const* names, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(names[i]);
+    return out;
+}
+
+// A text of the module's string table, in the interface language.
+std::u16string ModuleString(int id, uint16_t language) {
+    HMODULE module = GetModuleHandleW(u"Annotix");
+    char16_t buffer[512];
+    const int n = module ? LoadStringExW(module, static_cast<UINT>(id), language, buffer, 512) : 0;
+    return std::u16string(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+std::optional<uint32_t> ParseColour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    uint32_t rgb = 0;
+    auto [end, ec] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+    if (ec != std::errc() || end != text.data() + 7) return std::nullopt;
+    // Colours travel as 0x00BBGGRR.
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+std::optional<std::string> Option(const CommandOperands& operands, const std::string& name,
+                                  const std::string& alias = {}) {
+    if (auto o = operands.options.find(name); o != operands.options.end()) return o->second;
+    if (!alias.empty())
+        if (auto o = operands.options.find(alias); o != operands.options.end()) return o->second;
+    return std::nullopt;
+}
+
+bool CopyToStdout(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A configuration folder of its own for one run, gone afterwards.
+class ScratchConfig {
+public:
+    ScratchConfig() {
+        std::string pattern = (fs::temp_directory_path() / "annotix-defaults-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchConfig() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+int RunSummarize(const Arguments& givenArgs) {
+    CommandOperands operands = ParseCommandOperands(
+        givenArgs.operands,
+        {"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages", "--visible-pages",
+         "--line-color", "--line-opacity"},
+        {"--empty-pages", "--no-empty-pages", "--defaults"});
+    if (!operands.error.empty()) return UsageError("summarize: " + operands.error);
+    if (operands.files.size() != 1) return UsageError("summarize takes one PDF file");
+    const std::string& input = operands.files[0];
+    const std::optional<std::string> output = Option(operands, "-o", "--output");
+    if (output && output->empty()) return UsageError("summarize: -o needs a file name or -");
+    const bool toStdout = output && *output == "-";
+    std::error_code ec;
+    if (output && !toStdout && fs::equivalent(input, *output, ec))
+        return UsageError("summarize: the output would overwrite the input");
+
+    // Every value is checked before anything runs.
+    Script script;
+    if (auto v = Option(operands, "--layout")) {
+        const int layout = IndexOf(*v, kLayouts, 5);
+        if (layout < 0) return UsageError("summarize: --layout takes " + Joined(kLayouts, 5));
+        script.Click(Target::WithId(kLayoutFirst + static_cast<uint32_t>(layout)));
+    }
+    // Kinds and papers are checked against the texts the dialog shows, once the module is loaded.
+    const std::optional<std::string> kindFlag = Option(operands, "--type");
+    int fontSize = -1, sort = -1;
+    if (auto v = Option(operands, "--font-size"); v && (fontSize = IndexOf(*v, kFontSizes, 3)) < 0)
+        return UsageError("summarize: --font-size takes " + Joined(kFontSizes, 3));
+    if (auto v = Option(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
+        return UsageError("summarize: --sort takes " + Joined(kSorts, 4));
+    std::optional<PageRange> pages, visible;
+    const std::optional<std::string> pagesFlag = Option(operands, "--pages");
+    if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
+        return UsageError("summarize: --pages takes all, visible, N or FROM-TO (pages count from 1)");
+    if (auto v = Option(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+        return UsageError("summarize: --visible-pages takes N or FROM-TO (pages count from 1)");
+    if (operands.options.count("--empty-pages") && operands.options.count("--no-empty-pages"))
+        return UsageError("summarize: --empty-pages and --no-empty-pages exclude each other");
+    std::optional<uint32_t> colour;
+    if (auto v = Option(operands, "--line-color"); v && !(colour = ParseColour(*v)))
+        return UsageError("summarize: --line-color takes a colour as #RRGGBB");
+    std::optional<std::string> opacity = Option(operands, "--line-opacity");
+    if (opacity && (opacity->empty() || opacity->size() > 9 ||
+                    opacity->find_first_not_of("0123456789") != std::string::npos))
+        return UsageError("summarize: --line-opacity takes a percentage from 0 to 100");
+
+    Arguments args = givenArgs;
+    ScratchConfig scratch;
+    if (operands.options.count("--defaults")) {
+        if (scratch.Path().empty()) {
+            Error("cannot make a temporary configuration folder");
+            return kExitFailure;
+        }
+        args.configDir = scratch.Path().string();
+    }
+    Session session(args);
+    if (auto failed = session.LoadModule()) return *failed;
+    if (auto failed = session.OpenDocument(input)) return *failed;
+    const uint16_t language = session.App().Language().langId;
+
+    if (kindFlag) {
+        const KindName* kind = nullptr;
+        for (const KindName& k : KindNames())
+            if (NormalName(k.name) == NormalName(*kindFlag) ||
+                NormalName(editor::Utf16ToUtf8(ModuleString(k.stringId, language))) == NormalName(*kindFlag))
+                kind = &k;
+        if (!kind) return UsageError("summarize: --type takes one of " + KindChoices());
+        script.Select(Target::WithId(kTypeList), ModuleString(kind->stringId, language));
+    }
+    if (auto v = Option(operands, "--paper")) {
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(std::size(kPaperStrings)); ++i)
+            if (NormalName(editor::Utf16ToUtf8(ModuleString(kPaperStrings[i], language))) == NormalName(*v)) found = i;
+        if (found < 0) {
+            std::string names;
+            for (int id : kPaperStrings) names += (names.empty() ? "" : ", ") + editor::Utf16ToUtf8(ModuleString(id, language));
+            return UsageError("summarize: --paper takes one of " + names);
+        }
+        script.Select(Target::WithId(kPaperList), ModuleString(kPaperStrings[found], language));
+    }
+    if (fontSize >= 0) script.Select(Target::WithId(kFontList), ModuleString(kFontStrings + fontSize, language));
+    if (sort >= 0) script.Select(Target::WithId(kSortList), ModuleString(kSortStrings + sort, language));
+    if (pagesFlag && *pagesFlag == "all") script.Click(Target::WithId(kAllPages));
+    if (pagesFlag && *pagesFlag == "visible") script.Click(Target::WithId(kVisiblePages));
+    if (pages) {
+        script.Click(Target::WithId(kFromPages))
+            .Type(Target::WithId(kFromList), editor::Utf8ToUtf16(std::to_string(pages->first)))
+            .Type(Target::WithId(kToList), editor::Utf8ToUtf16(std::to_string(pages->last)));
+    }
+    if (operands.options.count("--empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), true);
+    if (operands.options.count("--no-empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), false);
+    if (colour) script.Click(Target::WithId(kColourButton)).AnswerColour(*colour);
+    if (opacity) script.Type(Target::WithId(kOpacityEdit), editor::Utf8ToUtf16(*opacity));
+    script.Ok();
+
+    if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
+    editor::ViewDocument* source = session.Document();
+    const std::size_t documentsBefore = session.App().Documents().size();
+
+    winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
+    backend.ClearScripts();
+    backend.ClearShown();
+    backend.QueueScript(std::move(script));
+    bool clicked = false;
+    for (const char* button : kSummaryButtons) clicked = clicked || session.App().ClickRibbon(button);
+    session.ShowNewWarnings();
+    backend.ClearScripts();
+    if (!clicked) {
+        Error("the document does not permit extracting its comments");
+        return kExitNotPermitted;
+    }
+
+    const DialogOutcome outcome = ReadOutcome(backend);
+    if (!outcome.scriptFailure.empty()) {
+        Error("the PDF Summary dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure) +
+              ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : ""));
+        return kExitUsage;
+    }
+    // The summary opens as a new document window.
+    editor::ViewDocument* summary = nullptr;
+    const auto& documents = session.App().Documents();
+    for (std::size_t i = documentsBefore; i < documents.size(); ++i)
+        if (documents[i].get() != source) summary = documents[i].get();
+    if (summary == nullptr) {
+        if (outcome.messageBefore) return kExitNoComments;
+        Error("the summary could not be built");
+        return kExitSummary;
+    }
+
+    fs::path target = toStdout ? session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".pdf")
+                      : output ? fs::path(*output)
+                               : fs::path(editor::Utf16ToUtf8(summary->FilePath()));
+    if (!toStdout && !output && target.extension() != ".pdf") target += ".pdf";
+    std::string error;
+    if (!editor::SavePdf(*summary->Pdf(), target, &error)) {
+        Error(error.empty() ? "cannot write " + target.string() : error);
+        return kExitSummary;
+    }
+    if (toStdout) {
+        const bool copied = CopyToStdout(target);
+        fs::remove(target, ec);
+        if (!copied) {
+            Error("cannot write to standard output");
+            return kExitSummary;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace cli
