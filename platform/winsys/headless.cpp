@@ -219,7 +219,12 @@ struct HeadlessBackend::Impl {
     };
     using K = Script::Kind;
 
-    if (IsAnswer(a.kind)) return Fail(p, u"the script answers a dialog or message that was not shown");
+    // What is left answers dialogs that never opened (an error message came
+    // instead, say): the person has nothing more to do here.
+    if (IsAnswer(a.kind)) {
+      p.stopped = true;
+      return false;
+    }
     if (a.kind == K::kOk || a.kind == K::kCancel) {
       Window* focus = GetFocus();
       Window* to = focus && GetTopLevel(focus) == p.dialog ? focus : p.dialog;

@@ -397,8 +397,9 @@ struct ShownBox {
 // "<prefix><caption>: <text>" and answered by the script when its next action
 // is kAnswerMessage, else with their first button. File and colour dialogs
 // take the script's next action when it answers them, else are cancelled.
-// When a script is used up with its dialog still open, the dialog is closed as
-// a window manager closes it (kClose). An action that cannot be played (a
+// When a script is used up with its dialog still open, or what is left of it
+// answers system dialogs that never opened, the dialog is closed as a window
+// manager closes it (kClose). An action that cannot be played (a
 // missing or disabled control, an item that is not there) ends the script;
 // the failure is kept (LastFailure) and printed.
 class WINSYS_API HeadlessBackend : public Backend {
