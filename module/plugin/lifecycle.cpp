@@ -69,6 +69,8 @@ bool UnloadPlugin() {
     ModuleState& state = GetModuleState();
     host::LangCloseModule(state.language);
     state.language = nullptr;
+    // The sibling's table belongs to this run of the host; a later run looks it up again.
+    state.docProcessHft = nullptr;
 
     auto folder = host::ScopedWStr::New();
     host::AppGetTempFolder(folder.out());

@@ -1,6 +1,8 @@
 #include "plugin/ribbon.h"
 
+#include "csv/csv_settings_dlg.h"
 #include "host/host_ops.h"
+#include "mfc/afxwin.h"
 
 namespace annotix {
 namespace {
@@ -53,7 +55,9 @@ void OnSummarizeCommand() {
 
 void OnExportCsvCommand() {
     PrepareActiveDocument();
-    // The CSV settings dialog follows here.
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CsvSettingsDlg dialog(reinterpret_cast<winsys::Window*>(host::AppGetMainWindow()));
+    dialog.DoModal();
 }
 
 }  // namespace annotix
