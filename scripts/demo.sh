@@ -7,5 +7,7 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" >/dev/null
 sample="$root/samples/review.pdf"
 out="$build/review-summary.pdf"
-"$build/bin/annotix" print-summary "$sample" -o "$out"
+# First-use choices with connector lines on single pages; nothing the user
+# chose before is read or changed.
+"$build/bin/annotix" summarize "$sample" -o "$out" --defaults --layout connectors-single
 echo "Summary of the comments of $sample written to $out"

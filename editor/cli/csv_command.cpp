@@ -167,7 +167,7 @@ int RunCsv(const Arguments& args) {
     }
     if (operands.options.count("--open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
     if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
-    script.Ok();
+    script.Click(Target::Named(u"pushButton_OK"));
 
     fs::path target;
     if (toStdout) {

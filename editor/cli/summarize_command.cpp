@@ -27,6 +27,7 @@ constexpr const char* kSummaryButtons[] = {"Comment_Panel_Summarize_PDF", "Comme
 
 // Controls of the dialog's template.
 enum Control : uint32_t {
+    kOkButton = 1,
     kLayoutFirst = 8000,
     kEmptyPages = 8006,
     kTypeList = 8010,
@@ -213,7 +214,9 @@ int RunSummarize(const Arguments& givenArgs) {
     if (operands.options.count("--no-empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), false);
     if (colour) script.Click(Target::WithId(kColourButton)).AnswerColour(*colour);
     if (opacity) script.Type(Target::WithId(kOpacityEdit), editor::Utf8ToUtf16(*opacity));
-    script.Ok();
+    // A click on OK: Return would go to the focused control, and on the colour
+    // button it opens the colour dialog again.
+    script.Click(Target::WithId(kOkButton));
 
     if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
     editor::ViewDocument* source = session.Document();

@@ -1,6 +1,7 @@
 #include "plugin/ribbon.h"
 
 #include "csv/csv_settings_dlg.h"
+#include "dialogs/settings_dlg.h"
 #include "host/host_ops.h"
 #include "mfc/afxwin.h"
 
@@ -50,7 +51,9 @@ bool IsCommandEnabled() {
 
 void OnSummarizeCommand() {
     PrepareActiveDocument();
-    // The summary settings dialog follows here.
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CSettingsDlg dialog;
+    dialog.DoModal();
 }
 
 void OnExportCsvCommand() {

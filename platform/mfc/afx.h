@@ -23,6 +23,12 @@ class CException : public CObject {
   virtual void Delete() { delete this; }
 };
 
+// Thrown when data exchange refuses what a control holds (after telling the
+// user why); UpdateData catches it.
+class CUserException : public CException {};
+
+[[noreturn]] void AfxThrowUserException();
+
 class CFileException : public CException {
  public:
   enum {

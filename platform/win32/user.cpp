@@ -25,7 +25,7 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
-  if (!winsys::SetTitle(window, text ? std::u16string(text) : std::u16string())) {
+  if (!winsys::SetWindowText(window, text ? std::u16string(text) : std::u16string())) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }

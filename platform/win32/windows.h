@@ -7,4 +7,6 @@
 #include "win32/fileapi.h"
 #include "win32/stringapi.h"
 #include "win32/winuser.h"
+#include "win32/wingdi.h"
+#include "win32/commdlg.h"
 #include "win32/winreg.h"

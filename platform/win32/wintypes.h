@@ -16,6 +16,11 @@ WIN32_HIDDEN_BEGIN
 namespace win32 {
 struct ResourceModule;
 struct ResourceEntry;
+struct DeviceContext;
+struct Brush;
+struct Pen;
+struct Font;
+struct Bitmap;
 }  // namespace win32
 
 typedef int BOOL;
@@ -56,6 +61,18 @@ typedef const win32::ResourceModule* HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef const win32::ResourceEntry* HRSRC;
 typedef const void* HGLOBAL;
+struct HMENU__;
+typedef HMENU__* HMENU;
+struct HHOOK__;
+typedef HHOOK__* HHOOK;
+// Device contexts and drawing objects are records any binary can read, like
+// module handles; see win32/wingdi.h.
+typedef win32::DeviceContext* HDC;
+typedef void* HGDIOBJ;
+typedef win32::Brush* HBRUSH;
+typedef win32::Pen* HPEN;
+typedef win32::Font* HFONT;
+typedef win32::Bitmap* HBITMAP;
 
 struct RECT {
   LONG left;
