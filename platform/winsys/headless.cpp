@@ -119,6 +119,10 @@ Script& Script::Key(Target t, uint32_t keyCode) {
   actions_.push_back({Kind::kKey, std::move(t), {}, keyCode});
   return *this;
 }
+Script& Script::KeyWith(Target t, uint32_t modifier, uint32_t keyCode) {
+  actions_.push_back({Kind::kKey, std::move(t), {}, keyCode, -1, modifier});
+  return *this;
+}
 Script& Script::AnswerFile(std::u16string path) {
   actions_.push_back({Kind::kAnswerFile, {}, std::move(path), 0});
   return *this;
@@ -243,7 +247,9 @@ struct HeadlessBackend::Impl {
         return done();
       case K::kKey:
         SetFocus(target);
+        if (a.modifier != 0) PostMessage(target, msg::kKeyDown, a.modifier);
         PostKey(target, a.value);
+        if (a.modifier != 0) PostMessage(target, msg::kKeyUp, a.modifier);
         return done();
       case K::kType:
         if (p.phase == 0) {

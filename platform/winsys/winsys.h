@@ -359,6 +359,7 @@ class WINSYS_API Script {
     std::u16string text;   // item text, typed text, path
     uint32_t value = 0;    // key, colour, answer, check state
     int32_t slot = -1;     // kAnswerColour: the custom colour slot it is also stored in
+    uint32_t modifier = 0; // kKey: a key held down meanwhile (key::kShift, key::kControl), or 0
   };
 
   Script& Click(Target t);
@@ -367,6 +368,8 @@ class WINSYS_API Script {
   Script& SetCheck(Target t, bool checked);
   Script& CheckItem(Target t, std::u16string itemText, bool checked);
   Script& Key(Target t, uint32_t keyCode);
+  // The key pressed while modifier (key::kShift or key::kControl) is held.
+  Script& KeyWith(Target t, uint32_t modifier, uint32_t keyCode);
   Script& AnswerFile(std::u16string path);
   Script& AcceptFile();
   Script& CancelFile();

@@ -360,6 +360,7 @@ TEST_F(Dialogs, KeyboardInterface) {
       {"Return presses the focused push button", Script().Key(Id(IDCANCEL), VK_RETURN), IDCANCEL, 0, {}},
       {"Tab moves to the next tab stop", Script().Key(Id(30), VK_TAB).Ok(), IDOK, 31, {}},
       {"and wraps round", Script().Key(Id(IDCANCEL), VK_TAB).Ok(), IDOK, 10, {}},
+      {"Shift+Tab moves back", Script().KeyWith(Id(31), winsys::key::kShift, VK_TAB).Ok(), IDOK, 30, {}},
       {"Escape closes an open list first", Script().Click(Id(40)).Cancel().Ok(), IDOK, 40, {}},
       {"a disabled default button is not pressed", Script().Ok(), IDCANCEL, 0,
        [](CTestDlg& d) { d.GetDlgItem(IDOK)->EnableWindow(FALSE); }},

@@ -301,6 +301,27 @@ TEST_F(WinsysInput, SelectOpensTheListAndTypeReplacesTheText) {
   winsys::DestroyWindow(dialog);
 }
 
+TEST_F(WinsysInput, KeysArriveAtTheirControlWithTheModifierHeld) {
+  Window* dialog = MakeDialog();
+  std::vector<std::string> keys;
+  auto record = [&](Window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+    if (m == msg::kKeyDown && wp == winsys::key::kTab)
+      keys.push_back(winsys::IsKeyDown(winsys::key::kShift) ? "shift+tab" : "tab");
+    if (m == msg::kKeyDown && wp == winsys::key::kEscape) winsys::EndModalLoop(dialog, 2);
+    return winsys::DefWindowProc(w, m, wp, lp);
+  };
+  Window* field = Make(dialog, u"field", 1, record);
+  HeadlessBackend::Instance().QueueScript(Script()
+                                              .Key(Target::Named(u"field"), winsys::key::kTab)
+                                              .KeyWith(Target::Named(u"field"), winsys::key::kShift, winsys::key::kTab)
+                                              .Key(Target::Named(u"field"), winsys::key::kEscape));
+  EXPECT_EQ(winsys::RunModalLoop(dialog, {}), 2);
+  EXPECT_EQ(keys, (std::vector<std::string>{"tab", "shift+tab"}));
+  EXPECT_FALSE(winsys::IsKeyDown(winsys::key::kShift));
+  (void)field;
+  winsys::DestroyWindow(dialog);
+}
+
 TEST_F(WinsysInput, SystemDialogsTakeTheScriptsAnswersOrTheirDefaults) {
   Window* dialog = MakeDialog();
   std::vector<std::string> answers;
