@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "summary/page_tables.h"
 #include "summary/summary_driver.h"
 #include "summary/summary_options.h"
+#include "uilib/ui_bitmaps.h"
 
 namespace annotix {
 namespace {
@@ -118,27 +118,6 @@ std::u16string OutputPath(const std::u16string& folder, const std::u16string& ti
     return path;
 }
 
-// A new bitmap of the source's size times factor, smoothly resampled.
-HBITMAP ScaleBitmap(HDC screen, HBITMAP source, double factor) {
-    BITMAP size{};
-    if (!GetObjectW(source, sizeof size, &size)) return nullptr;
-    const int width = std::max(1, static_cast<int>(std::lround(size.bmWidth * factor)));
-    const int height = std::max(1, static_cast<int>(std::lround(size.bmHeight * factor)));
-    HBITMAP scaled = CreateCompatibleBitmap(screen, width, height);
-    if (!scaled) return nullptr;
-    HDC from = CreateCompatibleDC(screen);
-    HDC to = CreateCompatibleDC(screen);
-    HGDIOBJ oldFrom = SelectObject(from, source);
-    HGDIOBJ oldTo = SelectObject(to, scaled);
-    SetStretchBltMode(to, HALFTONE);
-    StretchBlt(to, 0, 0, width, height, from, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
-    return scaled;
-}
-
 void StoreUsageEvent(ViewDoc view, int32_t pageCount, int32_t first, int32_t last) {
     host::ScopedBStr range = host::ScopedBStr::New();
     if (pageCount == 1)
@@ -167,8 +146,9 @@ HBITMAP LoadScaledBitmap(UINT id) {
     HBITMAP original = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
     if (!original) return nullptr;
     HDC screen = GetDC(nullptr);
-    HBITMAP scaled = ScaleBitmap(screen, original, GetDeviceCaps(screen, LOGPIXELSY) / 96.0);
+    const double factor = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
     ReleaseDC(nullptr, screen);
+    HBITMAP scaled = uilib::ScaleBitmap(original, factor);
     DeleteObject(original);
     return scaled;
 }
