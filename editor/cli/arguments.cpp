@@ -68,6 +68,14 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
     return result;
 }
 
+std::optional<std::string> OptionValue(const CommandOperands& operands, const std::string& name,
+                                       const std::string& alias) {
+    if (auto o = operands.options.find(name); o != operands.options.end()) return o->second;
+    if (!alias.empty())
+        if (auto o = operands.options.find(alias); o != operands.options.end()) return o->second;
+    return std::nullopt;
+}
+
 CommandOperands ParseCommandOperands(const std::vector<std::string>& operands, const std::set<std::string>& valued,
                                      const std::set<std::string>& flags) {
     CommandOperands result;

@@ -39,6 +39,10 @@ struct CommandOperands {
     std::string error;  // non-empty: a usage error to report
 };
 
+// The value of an option given under its name or its alias; nothing when absent.
+std::optional<std::string> OptionValue(const CommandOperands& operands, const std::string& name,
+                                       const std::string& alias = {});
+
 CommandOperands ParseCommandOperands(const std::vector<std::string>& operands, const std::set<std::string>& valued,
                                      const std::set<std::string>& flags = {});
 

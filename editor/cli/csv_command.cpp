@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/desktop.h"
 #include "cli/dialog_flags.h"
+#include "cli/output_files.h"
 #include "cli/session.h"
 #include "text/unicode.h"
 #include "winsys/winsys.h"
@@ -80,14 +79,6 @@ bool AddColumns(const std::string& list, const std::map<std::string, std::u16str
     return true;
 }
 
-std::optional<std::string> Option(const CommandOperands& operands, const std::string& name,
-                                  const std::string& alias = {}) {
-    if (auto o = operands.options.find(name); o != operands.options.end()) return o->second;
-    if (!alias.empty())
-        if (auto o = operands.options.find(alias); o != operands.options.end()) return o->second;
-    return std::nullopt;
-}
-
 // While the CSV goes to standard output, the file is a temporary one that
 // nobody should open.
 class KeepClosed final : public winsys::Shell {
@@ -96,18 +87,6 @@ public:
     bool Open(const std::u16string&) override { return true; }
 };
 
-bool CopyToStdout(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -118,7 +97,7 @@ int RunCsv(const Arguments& args) {
     if (!operands.error.empty()) return UsageError("csv: " + operands.error);
     if (operands.files.size() != 1) return UsageError("csv takes one PDF file");
     const std::string& input = operands.files[0];
-    const std::optional<std::string> output = Option(operands, "-o", "--output");
+    const std::optional<std::string> output = OptionValue(operands, "-o", "--output");
     if (output && output->empty()) return UsageError("csv: -o needs a file name or -");
     const bool toStdout = output && *output == "-";
     std::error_code ec;
@@ -128,12 +107,12 @@ int RunCsv(const Arguments& args) {
         return UsageError("csv: --open and --no-open exclude each other");
 
     std::optional<PageRange> pages, visible;
-    const std::optional<std::string> pagesFlag = Option(operands, "--pages");
+    const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
     if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
         return UsageError("csv: --pages takes all, visible, N or FROM-TO (pages count from 1)");
-    if (auto v = Option(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
         return UsageError("csv: --visible-pages takes N or FROM-TO (pages count from 1)");
-    const std::optional<std::string> sortFlag = Option(operands, "--sort");
+    const std::optional<std::string> sortFlag = OptionValue(operands, "--sort");
     const SortName* sort = nullptr;
     if (sortFlag) {
         for (const SortName& s : kSortNames)
@@ -148,11 +127,11 @@ int RunCsv(const Arguments& args) {
 
     const auto texts = ModuleUiTexts(session.App().Language().code);
     Script script;
-    if (auto columns = Option(operands, "--columns")) {
+    if (auto columns = OptionValue(operands, "--columns")) {
         std::string error;
         if (!AddColumns(*columns, texts, script, error)) return UsageError("csv: " + error);
     }
-    if (auto type = Option(operands, "--type")) {
+    if (auto type = OptionValue(operands, "--type")) {
         const KindName* kind = FindKind(*type, texts);
         if (!kind) return UsageError("csv: --type takes one of " + KindChoices());
         script.Select(Target::Named(u"comboBox_CommentType"), Trimmed(Text(texts, kind->key)));

@@ -1,17 +1,13 @@
 #include "cli/print_summary_command.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "annotix/extension_hft.h"
+#include "cli/output_files.h"
 #include "cli/session.h"
 #include "pdf/pdf_handles.h"
 
@@ -22,48 +18,6 @@ namespace fs = std::filesystem;
 
 // Longer than any path the module's temporary folder gives.
 constexpr uint32_t kPathCapacity = 4096;
-
-bool ReadAll(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteAllToFd(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Written beside the target and renamed into place, so the target is
-// either the old file or the whole new one.
-bool WriteReplacing(const fs::path& target, const std::string& bytes, std::string& error) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + folder.string();
-        return false;
-    }
-    // mkstemp makes the file private; a new file gets what the umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    std::error_code ec;
-    if (written && closed) {
-        fs::rename(pattern, target, ec);
-        if (!ec) return true;
-    }
-    error = "cannot write " + target.string();
-    fs::remove(pattern, ec);
-    return false;
-}
 
 fs::path DefaultOutput(const std::string& input) {
     return fs::path(fs::path(input).stem().string() + " comments.pdf");
@@ -77,8 +31,7 @@ int RunPrintSummary(const Arguments& args) {
     if (operands.files.size() != 1) return UsageError("print-summary takes one PDF file");
     const std::string& input = operands.files[0];
     std::string output = DefaultOutput(input).string();
-    if (auto o = operands.options.find("-o"); o != operands.options.end()) output = o->second;
-    if (auto o = operands.options.find("--output"); o != operands.options.end()) output = o->second;
+    if (auto o = OptionValue(operands, "-o", "--output")) output = *o;
     if (output.empty()) return UsageError("print-summary: -o needs a file name or -");
     std::error_code ec;
     if (output != "-" && fs::equivalent(input, output, ec))

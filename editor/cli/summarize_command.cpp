@@ -5,10 +5,9 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cli/dialog_flags.h"
+#include "cli/output_files.h"
 #include "cli/session.h"
 #include "pdf/pdf_saver.h"
 #include "text/unicode.h"
@@ -81,26 +80,6 @@ std::optional<uint32_t> ParseColour(const std::string& text) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-std::optional<std::string> Option(const CommandOperands& operands, const std::string& name,
-                                  const std::string& alias = {}) {
-    if (auto o = operands.options.find(name); o != operands.options.end()) return o->second;
-    if (!alias.empty())
-        if (auto o = operands.options.find(alias); o != operands.options.end()) return o->second;
-    return std::nullopt;
-}
-
-bool CopyToStdout(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // A configuration folder of its own for one run, gone afterwards.
 class ScratchConfig {
@@ -130,7 +109,7 @@ int RunSummarize(const Arguments& givenArgs) {
     if (!operands.error.empty()) return UsageError("summarize: " + operands.error);
     if (operands.files.size() != 1) return UsageError("summarize takes one PDF file");
     const std::string& input = operands.files[0];
-    const std::optional<std::string> output = Option(operands, "-o", "--output");
+    const std::optional<std::string> output = OptionValue(operands, "-o", "--output");
     if (output && output->empty()) return UsageError("summarize: -o needs a file name or -");
     const bool toStdout = output && *output == "-";
     std::error_code ec;
@@ -139,30 +118,30 @@ int RunSummarize(const Arguments& givenArgs) {
 
     // Every value is checked before anything runs.
     Script script;
-    if (auto v = Option(operands, "--layout")) {
+    if (auto v = OptionValue(operands, "--layout")) {
         const int layout = IndexOf(*v, kLayouts, 5);
         if (layout < 0) return UsageError("summarize: --layout takes " + Joined(kLayouts, 5));
         script.Click(Target::WithId(kLayoutFirst + static_cast<uint32_t>(layout)));
     }
     // Kinds and papers are checked against the texts the dialog shows, once the module is loaded.
-    const std::optional<std::string> kindFlag = Option(operands, "--type");
+    const std::optional<std::string> kindFlag = OptionValue(operands, "--type");
     int fontSize = -1, sort = -1;
-    if (auto v = Option(operands, "--font-size"); v && (fontSize = IndexOf(*v, kFontSizes, 3)) < 0)
+    if (auto v = OptionValue(operands, "--font-size"); v && (fontSize = IndexOf(*v, kFontSizes, 3)) < 0)
         return UsageError("summarize: --font-size takes " + Joined(kFontSizes, 3));
-    if (auto v = Option(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
+    if (auto v = OptionValue(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
         return UsageError("summarize: --sort takes " + Joined(kSorts, 4));
     std::optional<PageRange> pages, visible;
-    const std::optional<std::string> pagesFlag = Option(operands, "--pages");
+    const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
     if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
         return UsageError("summarize: --pages takes all, visible, N or FROM-TO (pages count from 1)");
-    if (auto v = Option(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
         return UsageError("summarize: --visible-pages takes N or FROM-TO (pages count from 1)");
     if (operands.options.count("--empty-pages") && operands.options.count("--no-empty-pages"))
         return UsageError("summarize: --empty-pages and --no-empty-pages exclude each other");
     std::optional<uint32_t> colour;
-    if (auto v = Option(operands, "--line-color"); v && !(colour = ParseColour(*v)))
+    if (auto v = OptionValue(operands, "--line-color"); v && !(colour = ParseColour(*v)))
         return UsageError("summarize: --line-color takes a colour as #RRGGBB");
-    std::optional<std::string> opacity = Option(operands, "--line-opacity");
+    std::optional<std::string> opacity = OptionValue(operands, "--line-opacity");
     if (opacity && (opacity->empty() || opacity->size() > 9 ||
                     opacity->find_first_not_of("0123456789") != std::string::npos))
         return UsageError("summarize: --line-opacity takes a percentage from 0 to 100");
@@ -190,7 +169,7 @@ int RunSummarize(const Arguments& givenArgs) {
         if (!kind) return UsageError("summarize: --type takes one of " + KindChoices());
         script.Select(Target::WithId(kTypeList), ModuleString(kind->stringId, language));
     }
-    if (auto v = Option(operands, "--paper")) {
+    if (auto v = OptionValue(operands, "--paper")) {
         int found = -1;
         for (int i = 0; i < static_cast<int>(std::size(kPaperStrings)); ++i)
             if (NormalName(editor::Utf16ToUtf8(ModuleString(kPaperStrings[i], language))) == NormalName(*v)) found = i;
