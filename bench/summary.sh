@@ -2,13 +2,13 @@
 # Benchmark of the comment summary (layouts 1 and 3) against peers on the
 # same generated input: qpdf copying the same pages with their annotations,
 # and the PyMuPDF script that builds a comparable summary. Prints seconds
-# and peak memory per run (one run each: the large size takes a while),
-# ratios, and the cost per comment at two sizes.
+# and peak memory per run (the best of RUNS runs, one by default: the large
+# size takes a while), ratios, and the cost per comment at two sizes.
 #
-#   bench/summary.sh [PEERS_DIR]
+#   [RUNS=3] bench/summary.sh [PEERS_DIR]
 set -euo pipefail
 peers=${1:-$(cd "$(dirname "$0")/.." && pwd)/../shared/bench}
-runs=1
+runs=${RUNS:-1}
 . "$(dirname "$0")/setup.sh"
 
 for size in "500 20" "2000 20"; do

@@ -125,14 +125,20 @@ struct Table {
     PdfObject* null = nullptr;  // every direct null shares one handle
 
     // The block the address lies in; null for none.
+    // Handles come in runs from one block: the last block found is tried
+    // first (an index, checked against the block list as it is now).
     Block* BlockOf(const void* address) {
         const auto p = reinterpret_cast<uintptr_t>(address);
+        if (lastBlock < blocks.size() && p - blocks[lastBlock].begin < kBlockBytes) return &blocks[lastBlock];
         auto it = std::upper_bound(blocks.begin(), blocks.end(), p,
                                    [](uintptr_t v, const Block& b) { return v < b.begin; });
         if (it == blocks.begin()) return nullptr;
         --it;
-        return p - it->begin < kBlockBytes ? &*it : nullptr;
+        if (p - it->begin >= kBlockBytes) return nullptr;
+        lastBlock = static_cast<std::size_t>(it - blocks.begin());
+        return &*it;
     }
+    std::size_t lastBlock = 0;
 
     void PushFree(PdfObject* record) {
         record->next = nullptr;

@@ -1,4 +1,5 @@
 #include "pdf/pdf_document.h"
+#include "pdf/plain_reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -211,6 +212,9 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             doc->permissions_ = bits;
         }
         doc->CollectWarnings();
+        // Annotations are most of what is read of a document; when qpdf had
+        // nothing to warn about, the plain ones are read by our own reader.
+        if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty()) PreloadAnnotations(q, doc->bytes_);
 
         PdfOpenResult result;
         result.document = std::move(doc);

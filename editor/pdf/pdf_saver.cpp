@@ -6,6 +6,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -83,27 +85,20 @@ public:
         if (fd_ < 0) throw std::runtime_error(Reason("cannot create a file in the folder", errno));
     }
     ~TempFile() {
-        if (file_ != nullptr) std::fclose(file_);
-        else if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0) close(fd_);
         if (!renamed_) unlink(path_.data());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    FILE* Stream() {
-        file_ = fdopen(fd_, "wb");
-        if (file_ == nullptr) throw std::runtime_error(Reason("cannot write", errno));
-        return file_;
-    }
-    // Flushes, syncs and closes the file with its final mode.
+    int Descriptor() const { return fd_; }
+    // Syncs and closes the file (written in full) with its final mode.
     void Finish(mode_t mode) {
-        if (std::fflush(file_) != 0) throw std::runtime_error(Reason("cannot write", errno));
         if (fsync(fd_) != 0) throw std::runtime_error(Reason("cannot sync", errno));
         if (fchmod(fd_, mode) != 0) throw std::runtime_error(Reason("cannot set the mode", errno));
-        FILE* f = file_;
-        file_ = nullptr;
+        const int fd = fd_;
         fd_ = -1;
-        if (std::fclose(f) != 0) throw std::runtime_error(Reason("cannot write", errno));
+        if (close(fd) != 0) throw std::runtime_error(Reason("cannot write", errno));
     }
     void RenameTo(const std::filesystem::path& target) {
         if (std::rename(path_.data(), target.c_str()) != 0) throw std::runtime_error(Reason("cannot replace the file", errno));
@@ -113,8 +108,46 @@ public:
 private:
     std::vector<char> path_;
     int fd_ = -1;
-    FILE* file_ = nullptr;
     bool renamed_ = false;
+};
+
+// The writer's output into a file descriptor through a buffer of our own:
+// the writer hands over every token on its own, and a stdio stream's
+// per-call cost was a visible share of saving.
+class FileSink : public Pipeline {
+public:
+    explicit FileSink(int fd) : Pipeline("output file", nullptr), fd_(fd) { buffer_.reserve(kSize); }
+
+    void write(unsigned char const* data, size_t len) override {
+        if (buffer_.size() + len > kSize) Flush();
+        if (len >= kSize)
+            WriteAll(data, len);
+        else
+            buffer_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override { Flush(); }
+
+private:
+    static constexpr std::size_t kSize = 1 << 18;
+
+    void Flush() {
+        WriteAll(reinterpret_cast<const unsigned char*>(buffer_.data()), buffer_.size());
+        buffer_.clear();
+    }
+    void WriteAll(const unsigned char* data, std::size_t len) {
+        while (len > 0) {
+            const ssize_t n = ::write(fd_, data, len);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error(Reason("cannot write", errno));
+            }
+            data += n;
+            len -= static_cast<std::size_t>(n);
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
 };
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -123,6 +156,36 @@ void SyncFolder(const std::filesystem::path& folder) {
     fsync(fd);
     close(fd);
 }
+
+// One compressor per window size, reset between streams: a reset
+// compressor gives the bytes a fresh one gives, without allocating and
+// clearing its tables again.
+class Compressors {
+public:
+    Compressors() = default;
+    Compressors(const Compressors&) = delete;
+    Compressors& operator=(const Compressors&) = delete;
+    ~Compressors() {
+        for (auto& [bits, z] : streams_) deflateEnd(&z);
+    }
+    z_stream* For(int windowBits) {
+        auto found = streams_.find(windowBits);
+        if (found != streams_.end()) {
+            if (deflateReset(&found->second) != Z_OK) return nullptr;
+            return &found->second;
+        }
+        z_stream& z = streams_[windowBits];
+        z = z_stream{};
+        if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            streams_.erase(windowBits);
+            return nullptr;
+        }
+        return &z;
+    }
+
+private:
+    std::map<int, z_stream> streams_;
+};
 
 }  // namespace
 
@@ -134,6 +197,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 // their encoded bytes untouched.
 void CompressUnfilteredStreams(QPDF& qpdf) {
     constexpr std::size_t kSmallest = 512;
+    Compressors compressors;
     for (QPDFObjectHandle& object : qpdf.getAllObjects()) {
         if (!object.isStream()) continue;
         QPDFObjectHandle dict = object.getDict();
@@ -143,16 +207,15 @@ void CompressUnfilteredStreams(QPDF& qpdf) {
         if (size < kSmallest) continue;
         int windowBits = 9;
         while (windowBits < 15 && (std::size_t{1} << windowBits) < size) ++windowBits;
-        z_stream z{};
-        if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) continue;
-        std::string out(deflateBound(&z, static_cast<uLong>(size)), '\0');
-        z.next_in = raw->getBuffer();
-        z.avail_in = static_cast<uInt>(size);
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        const int result = deflate(&z, Z_FINISH);
-        const std::size_t written = out.size() - z.avail_out;
-        deflateEnd(&z);
+        z_stream* z = compressors.For(windowBits);
+        if (z == nullptr) continue;
+        std::string out(deflateBound(z, static_cast<uLong>(size)), '\0');
+        z->next_in = raw->getBuffer();
+        z->avail_in = static_cast<uInt>(size);
+        z->next_out = reinterpret_cast<Bytef*>(out.data());
+        z->avail_out = static_cast<uInt>(out.size());
+        const int result = deflate(z, Z_FINISH);
+        const std::size_t written = out.size() - z->avail_out;
         if (result != Z_STREAM_END || written >= size) continue;
         out.resize(written);
         object.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
@@ -180,8 +243,9 @@ bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string*
         if (std::optional<std::string> date = ReproducibleDate()) StampDates(qpdf, *date);
 
         TempFile temp(folder / target.filename());
+        FileSink sink(temp.Descriptor());
         QPDFWriter writer(qpdf);
-        writer.setOutputFile(target.filename().c_str(), temp.Stream(), false);
+        writer.setOutputPipeline(&sink);
         // A deterministic /ID cannot be combined with encryption; an
         // encrypted source keeps its encryption and gets a fresh /ID.
         if (!doc.IsEncrypted()) writer.setDeterministicID(true);

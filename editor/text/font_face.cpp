@@ -142,6 +142,19 @@ std::shared_ptr<const FontFace> FontFace::Load(const FaceKey& key) {
 }
 
 uint32_t FontFace::Glyph(char32_t c) const {
+    // The alphabetic scripts' characters are remembered; the look-up is
+    // asked once per character laid out.
+    constexpr char32_t kCached = 0x800;
+    constexpr uint32_t kUnknown = 0xFFFFFFFF;
+    if (c < kCached) {
+        if (glyphs_.empty()) glyphs_.assign(kCached, kUnknown);
+        uint32_t& cached = glyphs_[c];
+        if (cached == kUnknown) {
+            hb_codepoint_t glyph = 0;
+            cached = hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
+        }
+        return cached;
+    }
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
 }
@@ -149,7 +162,12 @@ uint32_t FontFace::Glyph(char32_t c) const {
 int32_t FontFace::Advance(uint32_t glyph) const { return hb_font_get_glyph_h_advance(font_, glyph); }
 
 double FontFace::Width1000(uint32_t glyph) const {
-    return Rounded(static_cast<double>(Advance(glyph)) * 1000.0 / upem_);
+    constexpr uint32_t kCached = 1 << 16;  // glyph ids of TrueType and CFF faces
+    if (glyph >= kCached) return Rounded(static_cast<double>(Advance(glyph)) * 1000.0 / upem_);
+    if (glyph >= widths_.size()) widths_.resize(glyph + 1, -1);
+    double& width = widths_[glyph];
+    if (width < 0) width = Rounded(static_cast<double>(Advance(glyph)) * 1000.0 / upem_);
+    return width;
 }
 
 uint32_t FontFace::Code(uint32_t glyph) const {

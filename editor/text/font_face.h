@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <hb.h>
 
@@ -81,6 +82,10 @@ private:
     int ascender_ = 0;
     int descender_ = 0;
     int lineGap_ = 0;
+    // Width1000 by glyph, filled as glyphs are asked for (negative: not
+    // yet); content generation asks for every glyph it writes.
+    mutable std::vector<double> widths_;
+    mutable std::vector<uint32_t> glyphs_;  // Glyph below U+0800, filled as asked
 };
 
 // The installed face a family name stands for, through fontconfig's

@@ -56,10 +56,15 @@ FontMap::FontMap(PdfDocument* doc, unsigned long long qpdfId) : doc_(doc), qpdfI
 }
 
 void MapFont::Use(uint32_t glyph, std::u32string_view text) {
-    auto [it, fresh] = used.try_emplace(face->Code(glyph), UsedGlyph{glyph, std::u32string(text)});
+    const uint32_t code = face->Code(glyph);
+    auto it = used.find(code);
+    if (it == used.end()) {
+        used.emplace(code, UsedGlyph{glyph, std::u32string(text)});
+        return;
+    }
     // The first text a glyph was made from names it; a later cluster that
     // gave no text of its own does not erase it.
-    if (!fresh && it->second.text.empty() && !text.empty()) it->second.text = text;
+    if (it->second.text.empty() && !text.empty()) it->second.text = text;
 }
 
 std::string LanguageForCharset(int32_t charset) {

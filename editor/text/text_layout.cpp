@@ -102,8 +102,10 @@ struct Cluster {
     double advance = 0;
     bool blank = true;
     bool breakBefore = false;
-    std::vector<ShapedGlyph> glyphs;  // visual order
-    std::u32string text;
+    // Ranges in the paragraph's glyphs (visual order) and characters: one
+    // vector each per paragraph rather than two per cluster.
+    uint32_t glyphFirst = 0, glyphCount = 0;
+    uint32_t textFirst = 0, textCount = 0;
 };
 
 // Reorders line content by the bidi levels (rule L2 of the Unicode
@@ -200,6 +202,8 @@ struct ShapedParagraph {
     int endIndex = 0;  // where the text after the paragraph resumes
     bool shown = false;  // it had characters to shape
     std::vector<Cluster> clusters;
+    std::vector<ShapedGlyph> glyphs;
+    std::u32string text;
 };
 
 struct ShapedText {
@@ -232,6 +236,8 @@ public:
         p.endIndex = endIndex;
         p.shown = !chars_.empty();
         p.clusters = std::move(clusters_);
+        p.glyphs = std::move(glyphs_);
+        p.text = std::move(text_);
         return p;
     }
 
@@ -257,6 +263,13 @@ private:
     }
 
     void AssignLevels() {
+        // Below U+0590 no character is right-to-left or an Arabic number,
+        // so a left-to-right paragraph of them is all at level 0.
+        if (!rightToLeft_ &&
+            std::all_of(chars_.begin(), chars_.end(), [](const Char& ch) { return ch.c < 0x0590; })) {
+            levels_.assign(chars_.size(), 0);
+            return;
+        }
         const auto n = static_cast<FriBidiStrIndex>(chars_.size());
         std::vector<FriBidiChar> cps(chars_.size());
         for (std::size_t k = 0; k < chars_.size(); ++k) cps[k] = chars_[k].c;
@@ -362,10 +375,24 @@ private:
             return first + static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), cluster) -
                                                     starts_.begin());
         };
+        // The glyphs of a cluster stay together, in the order HarfBuzz
+        // gives them: counted first, then placed.
+        slots_.resize(count);
         for (unsigned g = 0; g < count; ++g) {
-            Cluster& c = clusters_[slot(static_cast<int>(infos[g].cluster))];
-            c.glyphs.push_back({fonts_[from], infos[g].codepoint, positions[g].x_advance * scale,
-                                positions[g].x_offset * scale, positions[g].y_offset * scale});
+            slots_[g] = slot(static_cast<int>(infos[g].cluster));
+            ++clusters_[slots_[g]].glyphCount;
+        }
+        auto at = static_cast<uint32_t>(glyphs_.size());
+        for (std::size_t i = first; i < clusters_.size(); ++i) {
+            clusters_[i].glyphFirst = at;
+            at += clusters_[i].glyphCount;
+            clusters_[i].glyphCount = 0;
+        }
+        glyphs_.resize(at);
+        for (unsigned g = 0; g < count; ++g) {
+            Cluster& c = clusters_[slots_[g]];
+            glyphs_[c.glyphFirst + c.glyphCount++] = {fonts_[from], infos[g].codepoint, positions[g].x_advance * scale,
+                                                      positions[g].x_offset * scale, positions[g].y_offset * scale};
             c.advance += positions[g].x_advance * scale;
         }
         std::size_t k = from;
@@ -376,11 +403,13 @@ private:
             c.level = levels_[from];
             while (k < to && chars_[k].start < c.start) ++k;
             c.breakBefore = k < to && chars_[k].start == c.start && BreakBefore(k);
+            c.textFirst = static_cast<uint32_t>(text_.size());
             for (; k < to && chars_[k].start < c.end; ++k) {
-                c.text += chars_[k].c;
+                text_ += chars_[k].c;
                 c.lastCharStart = chars_[k].start;
                 if (!IsBlank(chars_[k].c)) c.blank = false;
             }
+            c.textCount = static_cast<uint32_t>(text_.size()) - c.textFirst;
         }
     }
 
@@ -394,14 +423,17 @@ private:
     std::vector<int> levels_;
     std::vector<int> fonts_;
     std::vector<Cluster> clusters_;
+    std::vector<ShapedGlyph> glyphs_;
+    std::u32string text_;
     std::vector<int> starts_;  // of one run's clusters, ascending
+    std::vector<std::size_t> slots_;  // of one run's glyphs: their clusters
 };
 
 // A shaped paragraph broken into lines and placed in a plate.
 class LineBreaker {
 public:
-    LineBreaker(const std::vector<Cluster>& clusters, const Geometry& g, std::vector<LaidLine>& lines)
-        : clusters_(clusters), g_(g), lines_(lines) {}
+    LineBreaker(const ShapedParagraph& p, const Geometry& g, std::vector<LaidLine>& lines)
+        : p_(p), clusters_(p.clusters), g_(g), lines_(lines) {}
 
     void Build(const ShapedParagraph& p) {
         if (!p.shown)
@@ -474,9 +506,10 @@ private:
             placed.end = c.end;
             placed.left = x;
             placed.rightToLeft = c.level % 2 == 1;
-            placed.text = c.text;
+            placed.text = std::u32string_view(p_.text).substr(c.textFirst, c.textCount);
             const int clusterIndex = static_cast<int>(line.clusters.size());
-            for (const ShapedGlyph& g : c.glyphs) {
+            for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
+                const ShapedGlyph& g = p_.glyphs[k];
                 line.glyphs.push_back({g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance,
                                        clusterIndex});
                 x += g.advance;
@@ -488,6 +521,7 @@ private:
         lines_.push_back(std::move(line));
     }
 
+    const ShapedParagraph& p_;
     const std::vector<Cluster>& clusters_;
     const Geometry& g_;
     std::vector<LaidLine>& lines_;
@@ -577,6 +611,7 @@ void Layout::Relayout() {
     dirty_ = false;
     generated_.valid = false;
     lines_.clear();
+    shaped_.reset();
     lineHeight_ = 0;
     FontMap* map = Map();
     const MapFont* primary = map != nullptr ? map->Font(fontIndex_) : nullptr;
@@ -633,7 +668,8 @@ void Layout::Relayout() {
         shaped = fresh;
         Shapes().Add(std::move(key), std::move(fresh));
     }
-    for (const ShapedParagraph& p : shaped->paragraphs) LineBreaker(p.clusters, g, lines_).Build(p);
+    for (const ShapedParagraph& p : shaped->paragraphs) LineBreaker(p, g, lines_).Build(p);
+    shaped_ = std::move(shaped);
 }
 
 FloatRect Layout::ContentRect() {
@@ -692,6 +728,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     }
     const std::string size = Operand(size_);
     int current = -1;
+    std::string array;  // one segment's glyph codes, reused
     for (const LaidLine& line : lines) {
         std::vector<bool> named(line.clusters.size(), false);
         std::size_t g = 0;
@@ -708,11 +745,12 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             }
             if (std::find(fonts.begin(), fonts.end(), font->index) == fonts.end()) fonts.push_back(font->index);
             if (current != font->index) {
-                out += "/" + font->resourceName + " " + size + " Tf ";
+                out.append("/").append(font->resourceName).append(" ").append(size).append(" Tf ");
                 current = font->index;
             }
-            out += "1 0 0 1 " + Operand(line.glyphs[g].x + dx) + " " + Operand(line.glyphs[g].y + dy) + " Tm ";
-            std::string array;
+            out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + dx)).append(" ");
+            out.append(Operand(line.glyphs[g].y + dy)).append(" Tm ");
+            array.clear();
             bool adjusted = false, open = false;
             double pen = line.glyphs[g].x;  // where the reader's text position is
             for (std::size_t k = g; k < e; ++k) {
@@ -721,7 +759,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 if (shift != 0) {
                     if (open) array += '>';
                     open = false;
-                    array += " " + Operand(shift) + " ";
+                    array.append(" ").append(Operand(shift)).append(" ");
                     pen -= shift * size_ / 1000.0;
                     adjusted = true;
                 }
@@ -737,7 +775,10 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 if (record) font->Use(glyph.glyph, text);
             }
             if (open) array += '>';
-            out += adjusted ? "[" + array + "] TJ\n" : array + " Tj\n";
+            if (adjusted)
+                out.append("[").append(array).append("] TJ\n");
+            else
+                out.append(array).append(" Tj\n");
             g = e;
         }
     }

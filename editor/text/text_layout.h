@@ -31,7 +31,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotix/host_types.h"
@@ -52,7 +54,7 @@ struct PlacedCluster {
     int start = 0, end = 0;  // UTF-16 range in the text
     double left = 0, right = 0;
     bool rightToLeft = false;
-    std::u32string text;  // the characters shaped for it
+    std::u32string_view text;  // the characters shaped for it (kept by the layout)
 };
 
 struct LaidLine {
@@ -111,6 +113,7 @@ private:
     bool dirty_ = true;
     double lineHeight_ = 0;
     std::vector<LaidLine> lines_;
+    std::shared_ptr<const void> shaped_;  // what lines_' cluster texts point into
 
     // The last content made from lines_, valid until they change.
     struct Generated {

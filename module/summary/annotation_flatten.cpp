@@ -103,9 +103,15 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
 
     PDObj xobjects = ChildDict(ChildDict(formDict, "Resources", summaryDoc), "XObject", summaryDoc);
     if (!xobjects) return;
-    const std::string name = UniqueResourceName("KZXO", xobjects);
+    int32_t& next = nextAppearanceName[xobjects];
+    std::string name;
+    for (;; ++next) {
+        name = "KZXO" + std::to_string(next);
+        if (!host::DictKeyExists(xobjects, name.c_str())) break;
+    }
     const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy);
     if (!number) return;
+    ++next;
     host::DictSetReference(xobjects, name.c_str(), summaryDoc, number);
 
     FloatRect transformed{};

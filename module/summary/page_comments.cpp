@@ -104,6 +104,12 @@ float CAX_PageComments::DrawTextRun(PDObj page, FontMap fontMap, float fontSize,
     return DrawTextBox(page, GetTextFrame(), fontMap, fontSize, piece, colour, false, 0, false, 0);
 }
 
+const std::u16string& CAX_PageComments::HeaderLabel(int32_t stringId) {
+    auto found = headerLabels.find(stringId);
+    if (found == headerLabels.end()) found = headerLabels.emplace(stringId, LoadModuleString(stringId)).first;
+    return found->second;
+}
+
 void CAX_PageComments::RecordPlacement(PDObj page, const Matrix& matrix) {
     auto found = placements.find(page);
     if (found != placements.end()) {
@@ -172,12 +178,12 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     const std::u16string gap = u"  ";
     std::u16string header;
     if (comment->annotDict == threadRoot && (options->layout == 3 || options->layout == 4))
-        header += LoadModuleString(kStringNumber) + FormatIntegerWide(sequenceNumber) + gap;
+        header += writer.HeaderLabel(kStringNumber) + FormatIntegerWide(sequenceNumber) + gap;
     if (options->sortBy != kSortByPage)
-        header += LoadModuleString(kStringPage) + FormatIntegerWide(context.pageIndex + 1) + gap;
-    if (options->sortBy != kSortByAuthor) header += LoadModuleString(kStringAuthor) + comment->author + gap;
-    if (!comment->subject.empty()) header += LoadModuleString(kStringSubject) + comment->subject + gap;
-    header += LoadModuleString(kStringDate) + comment->modDate;
+        header += writer.HeaderLabel(kStringPage) + FormatIntegerWide(context.pageIndex + 1) + gap;
+    if (options->sortBy != kSortByAuthor) header += writer.HeaderLabel(kStringAuthor) + comment->author + gap;
+    if (!comment->subject.empty()) header += writer.HeaderLabel(kStringSubject) + comment->subject + gap;
+    header += writer.HeaderLabel(kStringDate) + comment->modDate;
 
     DrawFlowingText(context, fontMap, header, GetFontSize(options->fontSize, kFontCommentHeader), kBlack, anchor);
     DrawRule(context, kBlack, 0);

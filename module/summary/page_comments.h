@@ -66,6 +66,10 @@ public:
     void DrawGuides(int32_t layout, int32_t lineWidth, uint32_t lineColour, int32_t opacity, FontMap fontMap);
     PDObj FindSourcePage(PDObj commentPage) const;
 
+    // A module string of the comment headers, loaded once per summary:
+    // every comment's header has three to five of them.
+    const std::u16string& HeaderLabel(int32_t stringId);
+
     PDDoc sourceDoc;
     PDDoc summaryDoc;
     FloatRect area{};
@@ -76,6 +80,9 @@ public:
     int32_t headerRightToLeft = 0;
     PDObj currentPage = nullptr;
     std::vector<CAX_CommentsGuide*> guides;  // owned
+
+private:
+    std::map<int32_t, std::u16string> headerLabels;
 };
 
 // Every routine that may start a new page takes what AddPagesForSourcePage

@@ -57,6 +57,11 @@ private:
     PDDoc summaryDoc;
     FloatRect targetRect{};
     std::map<uint32_t, uint32_t> objectMap;
+    // Per XObject dictionary of a placed page: the index after the last
+    // appearance name given out. Names are only ever added there, so the
+    // first free name is never below it, and the search need not start at
+    // 0 for every annotation of a page.
+    std::map<PDObj, int32_t> nextAppearanceName;
     // The copy of the source page tree's /Resources: the host may move it
     // from the summary's /Pages to the pages created later.
     uint32_t inheritedResources = 0;
