@@ -60,7 +60,7 @@ void Application::Reset(HostOptions options) {
     dialogTranslations_.clear();
     if (mainWindow_ != nullptr) winsys::DestroyWindow(mainWindow_);
     mainWindow_ = nullptr;
-    tempFolder_.clear();
+    RemoveTempFolder();
 
     options_ = std::move(options);
     // The registry code of every binary in the process (the modules' own
@@ -175,9 +175,22 @@ std::filesystem::path Application::TempFolder() {
     }
     // Checked again at each use: the folder may have been removed or
     // replaced since.
-    if (tempFolder_.empty() || !IsPrivateDirectory(tempFolder_, ::getuid()))
-        tempFolder_ = PrivateTempFolder();
+    if (tempFolder_.empty() || !IsPrivateDirectory(tempFolder_, ::getuid())) {
+        tempFolder_.clear();
+        const std::filesystem::path base = PrivateTempFolder();
+        if (base.empty()) return {};
+        std::string pattern = (base / ("run-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr && IsPrivateDirectory(pattern, ::getuid())) tempFolder_ = pattern;
+    }
     return tempFolder_;
+}
+
+void Application::RemoveTempFolder() {
+    if (tempFolder_.empty()) return;
+    // Only a folder of ours, as it was made: never through a symbolic link.
+    std::error_code ec;
+    if (IsPrivateDirectory(tempFolder_, ::getuid())) std::filesystem::remove_all(tempFolder_, ec);
+    tempFolder_.clear();
 }
 
 }  // namespace editor

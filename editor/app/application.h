@@ -119,8 +119,14 @@ public:
     bool IsLive(const LanguageModule* module) const;
     std::vector<DialogTranslation>& DialogTranslations() { return dialogTranslations_; }
 
-    // The module's temporary folder; see temp_folder.h. Empty when none can be made.
+    // The module's temporary folder: a private folder of this run of the
+    // editor below the user's private temporary folder (temp_folder.h), so
+    // that runs side by side never touch each other's files; or
+    // HostOptions::tempDir when one is set. Empty when none can be made.
     std::filesystem::path TempFolder();
+    // Removes this run's folder and what is left in it; the next
+    // TempFolder() makes a new one.
+    void RemoveTempFolder();
 
 private:
     Application();

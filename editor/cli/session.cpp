@@ -80,7 +80,10 @@ Session::Session(const Arguments& args) : args_(args), app_(editor::Application:
     winsys::HeadlessBackend::Instance().SetMessagePrefix(u"annotix: ");
 }
 
-Session::~Session() { app_.UnloadAllModules(); }
+Session::~Session() {
+    app_.UnloadAllModules();
+    app_.RemoveTempFolder();
+}
 
 std::optional<int> Session::LoadModule(editor::LoadedModule** module) {
     const fs::path folder = args_.pluginsDir ? fs::path(*args_.pluginsDir) : ExecutableFolder();

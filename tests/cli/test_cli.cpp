@@ -135,4 +135,21 @@ TEST_F(Cli, CommentsOfADamagedFileAreReadWithRecovery) {
     EXPECT_NE(run.err.find("warning"), std::string::npos);
 }
 
+TEST_F(Cli, RunsSideBySideKeepToTheirOwnTemporaryFolders) {
+    // Each run gets a folder of its own below the user's private one and
+    // removes it at the end; the module's clean-up never reaches another run's files.
+    const fs::path runtime = dir_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::string script = "cd '" + dir_.string() + "' && for i in 1 2 3 4 5 6 7 8; do XDG_RUNTIME_DIR='" +
+                         runtime.string() + "' '" ANNOTIX_BIN "' --config-dir config print-summary -o out$i.pdf '" +
+                         ANNOTIX_SAMPLE "' > /dev/null 2>&1 & pids=\"$pids $!\"; done; fails=0; for p in $pids; do wait $p || "
+                         "fails=$((fails+1)); done; exit $fails";
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    for (int i = 1; i <= 8; ++i) EXPECT_GT(fs::file_size(dir_ / ("out" + std::to_string(i) + ".pdf")), 1000u);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(runtime)) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{(runtime / "annotix").string()});
+}
+
 }  // namespace
