@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace editor {
-namespace {
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -21,8 +20,6 @@ bool WriteAll(int fd, const std::string& bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 bool MakePrivateFolders(const std::filesystem::path& folder) {
     if (folder.empty()) return true;

@@ -15,4 +15,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, const std::strin
 // is a folder afterwards.
 bool MakePrivateFolders(const std::filesystem::path& folder);
 
+// Writes all the bytes to the descriptor, going on after interruptions and
+// short writes; false on an error.
+bool WriteAll(int fd, const std::string& bytes);
+
 }  // namespace editor

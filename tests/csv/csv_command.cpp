@@ -1,9 +1,5 @@
 #include "csv_command.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "app/messages.h"
 #include "app/ribbon.h"
 #include "app/settings_store.h"
@@ -25,6 +21,7 @@ std::string Note(const std::string& author, const std::string& contents, int top
 }  // namespace
 
 std::u16string Wide(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::string Name(const std::u16string& text) { return win32::ToUtf8(text); }
 
 void CsvCommand::SetUp() {
     ModuleHost::SetUp();
@@ -96,41 +93,6 @@ std::vector<std::u16string> CsvCommand::Column(const Rows& rows, const std::u16s
     }
     for (size_t r = 1; r < rows.size(); ++r) cells.push_back(column < rows[r].size() ? rows[r][column] : u"?");
     return cells;
-}
-
-// Each row comes back as one line of hex-encoded cells, so that any text
-// survives the trip.
-Rows CsvCommand::ReadCsv(const fs::path& file, char separator) {
-    const fs::path script = TempDir().parent_path() / "read_csv.py";
-    std::ofstream(script) << "import csv, sys\n"
-                             "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                             "    for row in csv.reader(f, delimiter=sys.argv[2], strict=True):\n"
-                             "        print(' '.join('.' + c.encode('utf-8').hex() for c in row))\n";
-    const std::string command =
-        "python3 '" + script.string() + "' '" + file.string() + "' '" + std::string(1, separator) + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-
-    Rows rows;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::u16string>& row = rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; cells >> cell;) {
-            std::string utf8;
-            for (size_t i = 1; i + 1 < cell.size(); i += 2)
-                utf8 += static_cast<char>(std::stoi(cell.substr(i, 2), nullptr, 16));
-            row.push_back(win32::FromUtf8(utf8));
-        }
-    }
-    return rows;
 }
 
 std::vector<std::u16string> CsvCommand::ProposedPaths() const {

@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "app/view_document.h"
+#include "csv_reader.h"
 #include "module_host.h"
 #include "pdf_builder.h"
 #include "winsys/winsys.h"
 
 namespace csv_test {
 
-using Rows = std::vector<std::vector<std::u16string>>;
+using Cells = std::vector<std::u16string>;
+
+// The column list of the settings dialog.
+inline const winsys::Target kColumns = winsys::Target::Named(u"treeView");
 
 class RecordingShell : public winsys::Shell {
 public:
@@ -48,7 +52,6 @@ protected:
 
     // The cells of the column with that header, without the header.
     static std::vector<std::u16string> Column(const Rows& rows, const std::u16string& name);
-    Rows ReadCsv(const std::filesystem::path& file, char separator = ',');
 
     // Paths the file dialog proposed, in order.
     std::vector<std::u16string> ProposedPaths() const;
@@ -67,5 +70,6 @@ private:
 };
 
 std::u16string Wide(const std::filesystem::path& path);
+std::string Name(const std::u16string& text);
 
 }  // namespace csv_test

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "csv_command.h"
-#include "win32/stringapi.h"
 
 namespace csv_test {
 namespace {
@@ -16,10 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using winsys::Script;
 using winsys::Target;
-using Cells = std::vector<std::u16string>;
 
 const Target kSelectAll = Target::Named(u"treeView_SelAll");
-const Target kColumns = Target::Named(u"treeView");
 const Target kFrom = Target::Named(u"comboBox_From");
 const Target kTo = Target::Named(u"comboBox_To");
 const Target kOkButton = Target::Named(u"pushButton_OK");
@@ -33,8 +30,6 @@ const Cells kAllColumns{u"Subject",  u"Page Label", u"Comments", u"Page",  u"Aut
 const char* const kEverything = "0;1;2;3;4;5;6;7;8;9;10;13;14;15;16;17;";
 // The review document in page order.
 const Cells kAllComments{u"p1", u"p2", u"box", u"p3", u"p4", u"p6", u"p7", u"p8", u"p9", u"p10", u"p11", u"p12"};
-
-std::string Name(const std::u16string& text) { return win32::ToUtf8(text); }
 
 class CsvDialog : public CsvCommand {
 protected:

@@ -11,7 +11,6 @@
 
 #include "app/messages.h"
 #include "csv_command.h"
-#include "win32/stringapi.h"
 
 namespace csv_test {
 namespace {
@@ -19,15 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using winsys::Script;
 using winsys::Target;
-using Cells = std::vector<std::u16string>;
-
-const Target kColumns = Target::Named(u"treeView");
 
 const std::u16string kNoComments = u"No comments were found in the selected page range.";
 const std::u16string kPathInvalid =
     u"The file cannot be written there. Choose another folder or name, or close the file where it is open.";
-
-std::string Name(const std::u16string& text) { return win32::ToUtf8(text); }
 
 using CsvExport = CsvCommand;
 

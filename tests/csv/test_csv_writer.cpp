@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "csv/csv_writer.h"
+#include "csv_reader.h"
 #include "model/comment_collect.h"
 #include "module_host.h"
 #include "pdf/pdf_handles.h"
@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace annotix;
 
-using Rows = std::vector<std::vector<std::u16string>>;
-
 std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
@@ -35,40 +33,6 @@ std::string Bytes(const fs::path& file) {
 }
 
 std::u16string Wide(const fs::path& path) { return win32::FromUtf8(path.string()); }
-
-// The file as Python's csv module reads it (utf-8-sig, strict quoting).
-Rows ReadCsv(const fs::path& file, char separator) {
-    const fs::path script = file.parent_path() / "read_csv.py";
-    std::ofstream(script) << "import csv, sys\n"
-                             "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                             "    for row in csv.reader(f, delimiter=sys.argv[2], strict=True):\n"
-                             "        print(' '.join('.' + c.encode('utf-8').hex() for c in row))\n";
-    const std::string command =
-        "python3 '" + script.string() + "' '" + file.string() + "' '" + std::string(1, separator) + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-
-    Rows rows;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::u16string>& row = rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; cells >> cell;) {
-            std::string utf8;
-            for (size_t i = 1; i + 1 < cell.size(); i += 2)
-                utf8 += static_cast<char>(std::stoi(cell.substr(i, 2), nullptr, 16));
-            row.push_back(win32::FromUtf8(utf8));
-        }
-    }
-    return rows;
-}
 
 class CsvFile : public ::testing::Test {
 public:

@@ -1,13 +1,12 @@
 // Dialogs built from layout files, driven as a person drives them: through
 // the window system's scripted user.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "wexel/wexel.h"
 #include "winsys/winsys.h"
@@ -25,23 +24,6 @@ std::string Narrow(const std::u16string& text) {
 }
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-class ScopedEnv {
- public:
-  explicit ScopedEnv(const char* name) : name_(name) {
-    if (const char* v = getenv(name)) saved_ = v;
-  }
-  ~ScopedEnv() {
-    if (saved_) setenv(name_, saved_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  void Set(const std::string& value) { setenv(name_, value.c_str(), 1); }
-  void Unset() { unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 class TestDialog : public Wexel::Dialog {
  public:

@@ -1,11 +1,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "wexel/wexel.h"
 #include "win32/windows.h"
@@ -13,24 +12,6 @@
 namespace {
 
 const std::u16string kContext = u"WexelTest";
-
-// Keeps an environment variable as it was around a test.
-class ScopedEnv {
- public:
-  explicit ScopedEnv(const char* name) : name_(name) {
-    if (const char* v = getenv(name)) saved_ = v;
-  }
-  ~ScopedEnv() {
-    if (saved_) setenv(name_, saved_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  void Set(const std::string& value) { setenv(name_, value.c_str(), 1); }
-  void Unset() { unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 class WexelTest : public testing::Test {
  protected:
