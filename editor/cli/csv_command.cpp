@@ -94,24 +94,10 @@ int RunCsv(const Arguments& args) {
     CommandOperands operands = ParseCommandOperands(
         args.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
         {"--open", "--no-open"});
-    if (!operands.error.empty()) return UsageError("csv: " + operands.error);
-    if (operands.files.size() != 1) return UsageError("csv takes one PDF file");
-    const std::string& input = operands.files[0];
-    const std::optional<std::string> output = OptionValue(operands, "-o", "--output");
-    if (output && output->empty()) return UsageError("csv: -o needs a file name or -");
-    const bool toStdout = output && *output == "-";
-    std::error_code ec;
-    if (output && !toStdout && fs::equivalent(input, *output, ec))
-        return UsageError("csv: the output would overwrite the input");
+    DialogCommandFlags flags;
+    if (auto failed = ReadDialogCommandFlags("csv", operands, flags)) return *failed;
     if (operands.options.count("--open") && operands.options.count("--no-open"))
         return UsageError("csv: --open and --no-open exclude each other");
-
-    std::optional<PageRange> pages, visible;
-    const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
-    if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
-        return UsageError("csv: --pages takes all, visible, N or FROM-TO (pages count from 1)");
-    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
-        return UsageError("csv: --visible-pages takes N or FROM-TO (pages count from 1)");
     const std::optional<std::string> sortFlag = OptionValue(operands, "--sort");
     const SortName* sort = nullptr;
     if (sortFlag) {
@@ -123,7 +109,7 @@ int RunCsv(const Arguments& args) {
     Session session(args);
     if (args.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
     if (auto failed = session.LoadModule()) return *failed;
-    if (auto failed = session.OpenDocument(input)) return *failed;
+    if (auto failed = session.OpenDocument(flags.input)) return *failed;
 
     const auto texts = ModuleUiTexts(session.App().Language().code);
     Script script;
@@ -137,47 +123,37 @@ int RunCsv(const Arguments& args) {
         script.Select(Target::Named(u"comboBox_CommentType"), Trimmed(Text(texts, kind->key)));
     }
     if (sort) script.Select(Target::Named(u"comboBox_CommentSort"), Trimmed(Text(texts, sort->key)));
-    if (pagesFlag && *pagesFlag == "all") script.Click(Target::Named(u"radioBtn_All"));
-    if (pagesFlag && *pagesFlag == "visible") script.Click(Target::Named(u"radioBtn_Visible"));
-    if (pages) {
-        script.Click(Target::Named(u"radioBtn_From"))
-            .Type(Target::Named(u"comboBox_From"), editor::Utf8ToUtf16(std::to_string(pages->first)))
-            .Type(Target::Named(u"comboBox_To"), editor::Utf8ToUtf16(std::to_string(pages->last)));
-    }
+    AddPageChoice(flags,
+                  {Target::Named(u"radioBtn_All"), Target::Named(u"radioBtn_Visible"), Target::Named(u"radioBtn_From"),
+                   Target::Named(u"comboBox_From"), Target::Named(u"comboBox_To")},
+                  script);
     if (operands.options.count("--open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
     if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
     script.Click(Target::Named(u"pushButton_OK"));
 
+    std::error_code ec;
     fs::path target;
-    if (toStdout) {
+    if (flags.toStdout) {
         target = session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".csv");
         fs::remove(target, ec);
         script.AnswerFile(editor::Utf8ToUtf16(target.string()));
-    } else if (output) {
-        target = fs::absolute(*output, ec);
+    } else if (flags.output) {
+        target = fs::absolute(*flags.output, ec);
         script.AnswerFile(editor::Utf8ToUtf16(target.string()));
     } else {
         script.AcceptFile();
     }
 
-    if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
-
-    winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
-    backend.ClearScripts();
-    backend.ClearShown();
-    backend.QueueScript(std::move(script));
     KeepClosed keepClosed;
-    if (toStdout) winsys::SetShell(&keepClosed);
-    const bool clicked = session.App().ClickRibbon(kCsvButton);
-    if (toStdout) winsys::SetShell(&editor::DesktopShell());
-    session.ShowNewWarnings();
-    backend.ClearScripts();
+    if (flags.toStdout) winsys::SetShell(&keepClosed);
+    const bool clicked = RunDialogCommand(session, flags, std::move(script), {kCsvButton});
+    if (flags.toStdout) winsys::SetShell(&editor::DesktopShell());
     if (!clicked) {
         Error("the document does not permit extracting its comments");
         return kExitNotPermitted;
     }
 
-    const DialogOutcome outcome = ReadOutcome(backend);
+    const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
     // The dialog has shown its message already; the status tells which one.
     if (!outcome.fileDialogShown && outcome.messageBefore) return kExitNoComments;
     if (!outcome.scriptFailure.empty()) {
@@ -185,7 +161,7 @@ int RunCsv(const Arguments& args) {
         return kExitFailure;
     }
     if (outcome.messageAfter) return kExitCannotWrite;
-    if (toStdout) {
+    if (flags.toStdout) {
         const bool copied = CopyToStdout(target);
         fs::remove(target, ec);
         if (!copied) {

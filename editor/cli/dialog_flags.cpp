@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cli/session.h"
 #include "text/unicode.h"
 #include "win32/windows.h"
 
@@ -112,6 +113,50 @@ std::string KindChoices() {
     std::string out;
     for (const KindName& kind : KindNames()) out += (out.empty() ? "" : ", ") + std::string(kind.name);
     return out;
+}
+
+std::optional<int> ReadDialogCommandFlags(const std::string& command, const CommandOperands& operands,
+                                          DialogCommandFlags& flags) {
+    if (!operands.error.empty()) return UsageError(command + ": " + operands.error);
+    if (operands.files.size() != 1) return UsageError(command + " takes one PDF file");
+    flags.input = operands.files[0];
+    flags.output = OptionValue(operands, "-o", "--output");
+    if (flags.output && flags.output->empty()) return UsageError(command + ": -o needs a file name or -");
+    flags.toStdout = flags.output && *flags.output == "-";
+    std::error_code ec;
+    if (flags.output && !flags.toStdout && std::filesystem::equivalent(flags.input, *flags.output, ec))
+        return UsageError(command + ": the output would overwrite the input");
+    flags.pagesFlag = OptionValue(operands, "--pages");
+    if (flags.pagesFlag && *flags.pagesFlag != "all" && *flags.pagesFlag != "visible" &&
+        !(flags.pages = ParsePageRange(*flags.pagesFlag)))
+        return UsageError(command + ": --pages takes all, visible, N or FROM-TO (pages count from 1)");
+    if (auto v = OptionValue(operands, "--visible-pages"); v && !(flags.visible = ParsePageRange(*v)))
+        return UsageError(command + ": --visible-pages takes N or FROM-TO (pages count from 1)");
+    return std::nullopt;
+}
+
+void AddPageChoice(const DialogCommandFlags& flags, const PageControls& controls, winsys::Script& script) {
+    if (flags.pagesFlag && *flags.pagesFlag == "all") script.Click(controls.all);
+    if (flags.pagesFlag && *flags.pagesFlag == "visible") script.Click(controls.visible);
+    if (flags.pages) {
+        script.Click(controls.from)
+            .Type(controls.fromList, Utf8ToUtf16(std::to_string(flags.pages->first)))
+            .Type(controls.toList, Utf8ToUtf16(std::to_string(flags.pages->last)));
+    }
+}
+
+bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys::Script script,
+                      const std::vector<const char*>& buttons) {
+    if (flags.visible) session.Document()->Pages().SetVisible(flags.visible->first - 1, flags.visible->last - 1);
+    winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
+    backend.ClearScripts();
+    backend.ClearShown();
+    backend.QueueScript(std::move(script));
+    bool clicked = false;
+    for (const char* button : buttons) clicked = clicked || session.App().ClickRibbon(button);
+    session.ShowNewWarnings();
+    backend.ClearScripts();
+    return clicked;
 }
 
 DialogOutcome ReadOutcome(const winsys::HeadlessBackend& backend) {

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "winsys/winsys.h"
+
+namespace cli {
+class Session;
+}
 
 namespace cli {
 
@@ -39,6 +44,33 @@ const std::vector<KindName>& KindNames();
 // The kind whose name or shown text matches; null when none does.
 const KindName* FindKind(const std::string& name, const std::map<std::string, std::u16string>& texts);
 std::string KindChoices();
+
+// What every command that drives a dialog takes: one input file, -o, --pages
+// and --visible-pages.
+struct DialogCommandFlags {
+    std::string input;
+    std::optional<std::string> output;  // -o; "-" is standard output
+    bool toStdout = false;
+    std::optional<std::string> pagesFlag;
+    std::optional<PageRange> pages;     // --pages FROM-TO
+    std::optional<PageRange> visible;   // --visible-pages
+};
+// A usage error's status when a value does not parse; nothing when all is well.
+std::optional<int> ReadDialogCommandFlags(const std::string& command, const CommandOperands& operands,
+                                          DialogCommandFlags& flags);
+
+// The dialog's controls for the page choice.
+struct PageControls {
+    winsys::Target all, visible, from, fromList, toList;
+};
+// The page choice as a person makes it: a radio, and for a range the two numbers typed.
+void AddPageChoice(const DialogCommandFlags& flags, const PageControls& controls, winsys::Script& script);
+
+// Shows the chosen pages in the document's view, queues the script for the
+// dialog and clicks the first of the ribbon buttons that is there and
+// enabled. False when none could be clicked.
+bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys::Script script,
+                      const std::vector<const char*>& buttons);
 
 // How a dialog run ended, as the window system saw it.
 struct DialogOutcome {

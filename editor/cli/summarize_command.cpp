@@ -106,15 +106,8 @@ int RunSummarize(const Arguments& givenArgs) {
         {"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages", "--visible-pages",
          "--line-color", "--line-opacity"},
         {"--empty-pages", "--no-empty-pages", "--defaults"});
-    if (!operands.error.empty()) return UsageError("summarize: " + operands.error);
-    if (operands.files.size() != 1) return UsageError("summarize takes one PDF file");
-    const std::string& input = operands.files[0];
-    const std::optional<std::string> output = OptionValue(operands, "-o", "--output");
-    if (output && output->empty()) return UsageError("summarize: -o needs a file name or -");
-    const bool toStdout = output && *output == "-";
-    std::error_code ec;
-    if (output && !toStdout && fs::equivalent(input, *output, ec))
-        return UsageError("summarize: the output would overwrite the input");
+    DialogCommandFlags flags;
+    if (auto failed = ReadDialogCommandFlags("summarize", operands, flags)) return *failed;
 
     // Every value is checked before anything runs.
     Script script;
@@ -130,12 +123,6 @@ int RunSummarize(const Arguments& givenArgs) {
         return UsageError("summarize: --font-size takes " + Joined(kFontSizes, 3));
     if (auto v = OptionValue(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
         return UsageError("summarize: --sort takes " + Joined(kSorts, 4));
-    std::optional<PageRange> pages, visible;
-    const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
-    if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
-        return UsageError("summarize: --pages takes all, visible, N or FROM-TO (pages count from 1)");
-    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
-        return UsageError("summarize: --visible-pages takes N or FROM-TO (pages count from 1)");
     if (operands.options.count("--empty-pages") && operands.options.count("--no-empty-pages"))
         return UsageError("summarize: --empty-pages and --no-empty-pages exclude each other");
     std::optional<uint32_t> colour;
@@ -157,7 +144,7 @@ int RunSummarize(const Arguments& givenArgs) {
     }
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
-    if (auto failed = session.OpenDocument(input)) return *failed;
+    if (auto failed = session.OpenDocument(flags.input)) return *failed;
     const uint16_t language = session.App().Language().langId;
 
     if (kindFlag) {
@@ -182,13 +169,10 @@ int RunSummarize(const Arguments& givenArgs) {
     }
     if (fontSize >= 0) script.Select(Target::WithId(kFontList), ModuleString(kFontStrings + fontSize, language));
     if (sort >= 0) script.Select(Target::WithId(kSortList), ModuleString(kSortStrings + sort, language));
-    if (pagesFlag && *pagesFlag == "all") script.Click(Target::WithId(kAllPages));
-    if (pagesFlag && *pagesFlag == "visible") script.Click(Target::WithId(kVisiblePages));
-    if (pages) {
-        script.Click(Target::WithId(kFromPages))
-            .Type(Target::WithId(kFromList), editor::Utf8ToUtf16(std::to_string(pages->first)))
-            .Type(Target::WithId(kToList), editor::Utf8ToUtf16(std::to_string(pages->last)));
-    }
+    AddPageChoice(flags,
+                  {Target::WithId(kAllPages), Target::WithId(kVisiblePages), Target::WithId(kFromPages),
+                   Target::WithId(kFromList), Target::WithId(kToList)},
+                  script);
     if (operands.options.count("--empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), true);
     if (operands.options.count("--no-empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), false);
     if (colour) script.Click(Target::WithId(kColourButton)).AnswerColour(*colour);
@@ -197,24 +181,16 @@ int RunSummarize(const Arguments& givenArgs) {
     // button it opens the colour dialog again.
     script.Click(Target::WithId(kOkButton));
 
-    if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
     editor::ViewDocument* source = session.Document();
     const std::size_t documentsBefore = session.App().Documents().size();
-
-    winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
-    backend.ClearScripts();
-    backend.ClearShown();
-    backend.QueueScript(std::move(script));
-    bool clicked = false;
-    for (const char* button : kSummaryButtons) clicked = clicked || session.App().ClickRibbon(button);
-    session.ShowNewWarnings();
-    backend.ClearScripts();
+    const bool clicked = RunDialogCommand(session, flags, std::move(script), {std::begin(kSummaryButtons),
+                                                                             std::end(kSummaryButtons)});
     if (!clicked) {
         Error("the document does not permit extracting its comments");
         return kExitNotPermitted;
     }
 
-    const DialogOutcome outcome = ReadOutcome(backend);
+    const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
     if (!outcome.scriptFailure.empty()) {
         Error("the PDF Summary dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure) +
               ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : ""));
@@ -231,17 +207,18 @@ int RunSummarize(const Arguments& givenArgs) {
         return kExitSummary;
     }
 
-    fs::path target = toStdout ? session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".pdf")
-                      : output ? fs::path(*output)
+    fs::path target = flags.toStdout ? session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".pdf")
+                      : flags.output ? fs::path(*flags.output)
                                : fs::path(editor::Utf16ToUtf8(summary->FilePath()));
-    if (!toStdout && !output && target.extension() != ".pdf") target += ".pdf";
+    if (!flags.toStdout && !flags.output && target.extension() != ".pdf") target += ".pdf";
     std::string error;
     if (!editor::SavePdf(*summary->Pdf(), target, &error)) {
         Error(error.empty() ? "cannot write " + target.string() : error);
         return kExitSummary;
     }
-    if (toStdout) {
+    if (flags.toStdout) {
         const bool copied = CopyToStdout(target);
+        std::error_code ec;
         fs::remove(target, ec);
         if (!copied) {
             Error("cannot write to standard output");
