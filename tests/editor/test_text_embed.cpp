@@ -96,7 +96,8 @@ protected:
     std::filesystem::path Save(PDDoc doc, const std::string& name) {
         editor::text::EmbedFonts(*editor::FromHandle(doc));
         const std::filesystem::path path = scratch_.Path() / name;
-        QPDFWriter w(Qpdf(doc), path.string().c_str());
+        const std::string file = path.string();  // the writer keeps the name
+        QPDFWriter w(Qpdf(doc), file.c_str());
         w.setDeterministicID(true);
         w.write();
         return path;

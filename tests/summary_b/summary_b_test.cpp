@@ -74,7 +74,9 @@ int SummaryTest::CountObjects(PDDoc doc, const std::string& subtype) {
 
 fs::path SummaryTest::WriteAndCheck(PDDoc doc, const std::string& name) {
     const fs::path file = TempDir() / name;
-    QPDFWriter writer(Doc(doc).Qpdf(), file.string().c_str());
+    // QPDFWriter keeps the name it is given until it has written.
+    const std::string fileName = file.string();
+    QPDFWriter writer(Doc(doc).Qpdf(), fileName.c_str());
     writer.write();
     std::string output;
     EXPECT_EQ(Shell("qpdf --check '" + file.string() + "'", &output), 0) << output;

@@ -1,0 +1,359 @@
+// A reader of our own for the plain objects of a file read into memory:
+// dictionaries of numbers, names, strings, booleans, references and
+// arrays and dictionaries of those, as annotations are written. qpdf's object parser costs far
+// more per byte, and a document's annotations are most of what a summary
+// or a comment listing reads. Anything else (streams, nulls, comments,
+// names with # escapes, unusual string escapes, objects in object
+// streams, a header that does not match the cross-reference table) is
+// left to qpdf, which reads it as it always does when it is asked for.
+#include "pdf/plain_reader.h"
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFXRefEntry.hh>
+
+namespace editor {
+namespace {
+
+class PlainObjectReader {
+public:
+    // `bytes` is the whole file qpdf was opened on; it must outlive the
+    // reader. Only for documents that are not encrypted (their strings are
+    // encrypted in the file).
+    PlainObjectReader(QPDF& qpdf, std::string_view bytes);
+
+    // Reads dictionary `og` and puts it in place of the one qpdf would read
+    // later. Only for objects qpdf has not resolved yet: a resolved
+    // object's direct parts would be replaced by equal copies. False when
+    // it is left to qpdf.
+    bool Load(QPDFObjGen og);
+
+private:
+    struct Entry {
+        int generation = 0;
+        long long offset = -1;  // -1: in an object stream
+    };
+
+    QPDF& qpdf_;
+    std::string_view bytes_;
+    std::unordered_map<int, Entry> xref_;
+    std::unordered_map<int, int> generations_;  // object number: generation
+};
+
+bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+
+bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+
+bool IsRegular(char c) { return !IsWhite(c) && !IsDelimiter(c); }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Nesting deeper than this is rare enough to leave to qpdf.
+constexpr int kMaxDepth = 32;
+
+class Parser {
+public:
+    // `generations`: the objects of the cross-reference table; a reference
+    // to anything else is left to qpdf.
+    Parser(QPDF& qpdf, std::string_view text, const std::unordered_map<int, int>* generations)
+        : qpdf_(qpdf), s_(text), generations_(generations) {}
+
+    void SkipWhite() {
+        while (p_ < s_.size() && IsWhite(s_[p_])) ++p_;
+    }
+
+    // An unsigned integer token; false when there is none.
+    bool Unsigned(long long& out) {
+        const std::size_t start = p_;
+        while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+        if (p_ == start || p_ - start > 12 || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
+        std::from_chars(s_.data() + start, s_.data() + p_, out);
+        return true;
+    }
+
+    bool Keyword(std::string_view word) {
+        if (s_.substr(p_, word.size()) != word) return false;
+        const std::size_t end = p_ + word.size();
+        if (end < s_.size() && IsRegular(s_[end])) return false;
+        p_ = end;
+        return true;
+    }
+
+    bool Value(QPDFObjectHandle& out, int depth) {
+        SkipWhite();
+        if (p_ >= s_.size() || depth > kMaxDepth) return false;
+        const char c = s_[p_];
+        if (c == '<' && p_ + 1 < s_.size() && s_[p_ + 1] == '<') return Dictionary(out, depth);
+        if (c == '<') return HexString(out);
+        if (c == '[') return Array(out, depth);
+        if (c == '(') return LiteralString(out);
+        if (c == '/') {
+            std::string name;
+            if (!Name(name)) return false;
+            out = QPDFObjectHandle::newName(name);
+            return true;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') return Number(out);
+        if (Keyword("true")) {
+            out = QPDFObjectHandle::newBool(true);
+            return true;
+        }
+        if (Keyword("false")) {
+            out = QPDFObjectHandle::newBool(false);
+            return true;
+        }
+        return false;  // null, stray keywords, comments and the rest
+    }
+
+private:
+    bool Name(std::string& out) {
+        const std::size_t start = p_++;
+        while (p_ < s_.size() && IsRegular(s_[p_])) {
+            // Escapes and characters outside printable ASCII are qpdf's.
+            if (s_[p_] == '#' || static_cast<unsigned char>(s_[p_]) < 0x21 ||
+                static_cast<unsigned char>(s_[p_]) > 0x7E)
+                return false;
+            ++p_;
+        }
+        if (p_ == start + 1) return false;
+        out.assign(s_.substr(start, p_ - start));
+        return true;
+    }
+
+    bool Dictionary(QPDFObjectHandle& out, int depth) {
+        p_ += 2;
+        std::map<std::string, QPDFObjectHandle> items;
+        while (true) {
+            SkipWhite();
+            if (p_ + 1 < s_.size() && s_[p_] == '>' && s_[p_ + 1] == '>') {
+                p_ += 2;
+                break;
+            }
+            if (p_ >= s_.size() || s_[p_] != '/') return false;
+            std::string key;
+            if (!Name(key)) return false;
+            QPDFObjectHandle value;
+            if (!Value(value, depth + 1)) return false;
+            if (!items.emplace(std::move(key), std::move(value)).second) return false;  // a repeated key
+        }
+        out = QPDFObjectHandle::newDictionary(items);
+        return true;
+    }
+
+    bool Array(QPDFObjectHandle& out, int depth) {
+        ++p_;
+        std::vector<QPDFObjectHandle> items;
+        while (true) {
+            SkipWhite();
+            if (p_ < s_.size() && s_[p_] == ']') {
+                ++p_;
+                break;
+            }
+            QPDFObjectHandle value;
+            if (!Value(value, depth + 1)) return false;
+            items.push_back(std::move(value));
+        }
+        out = QPDFObjectHandle::newArray(items);
+        return true;
+    }
+
+    // Integers, references ("n g R") and reals written as digits with one
+    // point between digits; other spellings are qpdf's.
+    bool Number(QPDFObjectHandle& out) {
+        const std::size_t start = p_;
+        const bool negative = s_[p_] == '-';
+        if (negative) ++p_;
+        const std::size_t digits = p_;
+        while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+        const std::size_t whole = p_ - digits;
+        if (p_ < s_.size() && s_[p_] == '.') {
+            ++p_;
+            const std::size_t fraction = p_;
+            while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
+            if (whole == 0 || p_ == fraction || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
+            out = QPDFObjectHandle::newReal(std::string(s_.substr(start, p_ - start)));
+            return true;
+        }
+        if (whole == 0 || whole > 15 || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
+        long long value = 0;
+        std::from_chars(s_.data() + digits, s_.data() + p_, value);
+        if (!negative) {
+            // A reference: the object number, the generation, R.
+            const std::size_t after = p_;
+            SkipWhite();
+            long long generation = 0;
+            const std::size_t second = p_;
+            if (p_ > after && Unsigned(generation)) {
+                SkipWhite();
+                if (p_ > second && Keyword("R")) {
+                    auto known = generations_->find(static_cast<int>(value));
+                    if (value <= 0 || value > 0x7FFFFFFF || known == generations_->end() ||
+                        known->second != generation)
+                        return false;
+                    out = qpdf_.getObject(static_cast<int>(value), static_cast<int>(generation));
+                    return true;
+                }
+            }
+            p_ = after;
+        }
+        out = QPDFObjectHandle::newInteger(negative ? -value : value);
+        return true;
+    }
+
+    bool LiteralString(QPDFObjectHandle& out) {
+        ++p_;
+        std::string text;
+        int open = 1;
+        while (p_ < s_.size()) {
+            const char c = s_[p_++];
+            if (c == '\r') return false;  // line ends in strings are normalised: qpdf's
+            if (c == '(') {
+                ++open;
+            } else if (c == ')') {
+                if (--open == 0) {
+                    out = QPDFObjectHandle::newString(text);
+                    return true;
+                }
+            } else if (c == '\\') {
+                if (p_ >= s_.size()) return false;
+                const char e = s_[p_++];
+                switch (e) {
+                    case 'n': text += '\n'; continue;
+                    case 'r': text += '\r'; continue;
+                    case 't': text += '\t'; continue;
+                    case 'b': text += '\b'; continue;
+                    case 'f': text += '\f'; continue;
+                    case '(': case ')': case '\\': text += e; continue;
+                    default: break;
+                }
+                if (e < '0' || e > '7') return false;
+                int value = e - '0';
+                for (int k = 0; k < 2 && p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '7'; ++k)
+                    value = value * 8 + (s_[p_++] - '0');
+                text += static_cast<char>(value & 0xFF);
+                continue;
+            }
+            text += c;
+        }
+        return false;
+    }
+
+    bool HexString(QPDFObjectHandle& out) {
+        ++p_;
+        std::string text;
+        int high = -1;
+        while (p_ < s_.size()) {
+            const char c = s_[p_++];
+            if (c == '>') {
+                if (high >= 0) return false;  // an odd count of digits
+                out = QPDFObjectHandle::newString(text);
+                return true;
+            }
+            if (IsWhite(c)) continue;
+            const int v = HexValue(c);
+            if (v < 0) return false;
+            if (high < 0) {
+                high = v;
+            } else {
+                text += static_cast<char>(high * 16 + v);
+                high = -1;
+            }
+        }
+        return false;
+    }
+
+    QPDF& qpdf_;
+    std::string_view s_;
+    std::size_t p_ = 0;
+    const std::unordered_map<int, int>* generations_;
+};
+
+PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes) : qpdf_(qpdf), bytes_(bytes) {
+    for (const auto& [og, entry] : qpdf.getXRefTable()) {
+        if (entry.getType() == 1)
+            xref_[og.getObj()] = Entry{og.getGen(), entry.getOffset()};
+        else if (entry.getType() == 2)
+            xref_[og.getObj()] = Entry{og.getGen(), -1};
+        else
+            continue;
+        generations_[og.getObj()] = og.getGen();
+    }
+}
+
+bool PlainObjectReader::Load(QPDFObjGen og) {
+    auto found = xref_.find(og.getObj());
+    if (found == xref_.end() || found->second.generation != og.getGen() || found->second.offset < 0 ||
+        static_cast<unsigned long long>(found->second.offset) >= bytes_.size())
+        return false;
+    const std::string_view text = bytes_.substr(static_cast<std::size_t>(found->second.offset));
+    Parser parser(qpdf_, text, &generations_);
+    long long number = 0, generation = 0;
+    if (!parser.Unsigned(number) || number != og.getObj()) return false;
+    parser.SkipWhite();
+    if (!parser.Unsigned(generation) || generation != og.getGen()) return false;
+    parser.SkipWhite();
+    if (!parser.Keyword("obj")) return false;
+    QPDFObjectHandle value;
+    if (!parser.Value(value, 0) || !value.isDictionary()) return false;
+    parser.SkipWhite();
+    if (!parser.Keyword("endobj")) return false;
+    try {
+        qpdf_.replaceObject(og, value);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes) {
+    std::size_t read = 0;
+    // qpdf counts the offsets of a file with bytes before its header from
+    // the header; such files are qpdf's.
+    if (bytes.substr(0, 5) != "%PDF-") return read;
+    try {
+        PlainObjectReader reader(qpdf, bytes);
+        // What opening the document resolved: the catalog, the page tree
+        // and its pages.
+        std::set<QPDFObjGen> skip;
+        QPDFObjectHandle root = qpdf.getTrailer().getKey("/Root");
+        skip.insert(root.getObjGen());
+        skip.insert(root.getKey("/Pages").getObjGen());
+        const std::vector<QPDFObjectHandle>& pages = qpdf.getAllPages();
+        for (QPDFObjectHandle page : pages) {
+            skip.insert(page.getObjGen());
+            if (page.hasKey("/Parent")) skip.insert(page.getKey("/Parent").getObjGen());
+        }
+        for (QPDFObjectHandle page : pages) {
+            if (!page.hasKey("/Annots")) continue;
+            QPDFObjectHandle annots = page.getKey("/Annots");
+            if (!annots.isArray()) continue;
+            if (annots.isIndirect()) skip.insert(annots.getObjGen());
+            const int count = annots.getArrayNItems();
+            for (int i = 0; i < count; ++i) {
+                QPDFObjectHandle item = annots.getArrayItem(i);
+                if (!item.isIndirect() || !skip.insert(item.getObjGen()).second) continue;
+                if (reader.Load(item.getObjGen())) ++read;
+            }
+        }
+    } catch (...) {
+        // What was read stays read; qpdf reads the rest.
+    }
+    return read;
+}
+
+}  // namespace editor
