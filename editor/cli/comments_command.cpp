@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "annotix/extension_hft.h"
 #include "cli/json.h"
@@ -21,25 +22,30 @@ const char* const kKinds[] = {"Text",      "FreeText",  "Line",     "Square", "C
                               "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
                               "Caret",     "Ink",       "FileAttachment", "Projection"};
 
-std::u16string TextOf(WStr handle) {
+// Valid while the module's result is held.
+std::u16string_view TextOf(WStr handle) {
     const std::u16string* text = handle ? editor::WideStringOf(handle) : nullptr;
-    return text ? *text : std::u16string();
+    return text ? std::u16string_view(*text) : std::u16string_view();
 }
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::u16string ColourText(int32_t colorref) {
-    char hex[8];
+// "#RRGGBB" of a COLORREF, red in the low byte.
+std::string_view ColourText(int32_t colorref, char (&hex)[7]) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     const uint32_t c = static_cast<uint32_t>(colorref);
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return Ascii(hex);
+    hex[0] = '#';
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t channel = (c >> (8 * i)) & 0xFF;
+        hex[1 + 2 * i] = kDigits[channel >> 4];
+        hex[2 + 2 * i] = kDigits[channel & 0xF];
+    }
+    return std::string_view(hex, sizeof hex);
 }
 
 void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth) {
     json.BeginObject();
     json.Integer("page", c.pageIndex + 1);
     json.Text("pageLabel", TextOf(c.pageLabel));
-    json.Text("kind", Ascii(c.type >= 0 && c.type < 16 ? kKinds[c.type] : "Unknown"));
+    json.Text("kind", std::string_view(c.type >= 0 && c.type < 16 ? kKinds[c.type] : "Unknown"));
     json.Text("subtype", TextOf(c.subtypeName));
     json.Text("author", TextOf(c.author));
     json.Text("subject", TextOf(c.subject));
@@ -53,7 +59,8 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
         json.BeginArray("rect").Number(c.rect[0]).Number(c.rect[3]).Number(c.rect[1]).Number(c.rect[2]).EndArray();
         json.Integer("rotation", c.rotation);
     }
-    json.Text("textColor", ColourText(c.textColor));
+    char hex[7];
+    json.Text("textColor", ColourText(c.textColor, hex));
     json.Bool("locked", TextOf(c.lockState) == u"Locked");
     json.Bool("checked", TextOf(c.checkState) == u"Checked");
     json.Bool("attachments", TextOf(c.attachments) == u"Yes");
@@ -120,18 +127,27 @@ int RunComments(const Arguments& args) {
         return kExitModule;
     }
 
+    // Lines are gathered and written in large pieces.
+    constexpr std::size_t kFlushSize = 1 << 16;
+    std::string out;
+    out.reserve(2 * kFlushSize);
+    const auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
     DocumentComments* all = get(editor::ToHandle(session.Document()->Pdf()));
     for (int32_t p = 0; all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
         if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
         for (int32_t i = 0; i < page.comments->count; ++i) {
             if (!page.comments->items[i]) continue;
-            JsonLine json;
+            JsonLine json(out);
             WriteComment(json, *page.comments->items[i], true, 0);
-            std::fwrite(json.str().data(), 1, json.str().size(), stdout);
-            std::fputc('\n', stdout);
+            json.EndLine();
+            if (out.size() >= kFlushSize) flush();
         }
     }
+    flush();
     release(all);
     std::fflush(stdout);
     session.ShowNewWarnings();

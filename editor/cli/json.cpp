@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "text/unicode.h"
 
@@ -43,6 +42,12 @@ JsonLine& JsonLine::EndArray() {
     return *this;
 }
 
+JsonLine& JsonLine::EndLine() {
+    out_ += '\n';
+    needComma_ = false;
+    return *this;
+}
+
 JsonLine& JsonLine::Key(std::string_view key) {
     Separate();
     WriteString(key);
@@ -53,6 +58,13 @@ JsonLine& JsonLine::Key(std::string_view key) {
 JsonLine& JsonLine::Text(std::string_view key, std::u16string_view value) {
     Key(key);
     WriteString(value);
+    needComma_ = true;
+    return *this;
+}
+
+JsonLine& JsonLine::Text(std::string_view key, std::string_view utf8) {
+    Key(key);
+    WriteString(utf8);
     needComma_ = true;
     return *this;
 }
@@ -80,7 +92,9 @@ JsonLine& JsonLine::Number(double value) {
 
 JsonLine& JsonLine::Integer(std::string_view key, long long value) {
     Key(key);
-    out_ += std::to_string(value);
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, ec == std::errc() ? end : buffer);
     needComma_ = true;
     return *this;
 }
@@ -92,23 +106,52 @@ JsonLine& JsonLine::Bool(std::string_view key, bool value) {
     return *this;
 }
 
+void JsonLine::WriteChar(unsigned char c) {
+    if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(c);
+    } else if (c < 0x20) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out_.append(escape, sizeof escape);
+    } else {
+        out_ += static_cast<char>(c);
+    }
+}
+
 void JsonLine::WriteString(std::string_view utf8) {
     out_ += '"';
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out_ += '\\';
-            out_ += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out_ += escape;
-        } else {
-            out_ += static_cast<char>(c);
-        }
-    }
+    for (unsigned char c : utf8) WriteChar(c);
     out_ += '"';
 }
 
-void JsonLine::WriteString(std::u16string_view utf16) { WriteString(std::string_view(editor::Utf16ToUtf8(utf16))); }
+void JsonLine::WriteString(std::u16string_view utf16) {
+    out_ += '"';
+    for (std::size_t i = 0; i < utf16.size();) {
+        // Plain ASCII, the most of most texts, is copied as it is.
+        std::size_t plain = i;
+        while (plain < utf16.size() && utf16[plain] >= 0x20 && utf16[plain] < 0x80 && utf16[plain] != u'"' &&
+               utf16[plain] != u'\\')
+            ++plain;
+        if (plain > i) {
+            const std::size_t at = out_.size();
+            out_.resize(at + (plain - i));
+            for (char* to = out_.data() + at; i < plain; ++i) *to++ = static_cast<char>(utf16[i]);
+            continue;
+        }
+        if (utf16[i] < 0x80) {
+            WriteChar(static_cast<unsigned char>(utf16[i++]));
+            continue;
+        }
+        // A run without ASCII (so never half a surrogate pair) goes through
+        // the editor's conversion, which decides what unpaired surrogates
+        // become; its bytes are all 0x80 or above and need no escape.
+        std::size_t end = i;
+        while (end < utf16.size() && utf16[end] >= 0x80) ++end;
+        out_ += editor::Utf16ToUtf8(utf16.substr(i, end - i));
+        i = end;
+    }
+    out_ += '"';
+}
 
 }  // namespace cli

@@ -80,9 +80,27 @@ void SplitLabelLine(CommentRecord* record, Annot annot) {
     }
 }
 
-void ComputeRect(CommentRecord* record, PDObj dict) {
+// `text` is any host string, reused for every read: a new host string for
+// each field would cost a registration and a release on the host's side.
+std::u16string ReadText(ScopedWStr& text, PDObj dict, const char* key, bool isDate) {
+    host::WStrClear(text.get());
+    host::DictGetText(dict, key, text.out());
+    const char16_t* chars = host::WStrGetChars(text.get());
+    // Only a text that reads as "" can be empty; one that starts with a
+    // zero is not.
+    if (!(chars && *chars) && host::WStrIsEmpty(text.get())) return {};
+    const std::u16string value = chars ? chars : u"";
+    return isDate ? PdfDateToDisplay(value) : value;
+}
+
+std::u16string ReadLayerName(ScopedWStr& text, PDObj dict) {
+    if (!host::DictKeyExists(dict, "OC")) return {};
+    PDObj oc = host::ObjGetDict(host::DictGetElement(dict, "OC"));
+    return oc ? ReadText(text, oc, "Name", false) : std::u16string();
+}
+
+void ComputeRect(CommentRecord* record, PDObj dict, const FloatRect& stored) {
     const int32_t angle = GetAnnotRotation(dict);
-    const FloatRect stored = ReadRect(dict, "Rect");
     if (angle == 0) {
         record->rect[0] = stored.left;
         record->rect[1] = stored.right;
@@ -105,21 +123,22 @@ void ComputeRect(CommentRecord* record, PDObj dict) {
     record->rect[3] = box.bottom;
 }
 
-void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, PageObj page, int32_t pageIndex,
-                   const std::u16string& pageLabel) {
+// `rect`: the annotation's /Rect when it has been read.
+void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeometry& page, const FloatRect* rect,
+                   int32_t pageIndex, const std::u16string& pageLabel, ScopedWStr& text) {
     record->pageIndex = pageIndex;
     record->pageLabel = pageLabel;
-    record->creationDate = ReadTextField(dict, "CreationDate", true);
-    record->label = ReadTextField(dict, "Label", false);
+    record->creationDate = ReadText(text, dict, "CreationDate", true);
+    record->label = ReadText(text, dict, "Label", false);
     SplitLabelLine(record, annot);
-    record->layerName = GetLayerName(dict);
+    record->layerName = ReadLayerName(text, dict);
     record->attachments = host::DictKeyExists(dict, "Attachments") ? u"Yes" : u"No";
     // Bit 8 of /F: the annotation is locked.
     record->lockState = (host::DictGetIntegerOr(dict, "F", 0) & 0x80) ? u"Locked" : u"Unlocked";
     record->numCounts = host::DictGetIntegerOr(dict, "NumCounts", 0);
-    ReadSlopeAndRiseDrop(record, dict);
+    ReadSlopeAndRiseDrop(record, dict, text);
     record->checkState = HasMarkedReply(annot) ? u"Checked" : u"Unchecked";
-    ComputePositionBox(record, page, dict);
+    ComputePositionBox(record, page, dict, rect);
 }
 
 void RemoveFrom(CommentList& list, const CommentRecord* record, INT_PTR from = 0) {
@@ -353,10 +372,7 @@ FloatRect GetRotatedAnnotBox(PDObj dict) {
 
 std::u16string ReadTextField(PDObj dict, const char* key, bool isDate) {
     auto text = ScopedWStr::New();
-    host::WStrClear(text.get());
-    host::DictGetText(dict, key, text.out());
-    if (host::WStrIsEmpty(text.get())) return {};
-    return isDate ? PdfDateToDisplay(text.Text()) : text.Text();
+    return ReadText(text, dict, key, isDate);
 }
 
 int32_t GetTextColor(PDObj dict) {
@@ -376,9 +392,8 @@ int32_t GetTextColor(PDObj dict) {
 }
 
 std::u16string GetLayerName(PDObj dict) {
-    if (!host::DictKeyExists(dict, "OC")) return {};
-    PDObj oc = host::ObjGetDict(host::DictGetElement(dict, "OC"));
-    return oc ? ReadTextField(oc, "Name", false) : std::u16string();
+    auto text = ScopedWStr::New();
+    return ReadLayerName(text, dict);
 }
 
 bool IsDimensionMeasure(Annot annot) {
@@ -389,19 +404,35 @@ bool IsDimensionMeasure(Annot annot) {
     return false;
 }
 
+namespace {
+
+bool IsCheckMark(PDObj dict) {
+    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
+           NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked");
+}
+
+}  // namespace
+
 bool HasMarkedReply(Annot annot) {
+    PDObj dict = annot ? host::AnnotGetDict(annot) : nullptr;
+    if (!dict) return false;
+    if (IsCheckMark(dict)) return true;
+    // Most comments have no reply: nothing more to allocate for them.
+    const int32_t replies = host::AnnotCountReplies(annot);
+    if (replies <= 0) return false;
+
     // Depth first without recursion; a reply that answers itself through
     // others is looked at once.
-    std::vector<Annot> pending{annot};
-    std::unordered_set<PDObj> seen;
+    std::vector<Annot> pending;
+    for (int32_t i = replies - 1; i >= 0; --i)
+        if (Annot reply = host::AnnotGetReply(annot, i)) pending.push_back(reply);
+    std::unordered_set<PDObj> seen{dict};
     while (!pending.empty()) {
         Annot current = pending.back();
         pending.pop_back();
-        PDObj dict = current ? host::AnnotGetDict(current) : nullptr;
+        dict = current ? host::AnnotGetDict(current) : nullptr;
         if (!dict || !seen.insert(dict).second) continue;
-        if (host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
-            NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked"))
-            return true;
+        if (IsCheckMark(dict)) return true;
         for (int32_t i = host::AnnotCountReplies(current) - 1; i >= 0; --i)
             if (Annot reply = host::AnnotGetReply(current, i)) pending.push_back(reply);
     }
@@ -419,25 +450,25 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
     const int32_t count = host::AnnotListCount(annots);
 
     PageCollector collector(out);
-    bool labelRead = false;
+    auto text = ScopedWStr::New();
+    bool pageRead = false;
     std::u16string pageLabel;
+    PageGeometry geometry;
     for (int32_t i = 0; i < count; ++i) {
         Annot annot = host::AnnotListGet(annots, i);
         if (!annot) continue;
         auto subtype = ScopedBStr::New();
         host::AnnotGetSubtype(annot, subtype.out());
-        auto subtypeWide = ScopedWStr::New();
-        host::WStrFromBStr(subtype.get(), subtypeWide.out());
         const CommentType type =
             CommentTypeFromSubtype(host::BStrGetText(subtype.get()), host::BStrGetLength(subtype.get()));
         if (type == kCommentNone) continue;
 
         PDObj dict = host::AnnotGetDict(annot);
-        auto stateModel = ScopedWStr::New();
-        host::DictGetText(dict, "StateModel", stateModel.out());
+        host::WStrClear(text.get());
+        host::DictGetText(dict, "StateModel", text.out());
         // Check marks count only through the checkState of what they answer.
-        if (host::WStrCompare(stateModel.get(), u"Marked") == 0) continue;
-        const bool isReview = stateModel.Text() == u"Review";
+        if (host::WStrCompare(text.get(), u"Marked") == 0) continue;
+        const bool isReview = text.Text() == u"Review";
 
         CommentRecord* record = collector.Find(dict);
         const bool isNew = record == nullptr;
@@ -445,24 +476,29 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
 
         record->annotDict = dict;
         record->type = type;
-        record->subtypeName = subtypeWide.Text();
-        record->author = ReadTextField(dict, "T", false);
-        record->subject = ReadTextField(dict, "Subj", false);
-        record->contents = ReadTextField(dict, "Contents", false);
-        record->modDate = ReadTextField(dict, "M", true);
+        // The subtype matched the name of its kind byte for byte.
+        record->subtypeName = kCommentTypeNames[type];
+        record->author = ReadText(text, dict, "T", false);
+        record->subject = ReadText(text, dict, "Subj", false);
+        record->contents = ReadText(text, dict, "Contents", false);
+        record->modDate = ReadText(text, dict, "M", true);
         record->textColor = GetTextColor(dict);
         record->annotIndex = i;
+        PDObj parentDict = host::DictGetDict(dict, "IRT");
+        // Top-level comments need /Rect in any case; it is read once.
+        FloatRect rect{};
+        if (!parentDict) rect = ReadRect(dict, "Rect");
         if (forCsv) {
-            if (!labelRead) {
+            if (!pageRead) {
                 pageLabel = PageLabel(doc, pageIndex);
-                labelRead = true;
+                geometry = ReadPageGeometry(page);
+                pageRead = true;
             }
-            FillCsvFields(record, annot, dict, page, pageIndex, pageLabel);
+            FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text);
         }
 
-        PDObj parentDict = host::DictGetDict(dict, "IRT");
         if (!parentDict) {
-            ComputeRect(record, dict);
+            ComputeRect(record, dict, rect);
             if (isNew) collector.AddTopLevel(record);
             continue;
         }

@@ -9,6 +9,10 @@ CommentRecord* NewCommentRecord() { return new CommentRecord(); }
 
 void FreeCommentRecord(CommentRecord* record) {
     if (!record) return;
+    if (record->replies.IsEmpty() && record->reviewStates.IsEmpty()) {
+        delete record;
+        return;
+    }
     // A record reached twice (a list that holds it twice, or a tree that was
     // linked into a loop) is still freed once.
     std::unordered_set<CommentRecord*> seen;

@@ -1,6 +1,6 @@
 #include "model/date_text.h"
 
-#include <cwchar>
+#include <initializer_list>
 
 #include "host/host_ops.h"
 
@@ -9,15 +9,31 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-template <class... Args>
-std::u16string Format(const wchar_t* format, Args... args) {
-    // Integer conversions of swprintf do not depend on the locale.
-    wchar_t buffer[128];
-    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
-    if (n <= 0) return {};
+// `pattern` is literal text in which "%N" stands for the next value as
+// printf's "%0Nd" ("%0": "%d"). Written by hand because dates are made for
+// every comment, and the digits must not depend on the locale.
+std::u16string Format(const char* pattern, std::initializer_list<int> values) {
     std::u16string out;
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(buffer[i]));
+    out.reserve(32);
+    const int* value = values.begin();
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') {
+            out += static_cast<char16_t>(*p);
+            continue;
+        }
+        const int width = *++p - '0';
+        const long long v = *value++;
+        unsigned long long magnitude = static_cast<unsigned long long>(v < 0 ? -v : v);
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (v < 0) out += u'-';
+        for (int pad = width - n - (v < 0 ? 1 : 0); pad > 0; --pad) out += u'0';
+        while (n) out += static_cast<char16_t>(digits[--n]);
+    }
     return out;
 }
 
@@ -59,20 +75,19 @@ std::u16string FormatDisplayDate(int year, int month, int day, int hour, int min
     case 49008:
     case 49019:
     case 49033:
-        if (hour < 12)
-            return Format(L"%04d-%02d-%02d %02d:%02d:%02d am", year, month, day, hour, minute, second);
-        return Format(L"%04d-%02d-%02d %02d:%02d:%02d pm", year, month, day, hour - 12, minute, second);
+        if (hour < 12) return Format("%4-%2-%2 %2:%2:%2 am", {year, month, day, hour, minute, second});
+        return Format("%4-%2-%2 %2:%2:%2 pm", {year, month, day, hour - 12, minute, second});
     case 49010:
-        return Format(L"%d:%02d:%02d %d-%d-%04d", hour, minute, second, day, month, year);
+        return Format("%0:%2:%2 %0-%0-%4", {hour, minute, second, day, month, year});
     case 49014:
     case 49016:
-        return Format(L"%02d-%02d-%04d %02d:%02d:%02d ", day, month, year, hour, minute, second);
+        return Format("%2-%2-%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
     case 49018:
-        return Format(L"%02d/%02d/%04d %02d:%02d:%02d ", day, month, year, hour, minute, second);
+        return Format("%2/%2/%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
     case 49037:
-        return Format(L"%d/%d/%04d %d:%02d:%02d", day, month, year, hour, minute, second);
+        return Format("%0/%0/%4 %0:%2:%2", {day, month, year, hour, minute, second});
     default:
-        return Format(L"%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        return Format("%4-%2-%2 %2:%2:%2", {year, month, day, hour, minute, second});
     }
 }
 

@@ -96,7 +96,7 @@ void FindRiseDropText(XmlNode node, std::u16string* slopeOut, std::u16string* ri
     SearchXml(node, slopeOut, riseDropOut, 0);
 }
 
-void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict) {
+void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict, host::ScopedWStr& text) {
     if (!record || !dict) return;
     record->riseDropText.clear();
     record->slopeText.clear();
@@ -112,11 +112,11 @@ void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict) {
         }
     }
 
-    auto richText = host::ScopedWStr::New();
-    host::DictGetText(dict, "RC", richText.out());
-    if (host::WStrIsEmpty(richText.get())) return;
+    host::WStrClear(text.get());
+    host::DictGetText(dict, "RC", text.out());
+    if (host::WStrIsEmpty(text.get())) return;
     auto bytes = host::ScopedBStr::New();
-    host::WStrToBStr(richText.get(), bytes.out());
+    host::WStrToBStr(text.get(), bytes.out());
     XmlNode root = host::XmlParse(host::BStrGetChars(bytes.get()), host::BStrGetLength(bytes.get()), 0, nullptr);
     if (!root) return;
     auto tag = host::ScopedBStr::New();
@@ -131,20 +131,31 @@ void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict) {
             FindRiseDropText(child, &slopeInText, &record->riseDropText);
 }
 
-void ComputePositionBox(CommentRecord* record, PageObj page, PDObj dict) {
-    if (!record || !page || !dict) return;
+PageGeometry ReadPageGeometry(PageObj page) {
+    PageGeometry geometry;
+    geometry.page = page;
+    if (!page) return geometry;
+    host::PageObjGetDisplayMatrix(&geometry.display, page);
+    geometry.width = host::PageObjGetWidth(page);
+    geometry.height = host::PageObjGetHeight(page);
+    return geometry;
+}
+
+void ComputePositionBox(CommentRecord* record, const PageGeometry& page, PDObj dict, const FloatRect* rect) {
+    if (!record || !page.page || !dict) return;
+    const auto readRect = [&] { return rect ? *rect : ReadRect(dict, "Rect"); };
     Point p1, p2;
     switch (record->type) {
     case kCommentText:
     case kCommentFileAttachment:
         if (host::DictKeyExists(dict, "Rect")) {
-            const FloatRect r = ReadRect(dict, "Rect");
+            const FloatRect r = readRect();
             p1 = {r.left, r.bottom};
             p2 = {r.right, r.top};
         }
         break;
     case kCommentFreeText: {
-        const FloatRect r = ReadRect(dict, "Rect");
+        const FloatRect r = readRect();
         if (host::DictKeyExists(dict, "IT") && host::DictKeyExists(dict, "RD")) {
             float rd[4];
             ReadInsets(dict, rd);
@@ -172,7 +183,7 @@ void ComputePositionBox(CommentRecord* record, PageObj page, PDObj dict) {
     case kCommentUnderline:
     case kCommentStrikeOut:
     case kCommentStamp: {
-        const FloatRect r = Normalized(ReadRect(dict, "Rect"));
+        const FloatRect r = Normalized(readRect());
         p1 = {r.left, r.top};
         p2 = {r.right, r.bottom};
         break;
@@ -184,7 +195,7 @@ void ComputePositionBox(CommentRecord* record, PageObj page, PDObj dict) {
                 record->hasPosition = false;
                 return;
             }
-            const FloatRect r = ReadRect(dict, "Rect");
+            const FloatRect r = readRect();
             p1 = {(r.left + r.right) * 0.5f, (r.bottom + r.top) * 0.5f};
         } else if (PDObj vertices = host::DictGetArray(dict, "Vertices")) {
             const int32_t count = host::ArrayGetCount(vertices);
@@ -225,12 +236,10 @@ void ComputePositionBox(CommentRecord* record, PageObj page, PDObj dict) {
         break;
     }
 
-    Matrix m{1, 0, 0, 1, 0, 0};
-    host::PageObjGetDisplayMatrix(&m, page);
-    const float w = host::PageObjGetWidth(page);
-    const float h = host::PageObjGetHeight(page);
-    host::MatrixTransformPoint(&m, p1.x, p1.y, &p1.x, &p1.y);
-    host::MatrixTransformPoint(&m, p2.x, p2.y, &p2.x, &p2.y);
+    const float w = page.width;
+    const float h = page.height;
+    host::MatrixTransformPoint(&page.display, p1.x, p1.y, &p1.x, &p1.y);
+    host::MatrixTransformPoint(&page.display, p2.x, p2.y, &p2.x, &p2.y);
     const float widthCm = ConvertUnits(w, kUnitPoints, kUnitCentimetres);
     const float heightCm = ConvertUnits(h, kUnitPoints, kUnitCentimetres);
     record->positionBox[0] = p1.x / w * widthCm;

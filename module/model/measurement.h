@@ -6,6 +6,7 @@
 #include <string>
 
 #include "annotix/host_types.h"
+#include "host/host_strings.h"
 #include "model/comment_record.h"
 
 namespace annotix {
@@ -19,11 +20,23 @@ enum LengthUnit : int32_t {
 };
 
 // Fills riseDrop, slopeText and riseDropText. Nothing for null arguments.
-void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict);
+// `text` is a host string to read into; what it holds is overwritten.
+void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict, host::ScopedWStr& text);
+
+// What the position of a comment needs of its page, read once per page.
+struct PageGeometry {
+    PageObj page = nullptr;
+    Matrix display{1, 0, 0, 1, 0, 0};
+    float width = 0;
+    float height = 0;
+};
+
+PageGeometry ReadPageGeometry(PageObj page);
 
 // Fills positionBox, or clears hasPosition for a count measurement of
-// fewer than two counts. Nothing for null arguments.
-void ComputePositionBox(CommentRecord* record, PageObj page, PDObj dict);
+// fewer than two counts. Nothing for null arguments or a page without a
+// handle. `rect` is the annotation's /Rect when the caller has read it.
+void ComputePositionBox(CommentRecord* record, const PageGeometry& page, PDObj dict, const FloatRect* rect);
 
 // 0 for an unknown fromUnit; an unknown toUnit leaves the value in inches.
 float ConvertUnits(float value, int fromUnit, int toUnit);
