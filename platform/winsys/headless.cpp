@@ -85,14 +85,8 @@ Point Middle(Window* w) {
 
 std::u16string Target::Describe() const {
   if (!name.empty()) return u"\"" + name + u"\"";
-  return u"#" + [](uint32_t v) {
-    std::u16string s;
-    do {
-      s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
-      v /= 10;
-    } while (v != 0);
-    return s;
-  }(id);
+  const std::string digits = std::to_string(id);
+  return u"#" + std::u16string(digits.begin(), digits.end());
 }
 
 Script& Script::Click(Target t) {
