@@ -181,6 +181,9 @@ std::filesystem::path Application::TempFolder() {
         if (base.empty()) return {};
         std::string pattern = (base / ("run-" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr && IsPrivateDirectory(pattern, ::getuid())) tempFolder_ = pattern;
+        // However the run ends, its folder goes with it.
+        static const bool removedAtExit = std::atexit([] { Application::Instance().RemoveTempFolder(); }) == 0;
+        (void)removedAtExit;
     }
     return tempFolder_;
 }

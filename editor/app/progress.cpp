@@ -278,4 +278,6 @@ void RegisterProgressOps(Registry& registry) {
     ANNOTIX_SERVE(registry, ProgressSetState);
 }
 
+int InterruptsReceived() { return static_cast<int>(g_interrupts); }
+
 }  // namespace editor

@@ -68,6 +68,9 @@ private:
 };
 
 std::size_t LiveProgressBars();
+
+// How many times Ctrl-C cancelled the bars so far in this process.
+int InterruptsReceived();
 // Destroys every bar a module left (the editor's reset).
 void ReleaseProgressBars();
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "app/progress.h"
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
@@ -183,6 +184,7 @@ int RunSummarize(const Arguments& givenArgs) {
 
     editor::ViewDocument* source = session.Document();
     const std::size_t documentsBefore = session.App().Documents().size();
+    const int interruptsBefore = editor::InterruptsReceived();
     const bool clicked = RunDialogCommand(session, flags, std::move(script), {std::begin(kSummaryButtons),
                                                                              std::end(kSummaryButtons)});
     if (!clicked) {
@@ -203,7 +205,8 @@ int RunSummarize(const Arguments& givenArgs) {
         if (documents[i].get() != source) summary = documents[i].get();
     if (summary == nullptr) {
         if (outcome.messageBefore) return kExitNoComments;
-        Error("the summary could not be built");
+        Error(editor::InterruptsReceived() != interruptsBefore ? "cancelled; nothing was written"
+                                                                : "the summary could not be built");
         return kExitSummary;
     }
 
