@@ -84,6 +84,17 @@ TEST_F(SummarizeCommand, DefaultsNameStandardOutputAndTheFirstUseChoices) {
     EXPECT_EQ(run.out, ReadFile(dir_ / "one.pdf")) << "--defaults changed the remembered choices";
 }
 
+TEST_F(SummarizeCommand, NumbersTheDialogClampsAreClampedAsItDoes) {
+    Outcome run = Annotix({"summarize", sample_.string(), "-o", (dir_ / "c.pdf").string(), "--layout",
+                           "connectors-separate", "--line-opacity", "250", "--pages", "2-99"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string prefs = ReadFile(dir_ / "config" / "preferences.ini");
+    EXPECT_NE(prefs.find("LineOpacity=100"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("IncludePages=2"), std::string::npos) << prefs;
+    // Pages 2 to 5 of the sample, each with its page of comments.
+    EXPECT_NE(Capture("pdfinfo " + Quoted(dir_ / "c.pdf")).find("Pages:           8"), std::string::npos);
+}
+
 TEST_F(SummarizeCommand, NoCommentsInTheRangeIsTheDialogsMessage) {
     Outcome run = Annotix({"summarize", sample_.string(), "--pages", "4-4", "-o", (dir_ / "none.pdf").string()});
     EXPECT_EQ(run.status, 8);
