@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
+#include "app/sibling_modules.h"
 #include "cli/json.h"
 #include "cli/session.h"
 #include "pdf/pdf_handles.h"
@@ -41,10 +44,45 @@ std::string_view ColourText(int32_t colorref, char (&hex)[7]) {
     return std::string_view(hex, sizeof hex);
 }
 
-void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth) {
+// Labels of pages as the editor's page-label module gives them: the
+// module's records carry them only for its CSV export.
+class PageLabels {
+public:
+    PageLabels(editor::Application& app, PDDoc doc) : doc_(doc) {
+        using namespace annotix_sdk;
+        const editor::SiblingModule* sibling = editor::FindSiblingModule(kDocProcessModuleName);
+        if (sibling != nullptr && app.FindModule(kDocProcessModuleName) == nullptr)
+            app.LoadModule(sibling->plugInMain, sibling->sdkVersion, sibling->internalName);
+        if (editor::HftTable* table = app.Hfts().Find(kDocProcessHftName, kDocProcessHftVersion))
+            label_ = reinterpret_cast<DocProcessGetPageLabelProc>(table->Get(kDocProcessEntryPageLabel));
+    }
+    ~PageLabels() { editor::FreeWideString(text_); }
+    PageLabels(const PageLabels&) = delete;
+    PageLabels& operator=(const PageLabels&) = delete;
+
+    std::u16string_view Of(int32_t pageIndex) {
+        auto known = labels_.find(pageIndex);
+        if (known != labels_.end()) return known->second;
+        std::u16string label;
+        if (label_ != nullptr) {
+            label_(doc_, pageIndex, &text_);
+            label = std::u16string(TextOf(text_));
+        }
+        return labels_.emplace(pageIndex, std::move(label)).first->second;
+    }
+
+private:
+    PDDoc doc_;
+    DocProcessGetPageLabelProc label_ = nullptr;
+    WStr text_ = nullptr;
+    std::unordered_map<int32_t, std::u16string> labels_;
+};
+
+void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth, PageLabels& labels) {
     json.BeginObject();
     json.Integer("page", c.pageIndex + 1);
-    json.Text("pageLabel", TextOf(c.pageLabel));
+    const std::u16string_view label = TextOf(c.pageLabel);
+    json.Text("pageLabel", label.empty() ? labels.Of(c.pageIndex) : label);
     json.Text("kind", std::string_view(c.type >= 0 && c.type < 16 ? kKinds[c.type] : "Unknown"));
     json.Text("subtype", TextOf(c.subtypeName));
     json.Text("author", TextOf(c.author));
@@ -77,7 +115,7 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
         json.BeginArray(key);
         if (depth < kMaxDepth)
             for (int32_t i = 0; items && i < count; ++i)
-                if (items[i]) WriteComment(json, *items[i], false, depth + 1);
+                if (items[i]) WriteComment(json, *items[i], false, depth + 1, labels);
         json.EndArray();
     };
     writeList("replies", c.replies, c.replyCount);
@@ -136,13 +174,14 @@ int RunComments(const Arguments& args) {
         out.clear();
     };
     DocumentComments* all = get(editor::ToHandle(session.Document()->Pdf()));
+    PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     for (int32_t p = 0; all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
         if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
         for (int32_t i = 0; i < page.comments->count; ++i) {
             if (!page.comments->items[i]) continue;
             JsonLine json(out);
-            WriteComment(json, *page.comments->items[i], true, 0);
+            WriteComment(json, *page.comments->items[i], true, 0, labels);
             json.EndLine();
             if (out.size() >= kFlushSize) flush();
         }

@@ -116,6 +116,10 @@ TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
         EXPECT_NE(first.find(part), std::string::npos) << part;
     EXPECT_NE(run.out.find(R"("label":"Length","layer":"")"), std::string::npos);
     EXPECT_NE(run.out.find(R"("slope":"0.25/12 Pitch")"), std::string::npos);
+    // Page labels come from the document's /PageLabels (i, ii, 1, 2, 3), also for replies.
+    EXPECT_NE(first.find(R"("page":1,"pageLabel":"i")"), std::string::npos);
+    EXPECT_NE(run.out.find(R"("page":5,"pageLabel":"3")"), std::string::npos);
+    EXPECT_EQ(run.out.find(R"("pageLabel":"")"), std::string::npos);
 
     run = Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "2-2"});
     ASSERT_EQ(run.status, 0) << run.err;
