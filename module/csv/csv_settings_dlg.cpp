@@ -9,6 +9,7 @@
 
 #include "csv/csv_export.h"
 #include "host/host_strings.h"
+#include "host/view_pages.h"
 #include "model/comment_type.h"
 #include "uilib/ui_language.h"
 #include "win32/shlobj.h"
@@ -128,16 +129,6 @@ void StyleList(Wexel::TreeView* list) {
     list->SetStyle(kListStyle);
     list->SetItemHeight(Scaled(20));
     if (!HighContrast()) list->SetSelectionColors(kSelectionText, kSelectionBackground);
-}
-
-// Zero-based indices of the first and last page the document's view shows;
-// unchanged when it shows none.
-void GetPageRangeOfView(ViewDoc doc, int32_t& first, int32_t& last) {
-    PageView view = host::ViewDocGetPageView(doc);
-    const int32_t count = view ? host::PageViewCountVisible(view) : 0;
-    if (count <= 0) return;
-    first = host::PageGetIndex(host::PageViewGetVisible(view, 0));
-    last = host::PageGetIndex(host::PageViewGetVisible(view, count - 1));
 }
 
 }  // namespace
@@ -327,7 +318,7 @@ bool CsvSettingsDlg::GatherCsvOptions(SummaryOptions& options) {
             options.lastPage = pageCount_ - 1;
             break;
         case kIncludeVisible:
-            GetPageRangeOfView(doc, options.firstPage, options.lastPage);
+            GetPageRangeOfView(doc, &options.firstPage, &options.lastPage);
             break;
         case kIncludeFromTo: {
             const int32_t a = PageNumber(fromList_), b = PageNumber(toList_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host_strings.h"
+#include "host/view_pages.h"
 #include "plugin/entry_points.h"
 #include "plugin/module_state.h"
 #include "plugin/print_summary.h"
@@ -132,15 +133,6 @@ void StoreUsageEvent(ViewDoc view, int32_t pageCount, int32_t first, int32_t las
 }
 
 }  // namespace
-
-void GetPageRangeOfView(ViewDoc view, int32_t* first, int32_t* last) {
-    PageView pageView = host::ViewDocGetPageView(view);
-    if (!pageView) return;
-    const int32_t shown = host::PageViewCountVisible(pageView);
-    if (shown < 1) return;
-    *first = host::PageGetIndex(host::PageViewGetVisible(pageView, 0));
-    *last = host::PageGetIndex(host::PageViewGetVisible(pageView, shown - 1));
-}
 
 HBITMAP LoadScaledBitmap(UINT id) {
     HBITMAP original = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));

@@ -38,10 +38,6 @@ enum SettingsControl : UINT {
 
 inline constexpr UINT kSettingsTemplate = 8006;
 
-// Finds the shown pages of the document's page view: first and last become
-// their zero-based indices; both stay as they are without a view or pages.
-void GetPageRangeOfView(ViewDoc view, int32_t* first, int32_t* last);
-
 // Bitmap `id` of the module scaled by the screen's pixels per inch over 96;
 // null when the module has no such bitmap.
 HBITMAP LoadScaledBitmap(UINT id);
