@@ -17,11 +17,13 @@ HftManager::HftManager(const Registry& registry) : registry_(registry), record_{
 
 uint64_t HftManager::IssuePluginId() {
     uint64_t id = ++nextId_;
-    issued_.insert(id);
+    issued_.push_back(id);
     return id;
 }
 
-void HftManager::RevokePluginId(uint64_t id) { issued_.erase(id); }
+void HftManager::RevokePluginId(uint64_t id) {
+    issued_.erase(std::remove(issued_.begin(), issued_.end(), id), issued_.end());
+}
 
 HostProc HftManager::Lookup(int32_t table, int32_t entry, uint64_t pluginId) const {
     if (!IsIssued(pluginId)) return nullptr;

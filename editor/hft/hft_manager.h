@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "annotix/handshake.h"
 #include "hft/registry.h"
@@ -21,7 +22,9 @@ public:
 
     uint64_t IssuePluginId();
     void RevokePluginId(uint64_t id);
-    bool IsIssued(uint64_t id) const { return issued_.count(id) != 0; }
+    bool IsIssued(uint64_t id) const {
+        return id != 0 && std::find(issued_.begin(), issued_.end(), id) != issued_.end();
+    }
 
     // What a module gets for (table, entry): null for an id never issued
     // (or revoked) and for operations the editor does not serve.
@@ -33,7 +36,7 @@ private:
 
     const Registry& registry_;
     HFTManager record_;
-    std::set<uint64_t> issued_;
+    std::vector<uint64_t> issued_;  // a few modules: a scan beats a tree
     uint64_t nextId_;
 };
 

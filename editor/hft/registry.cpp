@@ -12,12 +12,21 @@ void Registry::Serve(int32_t table, int32_t entry, const char* name, HostProc pr
     if (!inserted)
         throw std::logic_error(std::string("host operation ") + name + " clashes with " +
                                it->second.name);
-    index_.emplace(Key(table, entry), proc);
+    if (table < 0 || table >= kMaxTable || entry < 0 || entry >= kMaxEntry) {
+        ops_.erase(it);
+        throw std::logic_error(std::string("host operation ") + name + " lies outside the tables");
+    }
+    const auto t = static_cast<std::size_t>(table), e = static_cast<std::size_t>(entry);
+    if (index_.size() <= t) index_.resize(t + 1);
+    if (index_[t].size() <= e) index_[t].resize(e + 1, nullptr);
+    index_[t][e] = proc;
 }
 
 HostProc Registry::Find(int32_t table, int32_t entry) const {
-    auto it = index_.find(Key(table, entry));
-    return it == index_.end() ? nullptr : it->second;
+    const auto t = static_cast<std::size_t>(table), e = static_cast<std::size_t>(entry);
+    // Negative numbers wrap to sizes no table has.
+    if (t >= index_.size() || e >= index_[t].size()) return nullptr;
+    return index_[t][e];
 }
 
 std::vector<annotix_sdk::HostOpInfo> Registry::Served() const {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,13 +28,14 @@ private:
         const char* name;
         HostProc proc;
     };
-    static uint64_t Key(int32_t table, int32_t entry) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(table)) << 32) | static_cast<uint32_t>(entry);
-    }
+    // Tables and entries are small numbers: one slot per entry of each
+    // table, so a look-up is two index operations.
+    static constexpr int32_t kMaxTable = 4096;
+    static constexpr int32_t kMaxEntry = 4096;
 
     std::map<std::pair<int32_t, int32_t>, Op> ops_;
     // Every host call of a module looks its operation up here.
-    std::unordered_map<uint64_t, HostProc> index_;
+    std::vector<std::vector<HostProc>> index_;
 };
 
 }  // namespace editor

@@ -103,6 +103,7 @@ PdfDocument* PdfDocument::OfQpdf(const QPDF* qpdf) {
 std::unique_ptr<PdfDocument> PdfDocument::CreateEmpty() {
     std::unique_ptr<PdfDocument> doc(new PdfDocument);
     doc->qpdf_->emptyPDF();
+    doc->madeHere_ = true;
     return doc;
 }
 

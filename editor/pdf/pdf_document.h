@@ -62,6 +62,9 @@ public:
     DocumentState& State() { return *state_; }
     const std::filesystem::path& Path() const { return path_; }
 
+    // Made by CreateEmpty: every object was made in this process, and the
+    // document has no encryption, object streams or file behind it.
+    bool MadeHere() const { return madeHere_; }
     bool IsEncrypted() const { return encrypted_; }
     bool OpenedWithOwnerPassword() const { return ownerPassword_; }
     // PDF /P bits as qpdf grants them; every bit for a document that is not
@@ -84,6 +87,7 @@ private:
     // After qpdf_, so that handles are released before the objects' owner.
     std::unique_ptr<DocumentState> state_;
     std::filesystem::path path_;
+    bool madeHere_ = false;
     bool encrypted_ = false;
     bool ownerPassword_ = false;
     uint32_t permissions_ = kAllPermissions;

@@ -8,7 +8,6 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_writer.h"
 #include "text/text_engine.h"
 #include "text/unicode.h"
 
@@ -157,74 +157,28 @@ void SyncFolder(const std::filesystem::path& folder) {
     close(fd);
 }
 
-// One compressor per window size, reset between streams: a reset
-// compressor gives the bytes a fresh one gives, without allocating and
-// clearing its tables again.
-class Compressors {
-public:
-    Compressors() = default;
-    Compressors(const Compressors&) = delete;
-    Compressors& operator=(const Compressors&) = delete;
-    ~Compressors() {
-        for (auto& [bits, z] : streams_) deflateEnd(&z);
-    }
-    z_stream* For(int windowBits) {
-        auto found = streams_.find(windowBits);
-        if (found != streams_.end()) {
-            if (deflateReset(&found->second) != Z_OK) return nullptr;
-            return &found->second;
-        }
-        z_stream& z = streams_[windowBits];
-        z = z_stream{};
-        if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            streams_.erase(windowBits);
-            return nullptr;
-        }
-        return &z;
-    }
-
-private:
-    std::map<int, z_stream> streams_;
-};
-
 }  // namespace
 
-// Streams of the document without a filter are compressed here, once, with
-// a window fitted to their size: the summary holds thousands of small
-// content streams, and compressing each with the full window (as the
-// writer would) costs more in set-up than in compressing. Streams that
-// are small stay as they are; streams that already have a filter keep
-// their encoded bytes untouched.
+// Streams of the document without a filter are compressed here, once (see
+// StreamCompressor); streams that already have a filter keep their encoded
+// bytes untouched.
 void CompressUnfilteredStreams(QPDF& qpdf) {
-    constexpr std::size_t kSmallest = 512;
-    Compressors compressors;
+    StreamCompressor compressor;
+    std::string out;
     for (QPDFObjectHandle& object : qpdf.getAllObjects()) {
         if (!object.isStream()) continue;
         QPDFObjectHandle dict = object.getDict();
         if (dict.hasKey("/Filter")) continue;
         std::shared_ptr<Buffer> raw = object.getRawStreamData();
-        const std::size_t size = raw ? raw->getSize() : 0;
-        if (size < kSmallest) continue;
-        int windowBits = 9;
-        while (windowBits < 15 && (std::size_t{1} << windowBits) < size) ++windowBits;
-        z_stream* z = compressors.For(windowBits);
-        if (z == nullptr) continue;
-        std::string out(deflateBound(z, static_cast<uLong>(size)), '\0');
-        z->next_in = raw->getBuffer();
-        z->avail_in = static_cast<uInt>(size);
-        z->next_out = reinterpret_cast<Bytef*>(out.data());
-        z->avail_out = static_cast<uInt>(out.size());
-        const int result = deflate(z, Z_FINISH);
-        const std::size_t written = out.size() - z->avail_out;
-        if (result != Z_STREAM_END || written >= size) continue;
-        out.resize(written);
+        if (!raw || !compressor.Compress(raw->getBuffer(), raw->getSize(), out)) continue;
         object.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     }
 }
 
 void PrepareForSave(PdfDocument& doc) {
     text::EmbedFonts(doc);
-    CompressUnfilteredStreams(doc.Qpdf());
+    // The writer of made documents compresses as it writes.
+    if (!doc.MadeHere()) CompressUnfilteredStreams(doc.Qpdf());
 }
 
 std::filesystem::path PathFromModule(std::u16string_view path) {
@@ -244,6 +198,13 @@ bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string*
 
         TempFile temp(folder / target.filename());
         FileSink sink(temp.Descriptor());
+        if (doc.MadeHere()) {
+            WriteMadeDocument(qpdf, sink);
+            temp.Finish(0666 & ~CurrentUmask());
+            temp.RenameTo(target);
+            SyncFolder(folder);
+            return true;
+        }
         QPDFWriter writer(qpdf);
         writer.setOutputPipeline(&sink);
         // A deterministic /ID cannot be combined with encryption; an

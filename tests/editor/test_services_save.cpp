@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -180,6 +182,134 @@ TEST_F(SaveTest, FailuresLeaveNothingBehind) {
     EXPECT_EQ(HOST(SaverNew)(nullptr), nullptr);
 
     EXPECT_EQ(Entries(Dir()), (std::set<std::string>{"taken.pdf"}));
+}
+
+// The values under an object as text, indirect objects named by the order
+// in which they are first met (numbers change when a file is written).
+std::string Canon(QPDFObjectHandle h, std::map<QPDFObjGen, int>& seen) {
+    if (h.isIndirect()) {
+        auto [it, fresh] = seen.emplace(h.getObjGen(), static_cast<int>(seen.size()));
+        const std::string label = "#" + std::to_string(it->second);
+        if (!fresh) return label;
+        if (h.isStream()) {
+            std::string data = h.getStreamData(qpdf_dl_generalized)->getSize() ? "" : "(empty)";
+            auto bytes = h.getStreamData(qpdf_dl_generalized);
+            data.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+            QPDFObjectHandle dict = h.getDict().shallowCopy();
+            for (const char* key : {"/Length", "/Filter", "/DecodeParms"}) dict.removeKey(key);
+            return label + "=stream" + Canon(dict, seen) + "[" + data + "]";
+        }
+        return label + "=" + Canon(h.shallowCopy(), seen);
+    }
+    if (h.isArray()) {
+        std::string out = "[";
+        for (QPDFObjectHandle item : h.aitems()) out += Canon(item, seen) + " ";
+        return out + "]";
+    }
+    if (h.isDictionary()) {
+        std::string out = "<<";
+        for (auto& [key, value] : h.getDictAsMap())
+            if (!value.isNull()) out += key + ":" + Canon(value, seen) + " ";
+        return out + ">>";
+    }
+    if (h.isString()) return "str:" + h.getStringValue();
+    if (h.isName()) return "name:" + h.getName();
+    return h.unparse();
+}
+
+std::string Canon(QPDF& q) {
+    std::map<QPDFObjGen, int> seen;
+    return Canon(q.getTrailer().getKey("/Root"), seen);
+}
+
+TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
+    EnvVar epoch("SOURCE_DATE_EPOCH", nullptr);
+    PDDoc doc = Build();
+    QPDF& q = editor::FromHandle(doc)->Qpdf();
+    QPDFObjectHandle root = q.getRoot();
+    QPDFObjectHandle values = QPDFObjectHandle::newDictionary();
+    values.replaceKey("/Escapes", QPDFObjectHandle::newString("a (b) ) \\ c\nd\re\tf ("));
+    values.replaceKey("/Binary", QPDFObjectHandle::newString(std::string("\x00\xff\x01(", 4)));
+    values.replaceKey("/Utf16", QPDFObjectHandle::newUnicodeString("R\xc3\xa9sum\xc3\xa9 \xce\xb1"));
+    values.replaceKey("/Empty", QPDFObjectHandle::newString(""));
+    values.replaceKey("/Names", QPDFObjectHandle::parse("[/A#20B /x#23y /#28p#29 /caf#c3#a9 /Plain]"));
+    values.replaceKey("/Numbers", QPDFObjectHandle::parse("[0.5 -12.25 1099511627776 -7 0 true false null]"));
+    values.replaceKey("/Nested", QPDFObjectHandle::parse("<< /A [[1 [2 [3]]] << /B << /C () >> >>] /Gone null >>"));
+    values.replaceKey("/A#20key", QPDFObjectHandle::newInteger(1));
+    // A cycle, a reference to an object that does not exist, and an object
+    // nothing refers to (left out).
+    QPDFObjectHandle a = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    QPDFObjectHandle b = q.makeIndirectObject(QPDFObjectHandle::newArray());
+    a.replaceKey("/Next", b);
+    b.appendItem(a);
+    values.replaceKey("/Cycle", a);
+    values.replaceKey("/Dangling", q.getObject(9999, 0));
+    q.makeIndirectObject(QPDFObjectHandle::parse("(unreferenced)"));
+    // Streams: long plain data is compressed, short data stays plain, data
+    // with a filter keeps its encoded bytes, parameters without a filter go.
+    std::string longText;
+    for (int i = 0; i < 200; ++i) longText += "0 0 m 10 10 l S\n";
+    QPDFObjectHandle plain = QPDFObjectHandle::newStream(&q, longText);
+    plain.getDict().replaceKey("/DecodeParms", QPDFObjectHandle::parse("<< /Columns 4 >>"));
+    QPDFObjectHandle shortStream = QPDFObjectHandle::newStream(&q, "q Q");
+    QPDFObjectHandle hex = QPDFObjectHandle::newStream(&q);
+    hex.replaceStreamData("48656c6c6f>", QPDFObjectHandle::newName("/ASCIIHexDecode"), QPDFObjectHandle::newNull());
+    values.replaceKey("/Streams", QPDFObjectHandle::newArray({plain, shortStream, hex}));
+    root.replaceKey("/Values", q.makeIndirectObject(values));
+    const std::string before = Canon(q);
+
+    const fs::path out = Dir() / "values.pdf";
+    ASSERT_EQ(Save(doc, out), 1);
+    EXPECT_EQ(QpdfCheck(out), "");
+    const std::string bytes = ReadFile(out);
+    EXPECT_EQ(bytes.find("0 0 m 10 10 l S"), std::string::npos) << "long data was not compressed";
+    EXPECT_NE(bytes.find("q Q"), std::string::npos) << "short data was compressed";
+    EXPECT_NE(bytes.find("48656c6c6f>"), std::string::npos) << "encoded data was changed";
+    EXPECT_EQ(bytes.find("unreferenced"), std::string::npos);
+    EXPECT_EQ(bytes.find("/Columns"), std::string::npos);
+    EXPECT_EQ(bytes.rfind("%PDF-1.4\n", 0), 0u);
+
+    QPDF reread;
+    reread.processFile(out.c_str());
+    EXPECT_EQ(Canon(reread), before);
+    // Saving leaves the document as it was.
+    EXPECT_EQ(Canon(q), before);
+    EXPECT_EQ(reread.getAllPages().size(), 2u);
+    HOST(PDDocClose)(doc);
+}
+
+TEST_F(SaveTest, WhatCannotBeWrittenFailsTheSave) {
+    const fs::path target = Dir() / "summary.pdf";
+    PDDoc other = Build();
+    QPDF& foreign = editor::FromHandle(other)->Qpdf();
+    struct Case {
+        const char* what;
+        std::function<void(QPDF&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"reference into another document",
+         // Inside a direct array: qpdf checks only what is stored itself.
+         [&](QPDF& q) { q.getRoot().replaceKey("/Stray", QPDFObjectHandle::newArray({foreign.getAllPages()[0]})); },
+         "another document"},
+        {"nesting without end",
+         [](QPDF& q) {
+             QPDFObjectHandle deep = QPDFObjectHandle::newArray();
+             for (int i = 0; i < 5000; ++i) deep = QPDFObjectHandle::newArray({deep});
+             q.getRoot().replaceKey("/Deep", deep);
+         },
+         "nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDDoc doc = Build();
+        c.spoil(editor::FromHandle(doc)->Qpdf());
+        std::string error;
+        EXPECT_FALSE(editor::SavePdf(*editor::FromHandle(doc), target, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(Entries(Dir()), (std::set<std::string>{}));
+        HOST(PDDocClose)(doc);
+    }
+    HOST(PDDocClose)(other);
 }
 
 class Unreadable : public QPDFObjectHandle::StreamDataProvider {

@@ -1,0 +1,353 @@
+#include "pdf/pdf_writer.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace editor {
+
+StreamCompressor::~StreamCompressor() {
+    for (auto& [bits, z] : streams_) deflateEnd(&z);
+}
+
+z_stream* StreamCompressor::For(int windowBits) {
+    auto found = streams_.find(windowBits);
+    if (found != streams_.end()) {
+        if (deflateReset(&found->second) != Z_OK) return nullptr;
+        return &found->second;
+    }
+    z_stream& z = streams_[windowBits];
+    z = z_stream{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        streams_.erase(windowBits);
+        return nullptr;
+    }
+    return &z;
+}
+
+bool StreamCompressor::Compress(const unsigned char* data, std::size_t size, std::string& out) {
+    if (size < kSmallest || size > 0xFFFFFFFFu) return false;
+    int windowBits = 9;
+    while (windowBits < 15 && (std::size_t{1} << windowBits) < size) ++windowBits;
+    z_stream* z = For(windowBits);
+    if (z == nullptr) return false;
+    out.resize(deflateBound(z, static_cast<uLong>(size)));
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = static_cast<uInt>(size);
+    z->next_out = reinterpret_cast<Bytef*>(out.data());
+    z->avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(z, Z_FINISH);
+    const std::size_t written = out.size() - z->avail_out;
+    if (result != Z_STREAM_END || written >= size) return false;
+    out.resize(written);
+    return true;
+}
+
+namespace {
+
+// Containers nested deeper than this are refused rather than written.
+constexpr int kMaxDepth = 2000;
+
+bool IsRegular(unsigned char c) {
+    if (c < 0x21 || c > 0x7E) return false;
+    switch (c) {
+        case '#': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
+        case '%': return false;
+        default: return true;
+    }
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+class Writer {
+public:
+    Writer(QPDF& qpdf, Pipeline& out) : qpdf_(qpdf), out_(out), md5_(QPDFCryptoProvider::getImpl()) {
+        md5_->MD5_init();
+        buffer_.reserve(kFlushAt + 4096);
+    }
+
+    void Write() {
+        Append("%PDF-");
+        Append(Version());
+        Append("\n%\xbf\xf7\xa2\xfe\n");
+
+        QPDFObjectHandle trailer = qpdf_.getTrailer();
+        // The catalog comes first, then what it leads to; the trailer's
+        // other entries after.
+        QPDFObjectHandle root = trailer.getKey("/Root");
+        if (!root.isIndirect()) throw std::runtime_error("the document has no catalog");
+        NumberOf(root);
+        const std::string header = std::move(buffer_);
+        buffer_.clear();
+        EmitTrailerEntries(trailer);
+        const std::string trailerText = std::move(buffer_);
+        buffer_ = header;
+
+        for (std::size_t next = 0; next < queue_.size(); ++next) {
+            QPDFObjectHandle object = queue_[next];
+            offsets_.push_back(offset_ + buffer_.size());
+            Number(static_cast<int>(next) + 1);
+            Append(" 0 obj\n");
+            if (object.isStream())
+                EmitStream(object);
+            else
+                EmitValue(object, 0, true);
+            Append("\nendobj\n");
+            if (buffer_.size() >= kFlushAt) Flush();
+        }
+
+        const std::size_t xref = offset_ + buffer_.size();
+        Flush();
+        md5_->MD5_finalize();
+        QPDFCryptoImpl::MD5_Digest digest;
+        md5_->MD5_digest(digest);
+        std::string id;
+        for (unsigned char b : digest) {
+            id += kHex[b >> 4];
+            id += kHex[b & 15];
+        }
+
+        const std::size_t size = queue_.size() + 1;
+        Append("xref\n0 ");
+        Number(static_cast<long long>(size));
+        Append("\n0000000000 65535 f \n");
+        for (std::size_t at : offsets_) {
+            char entry[21];
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+            Append(std::string_view(entry, 20));
+            if (buffer_.size() >= kFlushAt) Flush(false);
+        }
+        Append("trailer << ");
+        Append(trailerText);
+        Append("/Size ");
+        Number(static_cast<long long>(size));
+        Append(" /ID [<");
+        Append(id);
+        Append("><");
+        Append(id);
+        Append(">] >>\nstartxref\n");
+        Number(static_cast<long long>(xref));
+        Append("\n%%EOF\n");
+        Flush(false);
+        out_.finish();
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 18;
+
+    std::string Version() {
+        // At least 1.4: the summary uses transparency and soft masks.
+        std::string version = qpdf_.getPDFVersion();
+        int major = 0, minor = 0;
+        if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2 || major < 1 || (major == 1 && minor < 4))
+            return "1.4";
+        return std::to_string(major) + "." + std::to_string(minor);
+    }
+
+    // The number an indirect object is written under; the first time it
+    // is met, it joins the queue of objects to write.
+    long long NumberOf(const QPDFObjectHandle& object) {
+        if (object.getOwningQPDF() != &qpdf_)
+            throw std::runtime_error("an object refers to an object of another document");
+        const QPDFObjGen og = object.getObjGen();
+        const auto at = static_cast<std::size_t>(og.getObj());
+        if (og.getGen() != 0) {
+            auto found = otherGenerations_.find(og);
+            if (found != otherGenerations_.end()) return found->second;
+            queue_.push_back(object);
+            return otherGenerations_[og] = static_cast<long long>(queue_.size());
+        }
+        if (at >= numbers_.size()) numbers_.resize(std::max(at + 1, numbers_.size() * 2), 0);
+        if (numbers_[at] == 0) {
+            queue_.push_back(object);
+            numbers_[at] = static_cast<long long>(queue_.size());
+        }
+        return numbers_[at];
+    }
+
+    void EmitTrailerEntries(QPDFObjectHandle trailer) {
+        for (auto& [key, value] : trailer.getDictAsMap()) {
+            if (value.isNull() || key == "/Size" || key == "/ID" || key == "/Prev" || key == "/XRefStm" || key == "/Encrypt" ||
+                key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter" ||
+                key == "/DecodeParms")
+                continue;
+            EmitName(key);
+            Append(" ");
+            EmitValue(value, 1, false);
+            Append(" ");
+        }
+    }
+
+    void EmitStream(QPDFObjectHandle& stream) {
+        QPDFObjectHandle dict = stream.getDict();
+        std::shared_ptr<Buffer> data = stream.getRawStreamData();
+        const unsigned char* bytes = data ? data->getBuffer() : nullptr;
+        std::size_t size = data ? data->getSize() : 0;
+        const bool compressed = !dict.hasKey("/Filter") && compressor_.Compress(bytes, size, packed_);
+        if (compressed) {
+            bytes = reinterpret_cast<const unsigned char*>(packed_.data());
+            size = packed_.size();
+        }
+        Append("<< ");
+        for (auto& [key, value] : dict.getDictAsMap()) {
+            if (key == "/Length" || (compressed && key == "/DecodeParms") || value.isNull()) continue;
+            EmitName(key);
+            Append(" ");
+            EmitValue(value, 1, false);
+            Append(" ");
+        }
+        if (compressed) Append("/Filter /FlateDecode ");
+        Append("/Length ");
+        Number(static_cast<long long>(size));
+        Append(" >>\nstream\n");
+        if (size > 0) {
+            if (buffer_.size() + size > kFlushAt) Flush();
+            if (size >= kFlushAt) {
+                Hash(bytes, size);
+                out_.write(bytes, size);
+                offset_ += size;
+            } else {
+                Append(std::string_view(reinterpret_cast<const char*>(bytes), size));
+            }
+        }
+        Append("\nendstream");
+    }
+
+    // A value as written inside an object; `top` for the object itself,
+    // where an indirect object is its contents rather than a reference.
+    void EmitValue(QPDFObjectHandle value, int depth, bool top) {
+        if (!top && value.isIndirect()) {
+            Number(NumberOf(value));
+            Append(" 0 R");
+            return;
+        }
+        if (depth > kMaxDepth) throw std::runtime_error("objects are nested too deeply to be written");
+        switch (value.getTypeCode()) {
+            case ::ot_boolean: Append(value.getBoolValue() ? "true" : "false"); break;
+            case ::ot_integer: Number(value.getIntValue()); break;
+            case ::ot_real: Append(value.getRealValue()); break;
+            case ::ot_name: EmitName(value.getName()); break;
+            case ::ot_string: EmitString(value.getStringValue()); break;
+            case ::ot_array: {
+                Append("[");
+                const int n = value.getArrayNItems();
+                for (int i = 0; i < n; ++i) {
+                    Append(" ");
+                    EmitValue(value.getArrayItem(i), depth + 1, false);
+                }
+                Append(" ]");
+                break;
+            }
+            case ::ot_dictionary: {
+                Append("<< ");
+                for (auto& [key, item] : value.getDictAsMap()) {
+                    if (item.isNull()) continue;
+                    EmitName(key);
+                    Append(" ");
+                    EmitValue(item, depth + 1, false);
+                    Append(" ");
+                }
+                Append(">>");
+                break;
+            }
+            case ::ot_stream: throw std::runtime_error("a stream is stored as a direct object");
+            default: Append("null"); break;
+        }
+    }
+
+    // qpdf keeps names with their # escapes resolved.
+    void EmitName(const std::string& name) {
+        buffer_ += '/';
+        for (std::size_t i = name.empty() || name[0] != '/' ? 0 : 1; i < name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (IsRegular(c)) {
+                buffer_ += static_cast<char>(c);
+            } else {
+                buffer_ += '#';
+                buffer_ += kHex[c >> 4];
+                buffer_ += kHex[c & 15];
+            }
+        }
+    }
+
+    // Printable text as a literal string, anything else in hexadecimal.
+    void EmitString(const std::string& s) {
+        bool literal = true;
+        for (unsigned char c : s)
+            if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c > 0x7E) {
+                literal = false;
+                break;
+            }
+        if (!literal) {
+            buffer_ += '<';
+            for (unsigned char c : s) {
+                buffer_ += kHex[c >> 4];
+                buffer_ += kHex[c & 15];
+            }
+            buffer_ += '>';
+            return;
+        }
+        buffer_ += '(';
+        for (char c : s) {
+            switch (c) {
+                case '(': case ')': case '\\': buffer_ += '\\'; buffer_ += c; break;
+                case '\n': buffer_ += "\\n"; break;
+                case '\r': buffer_ += "\\r"; break;
+                case '\t': buffer_ += "\\t"; break;
+                default: buffer_ += c;
+            }
+        }
+        buffer_ += ')';
+    }
+
+    void Number(long long n) {
+        char text[24];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, n);
+        buffer_.append(text, end);
+    }
+
+    void Append(std::string_view text) { buffer_.append(text); }
+
+    void Hash(const unsigned char* data, std::size_t size) {
+        md5_->MD5_update(const_cast<unsigned char*>(data), size);
+    }
+
+    // `hash`: the bytes count towards the /ID (everything before the
+    // cross-reference table).
+    void Flush(bool hash = true) {
+        if (buffer_.empty()) return;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+        if (hash) Hash(bytes, buffer_.size());
+        out_.write(bytes, buffer_.size());
+        offset_ += buffer_.size();
+        buffer_.clear();
+    }
+
+    QPDF& qpdf_;
+    Pipeline& out_;
+    std::shared_ptr<QPDFCryptoImpl> md5_;
+    std::string buffer_;
+    std::size_t offset_ = 0;  // bytes handed to out_
+
+    std::vector<QPDFObjectHandle> queue_;  // objects in the order they are numbered
+    std::vector<long long> numbers_;       // by object number (generation 0)
+    std::map<QPDFObjGen, long long> otherGenerations_;
+    std::vector<std::size_t> offsets_;
+
+    StreamCompressor compressor_;
+    std::string packed_;
+};
+
+}  // namespace
+
+void WriteMadeDocument(QPDF& qpdf, Pipeline& out) { Writer(qpdf, out).Write(); }
+
+}  // namespace editor
