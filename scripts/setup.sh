@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
   libqpdf-dev qpdf
-  zlib1g-dev libpng-dev libexpat1-dev
+  zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   poppler-utils mupdf-tools
