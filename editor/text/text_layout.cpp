@@ -1,6 +1,7 @@
 #include "text/text_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -175,6 +176,23 @@ FontMap* Layout::Map() { return LiveMap(map_); }
 
 const std::vector<LaidLine>& Layout::Lines() {
     if (dirty_) Relayout();
+    if (!linesMade_) {
+        lines_ = *placed_;
+        for (LaidLine& line : lines_) {
+            line.left += originX_;
+            line.right += originX_;
+            line.baseline += originY_;
+            for (PlacedCluster& c : line.clusters) {
+                c.left += originX_;
+                c.right += originX_;
+            }
+            for (PlacedGlyph& g : line.glyphs) {
+                g.x += originX_;
+                g.y += originY_;
+            }
+        }
+        linesMade_ = true;
+    }
     return lines_;
 }
 
@@ -603,14 +621,62 @@ ShapeCache& Shapes() {
     return *cache;
 }
 
+// Lines of recent layouts, by the shaped text (kept alive by the entry, so
+// its address names it) and what breaking and aligning depend on.
+class PlacementCache {
+public:
+    struct Key {
+        const ShapedText* shaped = nullptr;
+        double width = 0, right = 0;
+        int alignment = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    std::shared_ptr<const std::vector<LaidLine>> Find(const Key& key) const {
+        for (const Entry& e : entries_)
+            if (e.lines && e.key == key) return e.lines;
+        return nullptr;
+    }
+
+    void Add(const Key& key, std::shared_ptr<const ShapedText> shaped,
+             std::shared_ptr<const std::vector<LaidLine>> lines) {
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        e = Entry{key, std::move(shaped), std::move(lines)};
+    }
+
+    void Clear() {
+        for (Entry& e : entries_) e = Entry{};
+    }
+
+private:
+    struct Entry {
+        Key key;
+        std::shared_ptr<const ShapedText> shaped;
+        std::shared_ptr<const std::vector<LaidLine>> lines;
+    };
+    std::array<Entry, 16> entries_{};
+    std::size_t next_ = 0;
+};
+
+PlacementCache& Placements() {
+    static auto* cache = new PlacementCache;
+    return *cache;
+}
+
 }  // namespace
 
-void ForgetShapedTexts() { Shapes().Clear(); }
+void ForgetShapedTexts() {
+    Placements().Clear();
+    Shapes().Clear();
+}
 
 void Layout::Relayout() {
     dirty_ = false;
     generated_.valid = false;
+    linesMade_ = false;
     lines_.clear();
+    placed_.reset();
     shaped_.reset();
     lineHeight_ = 0;
     FontMap* map = Map();
@@ -618,20 +684,20 @@ void Layout::Relayout() {
     const double top = std::isfinite(plate_.top) ? plate_.top : 0;
     const double left = std::isfinite(plate_.left) ? plate_.left : 0;
     const double right = std::isfinite(plate_.right) ? plate_.right : 0;
+    originX_ = left;
+    originY_ = top;
     if (primary == nullptr) {
-        LaidLine empty;
-        empty.left = empty.right = left;
-        empty.baseline = top;
-        empty.end = static_cast<int>(text_.size());
-        lines_.push_back(std::move(empty));
+        auto empty = std::make_shared<std::vector<LaidLine>>(1);
+        empty->front().end = static_cast<int>(text_.size());
+        placed_ = std::move(empty);
         return;
     }
     const FontFace& face = *primary->face;
     const double scale = size_ / face.Upem();
     Geometry g;
-    g.top = top;
-    g.left = left;
-    g.right = right;
+    g.top = 0;
+    g.left = 0;
+    g.right = right - left;
     g.width = autoWrap_ && multiLine_ && right - left > 0 ? right - left : kUnbounded;
     g.ascent = face.Ascender() * scale;
     g.lineHeight = (face.Ascender() - face.Descender() + face.LineGap()) * scale;
@@ -668,18 +734,30 @@ void Layout::Relayout() {
         shaped = fresh;
         Shapes().Add(std::move(key), std::move(fresh));
     }
-    for (const ShapedParagraph& p : shaped->paragraphs) LineBreaker(p, g, lines_).Build(p);
+    const PlacementCache::Key placement{shaped.get(), g.width, g.right, alignment_};
+    placed_ = Placements().Find(placement);
+    if (!placed_) {
+        auto lines = std::make_shared<std::vector<LaidLine>>();
+        for (const ShapedParagraph& p : shaped->paragraphs) LineBreaker(p, g, *lines).Build(p);
+        Placements().Add(placement, shaped, lines);
+        placed_ = std::move(lines);
+    }
     shaped_ = std::move(shaped);
 }
 
+const std::vector<LaidLine>& Layout::Placed() {
+    if (dirty_) Relayout();
+    return *placed_;
+}
+
 FloatRect Layout::ContentRect() {
-    const std::vector<LaidLine>& lines = Lines();
-    const double top = std::isfinite(plate_.top) ? plate_.top : 0;
+    const std::vector<LaidLine>& lines = Placed();
+    const double top = originY_;
     double left = kUnbounded, right = -kUnbounded;
     for (const LaidLine& line : lines)
         if (!line.clusters.empty()) {
-            left = std::min(left, line.left);
-            right = std::max(right, line.right);
+            left = std::min(left, line.left + originX_);
+            right = std::max(right, line.right + originX_);
         }
     if (left > right) left = right = std::isfinite(plate_.left) ? plate_.left : 0;
     const double bottom = top - static_cast<double>(lines.size()) * lineHeight_;
@@ -688,8 +766,8 @@ FloatRect Layout::ContentRect() {
 }
 
 TextPlace Layout::HitTest(double x, double y) {
-    const std::vector<LaidLine>& lines = Lines();
-    const double top = std::isfinite(plate_.top) ? plate_.top : 0;
+    const std::vector<LaidLine>& lines = Placed();
+    const double top = originY_;
     int found = -1;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const double bottom = top - static_cast<double>(k + 1) * lineHeight_;
@@ -701,10 +779,11 @@ TextPlace Layout::HitTest(double x, double y) {
     if (found < 0 || !std::isfinite(x)) return TextPlace{0, 0, 0};
     const LaidLine& line = lines[static_cast<std::size_t>(found)];
     const bool wraps = autoWrap_ && multiLine_ && plate_.right - plate_.left > 0;
-    if (x >= line.right - kEpsilon || (wraps && x >= plate_.right - kEpsilon)) return TextPlace{line.end, found, 0};
-    if (x < line.left) return TextPlace{line.start, found, 0};
+    if (x >= line.right + originX_ - kEpsilon || (wraps && x >= plate_.right - kEpsilon))
+        return TextPlace{line.end, found, 0};
+    if (x < line.left + originX_) return TextPlace{line.start, found, 0};
     for (const PlacedCluster& c : line.clusters)
-        if (x < c.right) return TextPlace{c.rightToLeft ? c.end : c.start, found, 0};
+        if (x < c.right + originX_) return TextPlace{c.rightToLeft ? c.end : c.start, found, 0};
     return TextPlace{line.end, found, 0};
 }
 
@@ -714,7 +793,7 @@ int Layout::PlaceToIndex(const TextPlace& place) const {
 }
 
 std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool record) {
-    const std::vector<LaidLine>& lines = Lines();
+    const std::vector<LaidLine>& lines = Placed();
     fonts.clear();
     std::string out;
     FontMap* map = Map();
@@ -748,8 +827,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 out.append("/").append(font->resourceName).append(" ").append(size).append(" Tf ");
                 current = font->index;
             }
-            out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + dx)).append(" ");
-            out.append(Operand(line.glyphs[g].y + dy)).append(" Tm ");
+            out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + originX_ + dx)).append(" ");
+            out.append(Operand(line.glyphs[g].y + originY_ + dy)).append(" Tm ");
             array.clear();
             bool adjusted = false, open = false;
             double pen = line.glyphs[g].x;  // where the reader's text position is
@@ -789,7 +868,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
 
 // What Content records, in the order it records it.
 void Layout::Record(FontMap& map) {
-    for (const LaidLine& line : lines_) {
+    for (const LaidLine& line : *placed_) {
         std::vector<bool> named(line.clusters.size(), false);
         for (const PlacedGlyph& glyph : line.glyphs) {
             MapFont* font = map.Font(glyph.font);

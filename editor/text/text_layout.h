@@ -98,6 +98,8 @@ public:
 
 private:
     void Relayout();
+    // The lines at the origin (see placed_).
+    const std::vector<LaidLine>& Placed();
     void Record(FontMap& map);
 
     const void* map_ = nullptr;  // checked through the registry at each use
@@ -112,8 +114,16 @@ private:
 
     bool dirty_ = true;
     double lineHeight_ = 0;
+    // The lines as laid out with the plate's left edge and top at 0, and
+    // where the plate is: layouts of one shaped text in plates of one
+    // width share them, wherever the plates lie (the summary measures a
+    // text and then draws it elsewhere).
+    std::shared_ptr<const std::vector<LaidLine>> placed_;
+    double originX_ = 0, originY_ = 0;
+    // placed_ moved to the plate, made when Lines() is asked for.
+    bool linesMade_ = false;
     std::vector<LaidLine> lines_;
-    std::shared_ptr<const void> shaped_;  // what lines_' cluster texts point into
+    std::shared_ptr<const void> shaped_;  // what the cluster texts point into
 
     // The last content made from lines_, valid until they change.
     struct Generated {
