@@ -31,9 +31,34 @@ bool IsBlank(char32_t c) {
 
 bool IsHyphen(char32_t c) { return c == u'-' || c == 0x2010 || c == 0x2013; }
 
-hb_unicode_general_category_t Category(char32_t c) {
-    return hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+hb_unicode_funcs_t* UnicodeFuncs() {
+    static hb_unicode_funcs_t* const funcs = hb_unicode_funcs_get_default();
+    return funcs;
 }
+
+// HarfBuzz's answers for ASCII, asked once: most comment text is ASCII,
+// and every character is asked about several times.
+struct AsciiProperties {
+    std::array<hb_unicode_general_category_t, 128> category;
+    std::array<hb_script_t, 128> script;
+    AsciiProperties() {
+        for (char32_t c = 0; c < 128; ++c) {
+            category[c] = hb_unicode_general_category(UnicodeFuncs(), c);
+            script[c] = hb_unicode_script(UnicodeFuncs(), c);
+        }
+    }
+};
+
+const AsciiProperties& Ascii() {
+    static const AsciiProperties properties;
+    return properties;
+}
+
+hb_unicode_general_category_t Category(char32_t c) {
+    return c < 128 ? Ascii().category[c] : hb_unicode_general_category(UnicodeFuncs(), c);
+}
+
+hb_script_t ScriptOf(char32_t c) { return c < 128 ? Ascii().script[c] : hb_unicode_script(UnicodeFuncs(), c); }
 
 bool IsWordChar(char32_t c) {
     switch (Category(c)) {
@@ -64,6 +89,7 @@ bool ContinuesCluster(char32_t c) {
 // Scripts written without blanks, where a line may break between any two
 // characters.
 bool IsIdeographic(char32_t c) {
+    if (c < 0x2E80) return false;
     return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3001 && c <= 0x303F) || (c >= 0x3040 && c <= 0x31FF) ||
            (c >= 0x3200 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
            (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
@@ -329,7 +355,7 @@ private:
         std::vector<hb_script_t> scripts(chars_.size(), HB_SCRIPT_INVALID);
         hb_script_t last = HB_SCRIPT_INVALID;
         for (std::size_t k = 0; k < chars_.size(); ++k) {
-            hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), chars_[k].c);
+            hb_script_t s = ScriptOf(chars_[k].c);
             if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) s = last;
             scripts[k] = last = s;
         }
@@ -383,30 +409,45 @@ private:
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         // Clusters in logical order; the glyphs of each in the order
         // HarfBuzz gives them, which is visual.
+        // Left-to-right output comes with its clusters ascending, which
+        // makes them their own index; otherwise they are sorted.
         starts_.clear();
-        for (unsigned g = 0; g < count; ++g) starts_.push_back(static_cast<int>(infos[g].cluster));
-        std::sort(starts_.begin(), starts_.end());
-        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        bool ascending = true;
+        for (unsigned g = 0; g < count && ascending; ++g) {
+            const int cluster = static_cast<int>(infos[g].cluster);
+            if (!starts_.empty() && cluster < starts_.back()) ascending = false;
+            else if (starts_.empty() || cluster != starts_.back()) starts_.push_back(cluster);
+        }
+        if (!ascending) {
+            starts_.clear();
+            for (unsigned g = 0; g < count; ++g) starts_.push_back(static_cast<int>(infos[g].cluster));
+            std::sort(starts_.begin(), starts_.end());
+            starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        }
         const std::size_t first = clusters_.size();
         clusters_.resize(first + starts_.size());
-        auto slot = [&](int cluster) {
-            return first + static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), cluster) -
-                                                    starts_.begin());
-        };
         // The glyphs of a cluster stay together, in the order HarfBuzz
         // gives them: counted first, then placed.
         slots_.resize(count);
+        std::size_t at = first;
         for (unsigned g = 0; g < count; ++g) {
-            slots_[g] = slot(static_cast<int>(infos[g].cluster));
+            const int cluster = static_cast<int>(infos[g].cluster);
+            if (ascending) {
+                while (starts_[at - first] != cluster) ++at;
+            } else {
+                at = first + static_cast<std::size_t>(std::lower_bound(starts_.begin(), starts_.end(), cluster) -
+                                                      starts_.begin());
+            }
+            slots_[g] = at;
             ++clusters_[slots_[g]].glyphCount;
         }
-        auto at = static_cast<uint32_t>(glyphs_.size());
+        auto glyphAt = static_cast<uint32_t>(glyphs_.size());
         for (std::size_t i = first; i < clusters_.size(); ++i) {
-            clusters_[i].glyphFirst = at;
-            at += clusters_[i].glyphCount;
+            clusters_[i].glyphFirst = glyphAt;
+            glyphAt += clusters_[i].glyphCount;
             clusters_[i].glyphCount = 0;
         }
-        glyphs_.resize(at);
+        glyphs_.resize(glyphAt);
         for (unsigned g = 0; g < count; ++g) {
             Cluster& c = clusters_[slots_[g]];
             glyphs_[c.glyphFirst + c.glyphCount++] = {fonts_[from], infos[g].codepoint, positions[g].x_advance * scale,
