@@ -341,9 +341,15 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
     if (object->pending) {
         PdfObject::PendingStream& p = *object->pending;
         QPDFObjectHandle stream = doc->Qpdf().newStream();
-        stream.replaceDict(p.dict);
-        QPDFObjectHandle filter = QPDFObjectHandle::newNull();
-        QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+        // Most new streams (content) come with an empty dictionary nothing
+        // refers to: the new stream's own empty one does as well.
+        const bool named = T().byKey.Find(KeyMap::KeyOf(p.dict.getObjectPtr(), false)) != nullptr;
+        if (named || !p.dict.getKeys().empty()) stream.replaceDict(p.dict);
+        // Filters are null (none) unless the data is encoded; qpdf only
+        // reads them.
+        static const QPDFObjectHandle kNone = QPDFObjectHandle::newNull();
+        QPDFObjectHandle filter = kNone;
+        QPDFObjectHandle parms = kNone;
         if (p.encoded) {
             if (p.dict.hasKey("/Filter")) filter = p.dict.getKey("/Filter");
             if (p.dict.hasKey("/DecodeParms")) parms = p.dict.getKey("/DecodeParms");
