@@ -71,10 +71,13 @@ int32_t PDDocGetPageIndexByObjNum(PDDoc doc, uint32_t objNum) {
     try {
         PdfDocument* d = LiveDocument(doc);
         if (d == nullptr || objNum == 0) return -1;
-        const auto& pages = d->Qpdf().getAllPages();
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (static_cast<uint32_t>(pages[i].getObjectID()) == objNum) return static_cast<int32_t>(i);
-        return -1;
+        // qpdf keeps the index of every page object: asking for each of a
+        // summary's numbered comments must not walk the whole page list.
+        QPDFObjectHandle object = d->State().ObjectByNumber(objNum);
+        if (!object.isInitialized() || !object.isDictionary()) return -1;
+        QPDF& q = d->Qpdf();
+        q.getAllPages();
+        return q.findPage(object.getObjGen());
     } catch (...) {
         return -1;
     }
@@ -85,7 +88,7 @@ PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
         PdfDocument* d = LiveDocument(doc);
         if (d == nullptr || index < 0) return nullptr;
         QPDF& q = d->Qpdf();
-        const std::vector<QPDFObjectHandle> pages = q.getAllPages();
+        const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
         if (static_cast<std::size_t>(index) > pages.size()) return nullptr;
         QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
         page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
@@ -93,7 +96,7 @@ PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
         if (static_cast<std::size_t>(index) == pages.size())
             q.addPage(page, false);
         else
-            q.addPageAt(page, true, pages[static_cast<std::size_t>(index)]);
+            q.addPageAt(page, true, QPDFObjectHandle(pages[static_cast<std::size_t>(index)]));
         return ToHandle(objects::Wrap(page, false, d));
     } catch (...) {
         return nullptr;

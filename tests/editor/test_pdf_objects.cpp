@@ -275,7 +275,11 @@ TEST_F(ObjectsTest, NewObjectsAttachWhenStoredOrMadeIndirect) {
     EXPECT_EQ(HOST(PDDocGetPage)(doc, 0), front);
     EXPECT_EQ(HOST(PDDocGetPage)(doc, 1), first);
     EXPECT_EQ(HOST(PDDocGetPage)(doc, 2), last);
+    // Indexes follow insertions in front; objects that are no page give -1.
     EXPECT_EQ(HOST(PDDocGetPageIndexByObjNum)(doc, HOST(ObjGetObjNum)(last)), 2);
+    EXPECT_EQ(HOST(PDDocGetPageIndexByObjNum)(doc, HOST(ObjGetObjNum)(front)), 0);
+    EXPECT_EQ(HOST(PDDocGetPageIndexByObjNum)(doc, HOST(ObjGetObjNum)(first)), 1);
+    EXPECT_EQ(HOST(PDDocGetPageIndexByObjNum)(doc, HOST(ObjGetObjNum)(HOST(PDDocGetRoot)(doc))), -1);
     EXPECT_EQ(HOST(PDDocGetPageIndexByObjNum)(doc, 9999), -1);
     EXPECT_EQ(HOST(DictKeyExists)(first, "MediaBox"), 0);
 
