@@ -111,9 +111,10 @@ private:
     bool renamed_ = false;
 };
 
-// The writer's output into a file descriptor through a buffer of our own:
-// the writer hands over every token on its own, and a stdio stream's
-// per-call cost was a visible share of saving.
+// A writer's output into a file descriptor through a buffer of our own:
+// qpdf's writer hands over every token on its own, and a stdio stream's
+// per-call cost was a visible share of saving. Pieces as big as the buffer
+// (what the writer of made documents hands over) go straight to the file.
 class FileSink : public Pipeline {
 public:
     explicit FileSink(int fd) : Pipeline("output file", nullptr), fd_(fd) { buffer_.reserve(kSize); }
