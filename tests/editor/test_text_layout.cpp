@@ -477,7 +477,7 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
         u"",
         u"Pneumonoultramicroscopicsilicovolcanoconiosis",
     };
-    std::vector<Box> boxes(5);
+    std::vector<Box> boxes(7);
     boxes[0].plate = {0, 0, 120, 0};
     boxes[1].plate = {36.25f, 90, 156.25f, 700.5f};  // the same width elsewhere
     boxes[2].plate = {300.1f, -20, 420.1f, 500};      // nearly the same width
@@ -485,6 +485,11 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
     boxes[3].alignment = 2;
     boxes[3].rightToLeft = true;
     boxes[4].plate = {50, 0, 95, 300};
+    // Only the alignment differs from a plate laid out before.
+    boxes[5] = boxes[1];
+    boxes[5].alignment = 2;
+    boxes[6] = boxes[0];
+    boxes[6].alignment = 1;
 
     struct Result {
         FloatRect rect;
