@@ -6,7 +6,7 @@
 #include <qpdf/QPDFCryptoProvider.hh>
 
 #include <charconv>
-#include <cstring>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -94,7 +94,7 @@ public:
         for (std::size_t next = 0; next < queue_.size(); ++next) {
             QPDFObjectHandle object = queue_[next];
             offsets_.push_back(offset_ + buffer_.size());
-            Number(static_cast<int>(next) + 1);
+            Number(static_cast<long long>(next) + 1);
             Append(" 0 obj\n");
             if (object.isStream())
                 EmitStream(object);
