@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFCryptoProvider.hh>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
