@@ -23,6 +23,11 @@ QPDFObjectHandle Value(PDObj dict, const char* key) {
     return ValueOf(DictOf(objects::Live(dict)), PdfKey(key));
 }
 
+// For the getters whose keys are mostly there (resources, contents).
+QPDFObjectHandle LikelyValue(PDObj dict, const char* key) {
+    return LikelyValueOf(DictOf(objects::Live(dict)), PdfKey(key));
+}
+
 bool Number(PDObj dict, const char* key, double& out) { return NumberOf(Value(dict, key), out); }
 
 QPDFObjectHandle NameObject(const char* name) {
@@ -58,7 +63,7 @@ PDObj DictNew() {
 
 PDObj DictGetElement(PDObj dict, const char* key) {
     try {
-        QPDFObjectHandle v = Value(dict, key);
+        QPDFObjectHandle v = LikelyValue(dict, key);
         if (!v.isInitialized()) return nullptr;
         return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
     } catch (...) {
@@ -116,7 +121,7 @@ int32_t DictGetIntegerOr(PDObj dict, const char* key, int32_t fallback) {
 
 PDObj DictGetDict(PDObj dict, const char* key) {
     try {
-        QPDFObjectHandle v = Value(dict, key);
+        QPDFObjectHandle v = LikelyValue(dict, key);
         return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
     } catch (...) {
         return nullptr;
@@ -179,7 +184,7 @@ float DictGetNumber(PDObj dict, const char* key) {
 
 int32_t DictKeyExists(PDObj dict, const char* key) {
     try {
-        return Value(dict, key).isInitialized() ? 1 : 0;
+        return HasValue(DictOf(objects::Live(dict)), PdfKey(key)) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -42,6 +42,26 @@ QPDFObjectHandle ValueOf(QPDFObjectHandle dict, const std::string& key) {
     }
 }
 
+QPDFObjectHandle LikelyValueOf(QPDFObjectHandle dict, const std::string& key) {
+    if (key.empty() || !IsDictionary(dict)) return {};
+    try {
+        QPDFObjectHandle value = dict.getKey(key);
+        if (value.isNull()) return {};
+        return value;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool HasValue(QPDFObjectHandle dict, const std::string& key) {
+    if (key.empty() || !IsDictionary(dict)) return false;
+    try {
+        return dict.hasKey(key);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool IsDictionary(QPDFObjectHandle value) {
     try {
         return value.isInitialized() && value.isDictionary();

@@ -26,6 +26,11 @@ QPDFObjectHandle ArrayOf(const PdfObject* object);
 
 // The value under the key as stored; uninitialised when absent.
 QPDFObjectHandle ValueOf(QPDFObjectHandle dict, const std::string& key);
+// The same, for keys that are mostly there: one look-up when the key is
+// there, an allocation by qpdf when it is not (ValueOf: three and none).
+QPDFObjectHandle LikelyValueOf(QPDFObjectHandle dict, const std::string& key);
+// Whether the dictionary has a value other than null under the key.
+bool HasValue(QPDFObjectHandle dict, const std::string& key);
 
 bool IsDictionary(QPDFObjectHandle value);
 bool IsArray(QPDFObjectHandle value);
