@@ -40,6 +40,30 @@ std::u16string Tail(const std::u16string& text, int32_t start) {
 }  // namespace
 
 std::string FormatNumber(double value) {
+    // Page coordinates and colour components: the value times 10^4,
+    // rounded, when that cannot fall on the other side of a half (below
+    // 10^6 the product is off by less than 2e-6, and values within 1e-3 of
+    // a half go the general way); the digits are those of the general way.
+    if (std::fabs(value) < 1e6) {
+        const double scaled = value * 10000.0;
+        const double rounded = std::nearbyint(scaled);
+        if (std::fabs(std::fabs(scaled - rounded) - 0.5) > 1e-3) {
+            const auto units = static_cast<long long>(std::fabs(rounded));
+            char text[32];
+            char* end = text;
+            if (std::signbit(value)) *end++ = '-';
+            end = std::to_chars(end, text + sizeof text, units / 10000).ptr;
+            if (long long fraction = units % 10000; fraction != 0) {
+                char digits[4];
+                for (int i = 3; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+                int used = 4;
+                while (digits[used - 1] == '0') --used;
+                *end++ = '.';
+                for (int i = 0; i < used; ++i) *end++ = digits[i];
+            }
+            return std::string(text, end);
+        }
+    }
     // Large enough for any finite double in fixed notation with 4 decimals.
     char buffer[400];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);

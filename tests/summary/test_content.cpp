@@ -2,7 +2,12 @@
 // the stroke-opacity state.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "host/host_ops.h"
 #include "host/host_strings.h"
@@ -27,6 +32,40 @@ TEST(ContentOperands, NumbersAreFourDecimalsTrimmed) {
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
     EXPECT_EQ(FormatInteger(-7), "-7");
     EXPECT_EQ(FormatIntegerWide(42), u"42");
+}
+
+// The quick way for ordinary values must give the digits of the general
+// one (fixed notation, 4 decimals, correctly rounded, zeros trimmed).
+TEST(ContentOperands, NumbersMatchTheGeneralFormattingEverywhere) {
+    auto general = [](double value) {
+        char buffer[400];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+        std::string text(buffer, end);
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+        return text;
+    };
+    std::vector<double> values = {0.0, -0.0, 1.0 / 32, -1.0 / 32, 0.00005, 0.00015, 2.5e-5, 999999.99995,
+                                  1e6, -1e6, 1e6 - 1e-4, 123456.78905, 5e-324, -5e-324};
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> exponent(-9, 7);
+    for (int i = 0; i < 400000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        const double value = (random() & 1) ? -magnitude : magnitude;
+        values.push_back(value);
+        values.push_back(static_cast<float>(value));  // the module's numbers are mostly floats
+        // Around halves and whole units of the last decimal.
+        const double units = std::round(value * 10000);
+        values.push_back((units + 0.5) / 10000);
+        values.push_back(std::nextafter((units + 0.5) / 10000, 0.0));
+        values.push_back(units / 10000);
+    }
+    int mismatches = 0;
+    for (double v : values)
+        if (FormatNumber(v) != general(v) && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << v << ": " << FormatNumber(v) << " vs " << general(v);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ContentOperands, NumbersIgnoreTheLocale) {
