@@ -27,7 +27,11 @@ z_stream* StreamCompressor::For(int windowBits) {
     }
     z_stream& z = streams_[windowBits];
     z = z_stream{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // The hash table too is fitted to the window: a reset clears it, and
+    // clearing the full-size table for every small stream cost more than
+    // compressing the stream.
+    const int memLevel = std::clamp(windowBits - 6, 1, 8);
+    if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
         streams_.erase(windowBits);
         return nullptr;
     }

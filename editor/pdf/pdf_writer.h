@@ -25,11 +25,11 @@ class QPDF;
 
 namespace editor {
 
-// Flate compression of stream data with a window fitted to its size: the
-// summary holds thousands of small streams, for which setting up the full
-// window costs more than compressing. One compressor per window size,
-// reset between streams (a reset compressor gives the bytes a fresh one
-// gives).
+// Flate compression of stream data with a window (and hash table) fitted
+// to its size: the summary holds thousands of small streams, for which
+// setting up the full window costs more than compressing. One compressor
+// per window size, reset between streams (a reset compressor gives the
+// bytes a fresh one gives).
 class StreamCompressor {
 public:
     // Data shorter than this stays as it is.
