@@ -220,7 +220,8 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
         const std::string& k = (*o->keys)[index];
         *position = index + 1 < o->keys->size() ? ToPosition(index + 1) : nullptr;
         StoreOut(key, k.substr(1));
-        QPDFObjectHandle v = ValueOf(DictOf(o), k);
+        // The key was there when the walk started: one look-up.
+        QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);
         if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
         return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
     } catch (...) {
