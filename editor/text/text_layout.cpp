@@ -49,16 +49,15 @@ struct AsciiProperties {
     }
 };
 
-const AsciiProperties& Ascii() {
-    static const AsciiProperties properties;
-    return properties;
-}
+// Made when the editor loads (HarfBuzz's tables need no set-up), so that
+// a look-up is not a guarded call.
+const AsciiProperties kAscii;
 
 hb_unicode_general_category_t Category(char32_t c) {
-    return c < 128 ? Ascii().category[c] : hb_unicode_general_category(UnicodeFuncs(), c);
+    return c < 128 ? kAscii.category[c] : hb_unicode_general_category(UnicodeFuncs(), c);
 }
 
-hb_script_t ScriptOf(char32_t c) { return c < 128 ? Ascii().script[c] : hb_unicode_script(UnicodeFuncs(), c); }
+hb_script_t ScriptOf(char32_t c) { return c < 128 ? kAscii.script[c] : hb_unicode_script(UnicodeFuncs(), c); }
 
 bool IsWordChar(char32_t c) {
     switch (Category(c)) {
