@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -321,8 +322,16 @@ private:
 
     void Append(std::string_view text) { buffer_.append(text); }
 
+    // The digest is taken over the CRC-32 and length of each piece handed
+    // to the output (the pieces fall at the same places for the same
+    // document): any change of a byte changes it, at a fraction of the cost
+    // of digesting every byte.
     void Hash(const unsigned char* data, std::size_t size) {
-        md5_->MD5_update(const_cast<unsigned char*>(data), size);
+        unsigned char piece[12];
+        const uLong crc = crc32_z(0L, data, size);
+        for (int i = 0; i < 4; ++i) piece[i] = static_cast<unsigned char>(crc >> (8 * i));
+        for (int i = 0; i < 8; ++i) piece[4 + i] = static_cast<unsigned char>(static_cast<uint64_t>(size) >> (8 * i));
+        md5_->MD5_update(piece, sizeof piece);
     }
 
     // `hash`: the bytes count towards the /ID (everything before the

@@ -10,8 +10,9 @@
 //
 // Streams without a filter are compressed as they are written (when that
 // makes them smaller); the document itself is left as it is. The /ID is
-// the MD5 digest of everything before the cross-reference table, so the
-// same document gives the same bytes.
+// an MD5 digest of the CRC-32s of everything before the cross-reference
+// table, so the same document gives the same bytes and another one
+// another /ID.
 #pragma once
 
 #include <cstddef>

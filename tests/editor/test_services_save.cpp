@@ -2,6 +2,7 @@
 // all, and the same document always gives the same bytes.
 #include <sys/stat.h>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -118,9 +119,24 @@ TEST_F(SaveTest, NewDocumentSavesCleanCompressedAndDeterministic) {
     QPDF reread;
     reread.processFile(a.c_str());
     EXPECT_EQ(reread.getAllPages().size(), 2u);
-    EXPECT_TRUE(reread.getTrailer().getKey("/ID").isArray());
+    ASSERT_TRUE(reread.getTrailer().getKey("/ID").isArray());
+
+    // The same with one character of a page's content changed: another /ID.
+    PDDoc other = Build();
+    QPDFObjectHandle page = editor::FromHandle(other)->Qpdf().getAllPages()[1];
+    std::shared_ptr<Buffer> buffer = page.getKey("/Contents").getRawStreamData();
+    std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    data.replace(data.find("page 2"), 6, "page 3");
+    page.getKey("/Contents").replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    const fs::path d = Dir() / "d.pdf";
+    ASSERT_EQ(Save(other, d), 1);
+    QPDF changed;
+    changed.processFile(d.c_str());
+    EXPECT_NE(changed.getTrailer().getKey("/ID").getArrayItem(0).getStringValue(),
+              reread.getTrailer().getKey("/ID").getArrayItem(0).getStringValue());
     HOST(PDDocClose)(doc);
     HOST(PDDocClose)(twin);
+    HOST(PDDocClose)(other);
 }
 
 TEST_F(SaveTest, SourceDateEpochSetsBothDates) {
