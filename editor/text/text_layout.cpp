@@ -166,7 +166,9 @@ std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int
 
 void Hex4(std::string& out, uint32_t code) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(code >> shift) & 0xF];
+    const char digits[4] = {kDigits[(code >> 12) & 0xF], kDigits[(code >> 8) & 0xF], kDigits[(code >> 4) & 0xF],
+                            kDigits[code & 0xF]};
+    out.append(digits, 4);
 }
 
 }  // namespace
@@ -847,9 +849,10 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     }
     const std::string size = Operand(size_);
     int current = -1;
-    std::string array;  // one segment's glyph codes, reused
+    std::string array;         // one segment's glyph codes, reused
+    std::vector<char> named;   // per line: the clusters whose text went with a glyph
     for (const LaidLine& line : lines) {
-        std::vector<bool> named(line.clusters.size(), false);
+        named.assign(line.clusters.size(), 0);
         std::size_t g = 0;
         while (g < line.glyphs.size()) {
             // One positioned segment: one font, one baseline offset.
@@ -888,7 +891,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 pen += font->face->Width1000(glyph.glyph) * size_ / 1000.0;
                 std::u32string_view text;
                 if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
-                    named[static_cast<std::size_t>(glyph.cluster)] = true;
+                    named[static_cast<std::size_t>(glyph.cluster)] = 1;
                     text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
                 }
                 if (record) font->Use(glyph.glyph, text);
@@ -908,14 +911,15 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
 
 // What Content records, in the order it records it.
 void Layout::Record(FontMap& map) {
+    std::vector<char> named;
     for (const LaidLine& line : *placed_) {
-        std::vector<bool> named(line.clusters.size(), false);
+        named.assign(line.clusters.size(), 0);
         for (const PlacedGlyph& glyph : line.glyphs) {
             MapFont* font = map.Font(glyph.font);
             if (font == nullptr) continue;
             std::u32string_view text;
             if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
-                named[static_cast<std::size_t>(glyph.cluster)] = true;
+                named[static_cast<std::size_t>(glyph.cluster)] = 1;
                 text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
             }
             font->Use(glyph.glyph, text);
