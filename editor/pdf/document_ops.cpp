@@ -75,9 +75,7 @@ int32_t PDDocGetPageIndexByObjNum(PDDoc doc, uint32_t objNum) {
         // summary's numbered comments must not walk the whole page list.
         QPDFObjectHandle object = d->State().ObjectByNumber(objNum);
         if (!object.isInitialized() || !object.isDictionary()) return -1;
-        QPDF& q = d->Qpdf();
-        q.getAllPages();
-        return q.findPage(object.getObjGen());
+        return d->Qpdf().findPage(object.getObjGen());
     } catch (...) {
         return -1;
     }

@@ -9,7 +9,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -179,37 +181,44 @@ private:
         return numbers_[at];
     }
 
-    void EmitTrailerEntries(QPDFObjectHandle trailer) {
-        for (auto& [key, value] : trailer.getDictAsMap()) {
-            if (value.isNull() || key == "/Size" || key == "/ID" || key == "/Prev" || key == "/XRefStm" || key == "/Encrypt" ||
-                key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter" ||
-                key == "/DecodeParms")
-                continue;
+    // A dictionary's entries, leaving out null values and the keys `skip`
+    // names; the caller writes the brackets.
+    template <typename Skip>
+    void EmitEntries(std::map<std::string, QPDFObjectHandle>& entries, int depth, Skip skip) {
+        for (auto& [key, value] : entries) {
+            if (value.isNull() || skip(key)) continue;
             EmitName(key);
             Append(" ");
-            EmitValue(value, 1, false);
+            EmitValue(value, depth, false);
             Append(" ");
         }
     }
 
+    // The trailer's own entries; the cross-reference ones are written anew.
+    void EmitTrailerEntries(QPDFObjectHandle trailer) {
+        std::map<std::string, QPDFObjectHandle> entries = trailer.getDictAsMap();
+        EmitEntries(entries, 1, [](const std::string& key) {
+            return key == "/Size" || key == "/ID" || key == "/Prev" || key == "/XRefStm" || key == "/Encrypt" ||
+                   key == "/Type" || key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter" ||
+                   key == "/DecodeParms";
+        });
+    }
+
     void EmitStream(QPDFObjectHandle& stream) {
-        QPDFObjectHandle dict = stream.getDict();
+        std::map<std::string, QPDFObjectHandle> entries = stream.getDict().getDictAsMap();
         std::shared_ptr<Buffer> data = stream.getRawStreamData();
         const unsigned char* bytes = data ? data->getBuffer() : nullptr;
         std::size_t size = data ? data->getSize() : 0;
-        const bool compressed = !dict.hasKey("/Filter") && compressor_.Compress(bytes, size, packed_);
+        const auto filter = entries.find("/Filter");
+        const bool filtered = filter != entries.end() && !filter->second.isNull();
+        const bool compressed = !filtered && compressor_.Compress(bytes, size, packed_);
         if (compressed) {
             bytes = reinterpret_cast<const unsigned char*>(packed_.data());
             size = packed_.size();
         }
         Append("<< ");
-        for (auto& [key, value] : dict.getDictAsMap()) {
-            if (key == "/Length" || (compressed && key == "/DecodeParms") || value.isNull()) continue;
-            EmitName(key);
-            Append(" ");
-            EmitValue(value, 1, false);
-            Append(" ");
-        }
+        EmitEntries(entries, 1,
+                    [&](const std::string& key) { return key == "/Length" || (compressed && key == "/DecodeParms"); });
         if (compressed) Append("/Filter /FlateDecode ");
         Append("/Length ");
         Number(static_cast<long long>(size));
@@ -254,13 +263,8 @@ private:
             }
             case ::ot_dictionary: {
                 Append("<< ");
-                for (auto& [key, item] : value.getDictAsMap()) {
-                    if (item.isNull()) continue;
-                    EmitName(key);
-                    Append(" ");
-                    EmitValue(item, depth + 1, false);
-                    Append(" ");
-                }
+                std::map<std::string, QPDFObjectHandle> entries = value.getDictAsMap();
+                EmitEntries(entries, depth + 1, [](const std::string&) { return false; });
                 Append(">>");
                 break;
             }
