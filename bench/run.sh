@@ -14,7 +14,7 @@ declare -A seconds
 for size in "500 20" "2000 20"; do
   set -- $size
   pdf="$work/bench-$1x$2.pdf"
-  python3 "$root/bench/make_large.py" "$1" "$2" "$pdf"
+  corpus "$1" "$2" "$pdf"
   comments=$("$build/bin/annotix" comments "$pdf" | wc -l)
   echo "== $1 pages x $2 comments ($comments top-level comments listed)"
   read -r s m < <(measure "$build/bin/annotix" --config-dir "$work/config" comments "$pdf")

@@ -14,7 +14,7 @@ runs=${RUNS:-1}
 for size in "500 20" "2000 20"; do
   set -- $size
   pdf="$work/bench-$1x$2.pdf"
-  python3 "$root/bench/make_large.py" "$1" "$2" "$pdf"
+  corpus "$1" "$2" "$pdf"
   echo "== $1 pages x $2 comments"
   read -r q qm < <(measure qpdf --empty --pages "$pdf" -- "$work/pages.pdf")
   echo "qpdf --empty --pages       ${q}s  ${qm} MiB"

@@ -877,8 +877,13 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             double pen = line.glyphs[g].x;  // where the reader's text position is
             for (std::size_t k = g; k < e; ++k) {
                 const PlacedGlyph& glyph = line.glyphs[k];
+                // Widths go into the font to three decimals, so the reader's
+                // pen drifts from the shaped positions by up to half a unit
+                // of the last place per glyph: it is set right once the
+                // drift reaches a twentieth of a thousandth of an em, not
+                // after every glyph.
                 const double shift = Rounded((pen - glyph.x) * 1000.0 / size_);
-                if (shift != 0) {
+                if (std::fabs(shift) >= 0.05) {
                     if (open) array += '>';
                     open = false;
                     array.append(" ").append(Operand(shift)).append(" ");

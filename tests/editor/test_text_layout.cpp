@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 #include "text/font_map.h"
 #include "text/operands.h"
@@ -192,12 +193,14 @@ TEST_F(TextLayoutTest, RightToLeftTextWrapsInLogicalOrder) {
 }
 
 TEST_F(TextLayoutTest, CharactersHelveticaLacksFallBackToOtherFaces) {
-    // Liberation Sans has Greek and Cyrillic, but neither Hebrew nor CJK.
+    // Liberation Sans has Greek and Cyrillic but no CJK; Hebrew only in its
+    // later versions, so that takes a second fallback face or none.
     const std::u16string text = u"Latin Ελληνικά Русский עברית 日本語";
     std::vector<std::string> names;
     std::vector<HostFont> fonts;
     const std::string content = Content(Lay(text, 500), &names, &fonts);
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_GE(names.size(), 2u);
+    ASSERT_LE(names.size(), 3u);
     EXPECT_EQ(names[0], "AXF1");
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     for (const std::string& name : names) EXPECT_NE(content.find("/" + name + " 10 Tf"), std::string::npos);
@@ -463,6 +466,29 @@ TEST_F(TextLayoutTest, ContentPositionsGlyphsInPageCoordinates) {
     EXPECT_NE(HOST(TextLayoutGenerateContent)(Lay(u"", 100), 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(HOST(TextLayoutGenerateContent)(nullptr, 0, 0, 0, 1, 0, nullptr, &count, nullptr), 0);
+}
+
+TEST_F(TextLayoutTest, ContentCorrectsOnlyDriftThatCanMatter) {
+    // Long lines of plain words: the three-decimal widths make the reader's
+    // pen drift by fractions of a thousandth; no array should carry those.
+    std::u16string text;
+    for (int i = 0; i < 40; ++i) text += u"the schedule budget figure wording margin ";
+    const std::string content = Content(Lay(text, 300), nullptr);
+    std::size_t numbers = 0;
+    for (std::size_t at = content.find('['); at != std::string::npos; at = content.find('[', at)) {
+        const std::size_t end = content.find(']', at);
+        ASSERT_NE(end, std::string::npos);
+        std::istringstream array(content.substr(at + 1, end - at - 1));
+        std::string token;
+        while (array >> token) {
+            if (token.front() == '<') continue;
+            ++numbers;
+            EXPECT_GE(std::fabs(std::stod(token)), 0.05) << token;
+        }
+        at = end;
+    }
+    // Kerned pairs may still be adjusted, but not one glyph in twenty.
+    EXPECT_LT(numbers, text.size() / 20) << content.substr(0, 400);
 }
 
 // What the engine remembers between layouts changes nothing they give: the
