@@ -177,6 +177,111 @@ uint32_t FontFace::Code(uint32_t glyph) const {
     return cid;
 }
 
+// ---- ASCII runs
+
+namespace {
+
+struct Shaped {
+    std::vector<hb_glyph_info_t> infos;
+    std::vector<hb_glyph_position_t> positions;
+};
+
+// As the layout shapes a run: left to right, Latin, clusters at the
+// characters' indexes.
+void ShapeLatin(hb_font_t* font, hb_language_t language, const char32_t* text, int length, Shaped& out) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    for (int k = 0; k < length; ++k) hb_buffer_add(buffer, text[k], static_cast<unsigned>(k));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_buffer_set_language(buffer, language);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    out.infos.assign(infos, infos + count);
+    out.positions.assign(positions, positions + count);
+    hb_buffer_destroy(buffer);
+}
+
+// Whether the shaped run is one glyph per character, in order, moved along
+// the baseline only.
+bool OneGlyphEach(const Shaped& s, int length) {
+    if (s.infos.size() != static_cast<std::size_t>(length)) return false;
+    for (int k = 0; k < length; ++k) {
+        const hb_glyph_position_t& p = s.positions[static_cast<std::size_t>(k)];
+        if (s.infos[static_cast<std::size_t>(k)].cluster != static_cast<unsigned>(k) || p.x_offset != 0 ||
+            p.y_offset != 0 || p.y_advance != 0)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<AsciiRuns> MakeAsciiRuns(hb_font_t* font, hb_language_t language) {
+    auto runs = std::make_unique<AsciiRuns>();
+    Shaped s;
+    for (int a = 0; a < AsciiRuns::kCount; ++a) {
+        const char32_t c = AsciiRuns::kFirst + static_cast<char32_t>(a);
+        ShapeLatin(font, language, &c, 1, s);
+        if (!OneGlyphEach(s, 1) || s.infos[0].codepoint == 0) return nullptr;
+        runs->glyph[a] = s.infos[0].codepoint;
+        runs->advance[a][AsciiRuns::kEnd] = s.positions[0].x_advance;
+    }
+    for (int a = 0; a < AsciiRuns::kCount; ++a)
+        for (int b = 0; b < AsciiRuns::kCount; ++b) {
+            const char32_t pair[2] = {AsciiRuns::kFirst + static_cast<char32_t>(a),
+                                      AsciiRuns::kFirst + static_cast<char32_t>(b)};
+            ShapeLatin(font, language, pair, 2, s);
+            const bool plain = OneGlyphEach(s, 2) && s.infos[0].codepoint == runs->glyph[a] &&
+                               s.infos[1].codepoint == runs->glyph[b] &&
+                               s.positions[1].x_advance == runs->advance[b][AsciiRuns::kEnd];
+            runs->advance[a][b] = plain ? s.positions[0].x_advance : AsciiRuns::kShaped;
+        }
+    // Pairs cannot show rules that look further: longer runs must come out
+    // as the pairs say, or HarfBuzz shapes every run of the face.
+    uint32_t seed = 20261222;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    static constexpr char kCommon[] = "etaoinshrdlucmfwypvbgkjqxz ETAOINSHRDLUCMFWYPVBGKJQXZ0123456789 .,;:-'\"()!?/&";
+    std::vector<char32_t> text;
+    std::vector<hb_position_t> expected;
+    for (int trial = 0; trial < 600; ++trial) {
+        const int length = 3 + static_cast<int>(next() % 30);
+        text.clear();
+        for (int k = 0; k < length; ++k)
+            text.push_back(trial % 3 == 0 ? AsciiRuns::kFirst + next() % AsciiRuns::kCount
+                                          : static_cast<char32_t>(kCommon[next() % (sizeof kCommon - 1)]));
+        expected.clear();
+        bool plain = true;
+        for (int k = 0; k < length && plain; ++k) {
+            const int a = static_cast<int>(text[static_cast<std::size_t>(k)] - AsciiRuns::kFirst);
+            const int b = k + 1 < length ? static_cast<int>(text[static_cast<std::size_t>(k + 1)] - AsciiRuns::kFirst)
+                                         : AsciiRuns::kEnd;
+            plain = runs->advance[a][b] != AsciiRuns::kShaped;
+            expected.push_back(runs->advance[a][b]);
+        }
+        if (!plain) continue;
+        ShapeLatin(font, language, text.data(), length, s);
+        if (!OneGlyphEach(s, length)) return nullptr;
+        for (int k = 0; k < length; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (s.infos[i].codepoint != runs->glyph[text[i] - AsciiRuns::kFirst] ||
+                s.positions[i].x_advance != expected[i])
+                return nullptr;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+const AsciiRuns* FontFace::Ascii(hb_language_t language) const {
+    for (const auto& [lang, runs] : ascii_)
+        if (lang == language) return runs.get();
+    ascii_.emplace_back(language, MakeAsciiRuns(font_, language));
+    return ascii_.back().second.get();
+}
+
 // ---- fontconfig
 
 namespace {

@@ -3,11 +3,13 @@
 // after loading; one thread uses them (the host's user-interface thread).
 #pragma once
 
+#include <climits>
 #include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <hb.h>
@@ -34,6 +36,22 @@ struct FaceDescriptor {
     std::string registry = "Adobe";  // CIDSystemInfo of a CID-keyed face
     std::string ordering = "Identity";
     int supplement = 0;
+};
+
+// What HarfBuzz gives a left-to-right Latin run of printable ASCII
+// (U+0020 to U+007E) in one face and language, for faces where that is one
+// glyph per character whose advance depends on the next character only
+// (kerning pairs; no ligature, mark or contextual rule touches them).
+struct AsciiRuns {
+    static constexpr char32_t kFirst = 0x20;
+    static constexpr int kCount = 95;
+    static constexpr int kEnd = kCount;  // "next" index of a run's last character
+
+    uint32_t glyph[kCount];
+    // Font units, before the next character or at the run's end; kShaped
+    // for pairs HarfBuzz does more with, whose runs it shapes itself.
+    int32_t advance[kCount][kCount + 1];
+    static constexpr int32_t kShaped = INT32_MIN;
 };
 
 class FontFace {
@@ -67,6 +85,11 @@ public:
     // The character code content selects the glyph with (Identity-H).
     uint32_t Code(uint32_t glyph) const;
 
+    // The ASCII runs of the face in `language`, made and checked against
+    // HarfBuzz on first use; null when the face does more with them than
+    // AsciiRuns can say.
+    const AsciiRuns* Ascii(hb_language_t language) const;
+
 private:
     FontFace() = default;
 
@@ -86,6 +109,7 @@ private:
     // yet); content generation asks for every glyph it writes.
     mutable std::vector<double> widths_;
     mutable std::vector<uint32_t> glyphs_;  // Glyph below U+0800, filled as asked
+    mutable std::vector<std::pair<hb_language_t, std::unique_ptr<const AsciiRuns>>> ascii_;
 };
 
 // The installed face a family name stands for, through fontconfig's

@@ -395,19 +395,27 @@ private:
         const MapFont* font = map_.Font(fonts_[from]);
         const double scale = size_ / font->face->Upem();
         const bool rtl = levels_[from] % 2 == 1;
-        hb_buffer_t* buffer = ShapingBuffer();
-        hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
-        for (std::size_t k = from; k < to; ++k)
-            hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
-        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
-        hb_buffer_set_language(buffer, hb_language_from_string(font->lang.c_str(), -1));
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font->face->Shaper(), buffer, nullptr, 0);
-
+        const hb_language_t language = hb_language_from_string(font->lang.c_str(), -1);
         unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        const hb_glyph_info_t* infos = nullptr;
+        const hb_glyph_position_t* positions = nullptr;
+        if (!rtl && script == HB_SCRIPT_LATIN && AsciiRun(font->face->Ascii(language), from, to)) {
+            count = static_cast<unsigned>(to - from);
+            infos = asciiInfos_.data();
+            positions = asciiPositions_.data();
+        } else {
+            hb_buffer_t* buffer = ShapingBuffer();
+            hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+            for (std::size_t k = from; k < to; ++k)
+                hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
+            hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
+            hb_buffer_set_language(buffer, language);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font->face->Shaper(), buffer, nullptr, 0);
+            infos = hb_buffer_get_glyph_infos(buffer, &count);
+            positions = hb_buffer_get_glyph_positions(buffer, &count);
+        }
         // Clusters in logical order; the glyphs of each in the order
         // HarfBuzz gives them, which is visual.
         // Left-to-right output comes with its clusters ascending, which
@@ -473,6 +481,33 @@ private:
         }
     }
 
+    // What HarfBuzz would give the run, from the face's ASCII pairs; false
+    // when the run has other characters or a pair HarfBuzz does more with.
+    bool AsciiRun(const AsciiRuns* ascii, std::size_t from, std::size_t to) {
+        if (ascii == nullptr) return false;
+        asciiInfos_.resize(to - from);
+        asciiPositions_.resize(to - from);
+        const auto index = [](char32_t c) {
+            return c >= AsciiRuns::kFirst && c < AsciiRuns::kFirst + AsciiRuns::kCount
+                       ? static_cast<int>(c - AsciiRuns::kFirst)
+                       : -1;
+        };
+        int a = index(chars_[from].c);
+        for (std::size_t k = from; k < to; ++k) {
+            const int b = k + 1 < to ? index(chars_[k + 1].c) : AsciiRuns::kEnd;
+            if (a < 0 || b < 0 || ascii->advance[a][b] == AsciiRuns::kShaped) return false;
+            hb_glyph_info_t& info = asciiInfos_[k - from];
+            info = {};
+            info.codepoint = ascii->glyph[a];
+            info.cluster = static_cast<unsigned>(chars_[k].start);
+            hb_glyph_position_t& position = asciiPositions_[k - from];
+            position = {};
+            position.x_advance = ascii->advance[a][b];
+            a = b;
+        }
+        return true;
+    }
+
     FontMap& map_;
     int primary_;
     double size_;
@@ -487,6 +522,8 @@ private:
     std::u32string text_;
     std::vector<int> starts_;  // of one run's clusters, ascending
     std::vector<std::size_t> slots_;  // of one run's glyphs: their clusters
+    std::vector<hb_glyph_info_t> asciiInfos_;
+    std::vector<hb_glyph_position_t> asciiPositions_;
 };
 
 // A shaped paragraph broken into lines and placed in a plate.

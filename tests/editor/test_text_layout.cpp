@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "text/font_face.h"
 #include "text/font_map.h"
 #include "text/operands.h"
 #include "text_test.h"
@@ -489,6 +490,53 @@ TEST_F(TextLayoutTest, ContentCorrectsOnlyDriftThatCanMatter) {
     }
     // Kerned pairs may still be adjusted, but not one glyph in twenty.
     EXPECT_LT(numbers, text.size() / 20) << content.substr(0, 400);
+}
+
+TEST(AsciiRunsTest, PairsGiveWhatHarfBuzzGivesForLongerRuns) {
+    const auto key = editor::text::FindFace("Helvetica");
+    ASSERT_TRUE(key.has_value());
+    const auto face = editor::text::FontFace::Load(*key);
+    ASSERT_NE(face, nullptr);
+    const hb_language_t en = hb_language_from_string("en", -1);
+    const editor::text::AsciiRuns* runs = face->Ascii(en);
+    // The summary's face is one the shortcut serves.
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(face->Ascii(en), runs);
+
+    // Every run of three of these, kerning pairs among them, against
+    // HarfBuzz itself; nothing here went into the table's own check.
+    const std::u32string chars = U"AVTWYLPFaoyervw.,-' 17()\"fil";
+    hb_buffer_t* buffer = hb_buffer_create();
+    int compared = 0;
+    for (char32_t a : chars)
+        for (char32_t b : chars)
+            for (char32_t c : chars) {
+                const char32_t run[3] = {a, b, c};
+                const int i[3] = {int(a - 0x20), int(b - 0x20), int(c - 0x20)};
+                if (runs->advance[i[0]][i[1]] == runs->kShaped || runs->advance[i[1]][i[2]] == runs->kShaped) continue;
+                hb_buffer_reset(buffer);
+                hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(run), 3, 0, 3);
+                hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+                hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+                hb_buffer_set_language(buffer, en);
+                hb_shape(face->Shaper(), buffer, nullptr, 0);
+                unsigned count = 0;
+                const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+                const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+                ASSERT_EQ(count, 3u);
+                const int32_t expected[3] = {runs->advance[i[0]][i[1]], runs->advance[i[1]][i[2]],
+                                             runs->advance[i[2]][runs->kEnd]};
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(infos[k].codepoint, runs->glyph[i[k]]);
+                    EXPECT_EQ(positions[k].x_advance, expected[k]) << char(a) << char(b) << char(c);
+                    EXPECT_EQ(positions[k].x_offset, 0);
+                }
+                ++compared;
+            }
+    hb_buffer_destroy(buffer);
+    EXPECT_GT(compared, 20000);
+    // "AV" is kerned: the pair's advance is not the letter's own.
+    EXPECT_NE(runs->advance['A' - 0x20]['V' - 0x20], runs->advance['A' - 0x20][runs->kEnd]);
 }
 
 // What the engine remembers between layouts changes nothing they give: the
