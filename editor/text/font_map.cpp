@@ -1,5 +1,6 @@
 #include "text/font_map.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_set>
 
@@ -57,14 +58,20 @@ FontMap::FontMap(PdfDocument* doc, unsigned long long qpdfId) : doc_(doc), qpdfI
 
 void MapFont::Use(uint32_t glyph, std::u32string_view text) {
     const uint32_t code = face->Code(glyph);
+    constexpr uint32_t kMarked = 1 << 16;
+    if (code < named_.size() && named_[code]) return;
     auto it = used.find(code);
     if (it == used.end()) {
-        used.emplace(code, UsedGlyph{glyph, std::u32string(text)});
-        return;
+        it = used.emplace(code, UsedGlyph{glyph, std::u32string(text)}).first;
+    } else if (it->second.text.empty() && !text.empty()) {
+        // The first text a glyph was made from names it; a later cluster
+        // that gave no text of its own does not erase it.
+        it->second.text = text;
     }
-    // The first text a glyph was made from names it; a later cluster that
-    // gave no text of its own does not erase it.
-    if (it->second.text.empty() && !text.empty()) it->second.text = text;
+    if (code < kMarked && !it->second.text.empty()) {
+        if (named_.size() <= code) named_.resize(std::max<std::size_t>(code + 1, 256));
+        named_[code] = true;
+    }
 }
 
 std::string LanguageForCharset(int32_t charset) {

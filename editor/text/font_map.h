@@ -42,7 +42,13 @@ struct MapFont {
     QPDFObjGen descendant, descriptor, fontFile, toUnicode;
     std::map<uint32_t, UsedGlyph> used;  // by code
 
+    // Records a glyph content shows, with the text it stands for.
     void Use(uint32_t glyph, std::u32string_view text);
+
+private:
+    // Codes below 2^16 whose glyph is recorded with its text: nothing
+    // more can change for them (content records every glyph it writes).
+    std::vector<bool> named_;
 };
 
 class FontMap {
