@@ -10,6 +10,7 @@
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_values.h"
+#include "pdf/stream_data.h"
 #include "pdf/geometry.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"
@@ -131,7 +132,10 @@ PDObj DictGetDict(PDObj dict, const char* key) {
 PDObj DictGetStream(PDObj dict, const char* key) {
     try {
         QPDFObjectHandle v = Value(dict, key);
-        return IsStream(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
+        if (!v.isInitialized()) return nullptr;
+        // A stream the editor keeps is known by its handle, not by qpdf.
+        PdfObject* stream = objects::Wrap(v, false, objects::Live(dict)->owner);
+        return streams::IsStream(stream) ? ToHandle(stream) : nullptr;
     } catch (...) {
         return nullptr;
     }

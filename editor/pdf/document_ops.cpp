@@ -106,7 +106,8 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
         PdfDocument* d = LiveDocument(doc);
         PdfObject* o = objects::Live(object);
         if (d == nullptr || o == nullptr) return 0;
-        if (o->pending) return objects::Attach(o, d) ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
+        if (o->pending)
+            return objects::Attach(o, d) && o->owner == d ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
         QPDFObjectHandle h = o->object;
         if (h.isIndirect())
             return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;

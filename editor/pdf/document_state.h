@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -30,6 +31,13 @@ struct DocumentState {
     // The indirect object with that number (whatever its generation); an
     // uninitialised handle for 0 and numbers qpdf cannot take.
     QPDFObjectHandle ObjectByNumber(uint32_t objNum);
+
+    // In a document the editor made, streams keep their dictionary and
+    // data with their handles (qpdf's stream objects cost several times
+    // their data, and a summary holds hundreds of thousands of small
+    // ones); qpdf holds a placeholder under each one's number. By object number;
+    // null where the number is no such stream.
+    std::vector<const PdfObject*> keptStreams;
 
 private:
     // Generations other than 0, read once from the cross-reference table:

@@ -38,7 +38,8 @@ int32_t ObjGetType(PDObj object) {
 uint32_t ObjGetObjNum(PDObj object) {
     try {
         PdfObject* o = objects::Live(object);
-        if (o == nullptr || o->pending || !o->object.isIndirect()) return 0;
+        // An unattached stream has no qpdf object yet.
+        if (o == nullptr || !o->object.isInitialized() || !o->object.isIndirect()) return 0;
         return static_cast<uint32_t>(o->object.getObjectID());
     } catch (...) {
         return 0;

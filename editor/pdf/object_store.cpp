@@ -37,7 +37,7 @@ bool ContainsDirectly(QPDFObjectHandle root, const void* target) {
 QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObjectHandle& container) {
     if (value == nullptr) return {};
     if (value->pending) {
-        if (doc == nullptr || !objects::Attach(value, doc)) return {};
+        if (doc == nullptr || !objects::Attach(value, doc) || value->owner != doc) return {};
         return value->object;
     }
     QPDFObjectHandle h = value->object;

@@ -334,27 +334,48 @@ PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encode
     return object;
 }
 
+namespace {
+
+// A qpdf stream of the document with the pending stream's dictionary and
+// data.
+QPDFObjectHandle QpdfStream(PdfDocument* doc, const PdfObject::PendingStream& p) {
+    QPDFObjectHandle dict = p.dict;
+    QPDFObjectHandle stream = doc->Qpdf().newStream();
+    // Most new streams (content) come with an empty dictionary nothing
+    // refers to: the new stream's own empty one does as well.
+    const bool named = T().byKey.Find(KeyMap::KeyOf(dict.getObjectPtr(), false)) != nullptr;
+    if (named || !dict.getKeys().empty()) stream.replaceDict(dict);
+    // Filters are null (none) unless the data is encoded; qpdf only
+    // reads them.
+    static const QPDFObjectHandle kNone = QPDFObjectHandle::newNull();
+    QPDFObjectHandle filter = kNone;
+    QPDFObjectHandle parms = kNone;
+    if (p.encoded) {
+        if (dict.hasKey("/Filter")) filter = dict.getKey("/Filter");
+        if (dict.hasKey("/DecodeParms")) parms = dict.getKey("/DecodeParms");
+    }
+    stream.replaceStreamData(p.data, filter, parms);
+    return stream;
+}
+
+}  // namespace
+
 bool Attach(PdfObject* object, PdfDocument* doc) {
     if (object == nullptr || !PdfDocument::IsLive(doc)) return false;
     // The shared null is everybody's and stays unattached.
     if (object->owner != nullptr || object == T().null) return true;
-    if (object->pending) {
-        PdfObject::PendingStream& p = *object->pending;
-        QPDFObjectHandle stream = doc->Qpdf().newStream();
-        // Most new streams (content) come with an empty dictionary nothing
-        // refers to: the new stream's own empty one does as well.
-        const bool named = T().byKey.Find(KeyMap::KeyOf(p.dict.getObjectPtr(), false)) != nullptr;
-        if (named || !p.dict.getKeys().empty()) stream.replaceDict(p.dict);
-        // Filters are null (none) unless the data is encoded; qpdf only
-        // reads them.
-        static const QPDFObjectHandle kNone = QPDFObjectHandle::newNull();
-        QPDFObjectHandle filter = kNone;
-        QPDFObjectHandle parms = kNone;
-        if (p.encoded) {
-            if (p.dict.hasKey("/Filter")) filter = p.dict.getKey("/Filter");
-            if (p.dict.hasKey("/DecodeParms")) parms = p.dict.getKey("/DecodeParms");
-        }
-        stream.replaceStreamData(p.data, filter, parms);
+    if (object->pending && doc->MadeHere()) {
+        // Not a null: qpdf takes a key whose value is null for a key not there.
+        object->object = doc->Qpdf().makeIndirectObject(QPDFObjectHandle::newInteger(0));
+        ObjectTableAccess::Register(object);
+        auto& kept = doc->State().keptStreams;
+        const auto number = static_cast<std::size_t>(object->object.getObjectID());
+        if (kept.size() <= number) kept.resize(std::max(number + 1, kept.size() * 2), nullptr);
+        kept[number] = object;
+        PdfObject* dict = T().byKey.Find(KeyMap::KeyOf(object->pending->dict.getObjectPtr(), false));
+        if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
+    } else if (object->pending) {
+        QPDFObjectHandle stream = QpdfStream(doc, *object->pending);
         object->object = stream;
         object->pending.reset();
         ObjectTableAccess::Register(object);
@@ -367,6 +388,21 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
 }
 
 void ReleaseUnattached() { T().unattached.Clear(); }
+
+void HandKeptStreamsToQpdf(PdfDocument* doc) {
+    if (!PdfDocument::IsLive(doc)) return;
+    std::vector<const PdfObject*>& kept = doc->State().keptStreams;
+    for (const PdfObject* k : kept) {
+        if (k == nullptr || !k->pending) continue;
+        auto* object = const_cast<PdfObject*>(k);
+        // The placeholder's object takes the stream's place, so whatever
+        // refers to it (the handle's key included) now finds the stream.
+        QPDFObjectHandle stream = QpdfStream(doc, *object->pending);
+        doc->Qpdf().swapObjects(object->object.getObjGen(), stream.getObjGen());
+        object->pending.reset();
+    }
+    kept.clear();
+}
 
 std::size_t LiveCount() { return T().liveCount; }
 

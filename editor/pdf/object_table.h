@@ -10,8 +10,10 @@
 // objects or made indirect in it. qpdf streams must belong to a QPDF, so an
 // unattached stream keeps its dictionary and data here until it is
 // attached and only then becomes a qpdf stream of that document; its
-// handle (and its dictionary's) stay the same. Unattached objects that are
-// never attached are released at the editor's reset.
+// handle (and its dictionary's) stay the same. In a document the editor
+// made, it keeps its dictionary and data here for good, and qpdf holds a
+// placeholder under its number (DocumentState::keptStreams). Unattached objects
+// that are never attached are released at the editor's reset.
 //
 // One thread: the host's user-interface thread.
 #pragma once
@@ -37,7 +39,7 @@ struct PdfObject {
         std::string data;
         bool encoded = false;  // data is filtered as dict's /Filter says
     };
-    std::unique_ptr<PendingStream> pending;  // an unattached stream
+    std::unique_ptr<PendingStream> pending;  // an unattached or kept stream
 
     // The snapshot DictGetStartPosition iterates; few handles ever have one.
     std::unique_ptr<std::vector<std::string>> keys;
@@ -90,6 +92,11 @@ bool Attach(PdfObject* object, PdfDocument* doc);
 
 // Releases every unattached object (the editor's reset).
 void ReleaseUnattached();
+
+// Makes every stream the editor keeps for the document a qpdf stream under
+// its number, handles unchanged, for code that reads the document through
+// qpdf itself.
+void HandKeptStreamsToQpdf(PdfDocument* doc);
 
 // For tests and diagnostics: live handles in all pools.
 std::size_t LiveCount();

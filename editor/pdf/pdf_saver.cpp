@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pdf/document_state.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_writer.h"
 #include "text/text_engine.h"
@@ -200,7 +201,7 @@ bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string*
         TempFile temp(folder / target.filename());
         FileSink sink(temp.Descriptor());
         if (doc.MadeHere()) {
-            WriteMadeDocument(qpdf, sink);
+            WriteMadeDocument(qpdf, doc.State().keptStreams, sink);
             temp.Finish(0666 & ~CurrentUmask());
             temp.RenameTo(target);
             SyncFolder(folder);

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/object_table.h"
+
 namespace editor {
 
 StreamCompressor::~StreamCompressor() {
@@ -77,7 +79,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 class Writer {
 public:
-    Writer(QPDF& qpdf, Pipeline& out) : qpdf_(qpdf), out_(out), md5_(QPDFCryptoProvider::getImpl()) {
+    Writer(QPDF& qpdf, const std::vector<const PdfObject*>& kept, Pipeline& out)
+        : qpdf_(qpdf), kept_(kept), out_(out), md5_(QPDFCryptoProvider::getImpl()) {
         md5_->MD5_init();
         buffer_.reserve(kFlushAt + 4096);
     }
@@ -104,7 +107,9 @@ public:
             offsets_.push_back(offset_ + buffer_.size());
             Number(static_cast<long long>(next) + 1);
             Append(" 0 obj\n");
-            if (object.isStream())
+            if (const PdfObject* kept = Kept(object))
+                EmitKeptStream(*kept->pending);
+            else if (object.isStream())
                 EmitStream(object);
             else
                 EmitValue(object, 0, true);
@@ -204,11 +209,28 @@ private:
         });
     }
 
+    // The stream the editor keeps under the placeholder's number, if any.
+    const PdfObject* Kept(const QPDFObjectHandle& object) const {
+        const auto number = static_cast<std::size_t>(object.getObjectID());
+        if (number >= kept_.size() || kept_[number] == nullptr || object.getGeneration() != 0) return nullptr;
+        const PdfObject* stream = kept_[number];
+        return stream->pending && stream->object.getObjectPtr() == object.getObjectPtr() ? stream : nullptr;
+    }
+
+    void EmitKeptStream(const PdfObject::PendingStream& stream) {
+        QPDFObjectHandle dict = stream.dict;
+        std::map<std::string, QPDFObjectHandle> entries = dict.getDictAsMap();
+        EmitStreamParts(entries, reinterpret_cast<const unsigned char*>(stream.data.data()), stream.data.size());
+    }
+
     void EmitStream(QPDFObjectHandle& stream) {
         std::map<std::string, QPDFObjectHandle> entries = stream.getDict().getDictAsMap();
         std::shared_ptr<Buffer> data = stream.getRawStreamData();
-        const unsigned char* bytes = data ? data->getBuffer() : nullptr;
-        std::size_t size = data ? data->getSize() : 0;
+        EmitStreamParts(entries, data ? data->getBuffer() : nullptr, data ? data->getSize() : 0);
+    }
+
+    void EmitStreamParts(std::map<std::string, QPDFObjectHandle>& entries, const unsigned char* bytes,
+                         std::size_t size) {
         const auto filter = entries.find("/Filter");
         const bool filtered = filter != entries.end() && !filter->second.isNull();
         const bool compressed = !filtered && compressor_.Compress(bytes, size, packed_);
@@ -350,6 +372,7 @@ private:
     }
 
     QPDF& qpdf_;
+    const std::vector<const PdfObject*>& kept_;
     Pipeline& out_;
     std::shared_ptr<QPDFCryptoImpl> md5_;
     std::string buffer_;
@@ -366,6 +389,8 @@ private:
 
 }  // namespace
 
-void WriteMadeDocument(QPDF& qpdf, Pipeline& out) { Writer(qpdf, out).Write(); }
+void WriteMadeDocument(QPDF& qpdf, const std::vector<const PdfObject*>& keptStreams, Pipeline& out) {
+    Writer(qpdf, keptStreams, out).Write();
+}
 
 }  // namespace editor

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -25,6 +26,8 @@ class Pipeline;
 class QPDF;
 
 namespace editor {
+
+struct PdfObject;
 
 // Flate compression of stream data with a window (and hash table) fitted
 // to its size: the summary holds thousands of small streams, for which
@@ -50,10 +53,11 @@ private:
     std::map<int, z_stream> streams_;
 };
 
-// Writes the document to `out` (write, then finish). Throws
-// std::runtime_error when an object cannot be written (a reference into
-// another document, stream data that cannot be read) and whatever `out`
-// throws.
-void WriteMadeDocument(QPDF& qpdf, Pipeline& out);
+// Writes the document to `out` (write, then finish); `keptStreams` are
+// the streams the editor keeps for it (DocumentState::keptStreams), written
+// where qpdf holds their placeholders. Throws std::runtime_error when an
+// object cannot be written (a reference into another document, stream data
+// that cannot be read) and whatever `out` throws.
+void WriteMadeDocument(QPDF& qpdf, const std::vector<const PdfObject*>& keptStreams, Pipeline& out);
 
 }  // namespace editor

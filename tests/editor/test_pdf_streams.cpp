@@ -178,8 +178,11 @@ TEST_F(StreamsTest, EncodedDataKeepsFiltersAndDecodedDataDropsThem) {
     EXPECT_EQ(Raw(copy), text);
     EXPECT_EQ(Load(copy), text);
 
-    // What was built is a document qpdf can write and read back.
+    // What was built is a document qpdf can write and read back, once
+    // qpdf holds the streams the editor kept.
     editor::PdfDocument* built = editor::FromHandle(doc);
+    editor::objects::HandKeptStreamsToQpdf(built);
+    EXPECT_EQ(Raw(copy), text) << "the handle reads the same";
     built->Qpdf().getRoot().replaceKey("/Extra", editor::objects::Live(copy)->object);
     QPDFWriter writer(built->Qpdf());
     writer.setOutputMemory();

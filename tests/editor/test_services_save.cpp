@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "editor_test.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_saver.h"
 #include "text/unicode.h"
@@ -271,6 +272,37 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     QPDFObjectHandle hex = QPDFObjectHandle::newStream(&q);
     hex.replaceStreamData("48656c6c6f>", QPDFObjectHandle::newName("/ASCIIHexDecode"), QPDFObjectHandle::newNull());
     values.replaceKey("/Streams", QPDFObjectHandle::newArray({plain, shortStream, hex}));
+    // The same kinds made through the host, which keeps their data with
+    // their handles until they are written.
+    std::string keptText;
+    for (int i = 0; i < 200; ++i) keptText += "1 1 m 20 20 l S\n";
+    const auto bytesOf = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    PDObj keptLong = HOST(StreamNew)();
+    HOST(StreamSetData)(keptLong, bytesOf(keptText), static_cast<int32_t>(keptText.size()), HOST(DictNew)());
+    PDObj keptShort = HOST(StreamNew)();
+    HOST(StreamSetData)(keptShort, bytesOf("BT ET"), 5, HOST(DictNew)());
+    PDObj keptHex = HOST(StreamNew)();
+    HOST(StreamSetData)(keptHex, nullptr, 0, HOST(DictNew)());
+    HOST(DictSetName)(HOST(StreamGetDict)(keptHex), "Filter", "ASCIIHexDecode");
+    std::string hexText = "4b657074>";
+    HOST(StreamSetDataEx)(keptHex, reinterpret_cast<uint8_t*>(hexText.data()), static_cast<int32_t>(hexText.size()), 1, 0);
+    PDObj holder = HOST(DictNew)();
+    HOST(DictSetAt)(holder, "Long", keptLong, doc);
+    HOST(DictSetAt)(holder, "Short", keptShort, doc);
+    const uint32_t hexNumber = HOST(PDDocAddIndirectObject)(doc, keptHex);
+    ASSERT_NE(hexNumber, 0u);
+    HOST(DictSetReference)(holder, "Hex", doc, hexNumber);
+    HOST(DictSetName)(HOST(StreamGetDict)(keptLong), "Type", "XObject");  // after it was attached
+    values.replaceKey("/Kept", q.getObject(static_cast<int>(HOST(PDDocAddIndirectObject)(doc, holder)), 0));
+    EXPECT_EQ(HOST(DictGetStream)(holder, "Long"), keptLong);
+    // Another document cannot take them.
+    PDDoc other = Build();
+    PDObj otherDict = HOST(DictNew)();
+    HOST(PDDocAddIndirectObject)(other, otherDict);
+    HOST(DictSetAt)(otherDict, "Stolen", keptShort, other);
+    EXPECT_EQ(HOST(DictKeyExists)(otherDict, "Stolen"), 0);
+    EXPECT_EQ(HOST(PDDocAddIndirectObject)(other, keptShort), 0u);
+    HOST(PDDocClose)(other);
     root.replaceKey("/Values", q.makeIndirectObject(values));
     const std::string before = Canon(q);
 
@@ -281,15 +313,22 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     EXPECT_EQ(bytes.find("0 0 m 10 10 l S"), std::string::npos) << "long data was not compressed";
     EXPECT_NE(bytes.find("q Q"), std::string::npos) << "short data was compressed";
     EXPECT_NE(bytes.find("48656c6c6f>"), std::string::npos) << "encoded data was changed";
+    EXPECT_EQ(bytes.find("1 1 m 20 20 l S"), std::string::npos) << "long kept data was not compressed";
+    EXPECT_NE(bytes.find("BT ET"), std::string::npos);
+    EXPECT_NE(bytes.find("4b657074>"), std::string::npos);
     EXPECT_EQ(bytes.find("unreferenced"), std::string::npos);
     EXPECT_EQ(bytes.find("/Columns"), std::string::npos);
     EXPECT_EQ(bytes.rfind("%PDF-1.4\n", 0), 0u);
 
-    QPDF reread;
-    reread.processFile(out.c_str());
-    EXPECT_EQ(Canon(reread), before);
     // Saving leaves the document as it was.
     EXPECT_EQ(Canon(q), before);
+    // What qpdf holds once it has the kept streams is what the file holds.
+    editor::objects::HandKeptStreamsToQpdf(editor::FromHandle(doc));
+    EXPECT_EQ(HOST(DictGetStream)(holder, "Long"), keptLong) << "handles stay";
+    QPDF reread;
+    reread.processFile(out.c_str());
+    EXPECT_EQ(Canon(reread), Canon(q));
+    EXPECT_EQ(reread.getRoot().getKey("/Values").getKey("/Kept").getKey("/Hex").getStreamData()->getSize(), 4u);
     EXPECT_EQ(reread.getAllPages().size(), 2u);
     HOST(PDDocClose)(doc);
 }

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "host/host_ops.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 
 namespace summary_b_test {
@@ -42,7 +43,12 @@ PDObj SummaryTest::AddSummaryPage(PDDoc summary) {
     return page;
 }
 
-editor::PdfDocument& SummaryTest::Doc(PDDoc doc) { return *editor::FromHandle(doc); }
+editor::PdfDocument& SummaryTest::Doc(PDDoc doc) {
+    editor::PdfDocument* d = editor::FromHandle(doc);
+    // The tests read documents through qpdf, which must hold every stream.
+    editor::objects::HandKeptStreamsToQpdf(d);
+    return *d;
+}
 
 QPDFObjectHandle SummaryTest::PageObject(PDDoc summary, int index) {
     return Doc(summary).Qpdf().getAllPages().at(static_cast<size_t>(index));
