@@ -187,6 +187,11 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
                            header ? e.what() : "");
         }
+        // Before anything resolves them (the catalog is usually in one).
+        int revision = 0;
+        int p = 0;
+        doc->encrypted_ = q.isEncrypted(revision, p);
+        if (!doc->encrypted_ && !q.anyWarnings()) PreloadObjectStreams(q);
         try {
             // qpdf reads around most damage with warnings; without a page
             // tree there is no document left to show.
@@ -197,9 +202,6 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             return Failure(PdfOpenStatus::Damaged, path, e.what());
         }
 
-        int revision = 0;
-        int p = 0;
-        doc->encrypted_ = q.isEncrypted(revision, p);
         doc->ownerPassword_ = doc->encrypted_ && q.ownerPasswordMatched();
         if (doc->encrypted_ && !doc->ownerPassword_) {
             uint32_t bits = static_cast<uint32_t>(p);

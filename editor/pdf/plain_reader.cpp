@@ -3,9 +3,9 @@
 // arrays and dictionaries of those, as annotations are written. qpdf's object parser costs far
 // more per byte, and a document's annotations are most of what a summary
 // or a comment listing reads. Anything else (streams, nulls, comments,
-// names with # escapes, unusual string escapes, objects in object
-// streams, a header that does not match the cross-reference table) is
-// left to qpdf, which reads it as it always does when it is asked for.
+// names with # escapes, unusual string escapes, a header that does not
+// match the cross-reference table, an object stream with any such object)
+// is left to qpdf, which reads it as it always does when it is asked for.
 #include "pdf/plain_reader.h"
 
 #include <charconv>
@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFXRefEntry.hh>
@@ -74,6 +75,8 @@ public:
     void SkipWhite() {
         while (p_ < s_.size() && IsWhite(s_[p_])) ++p_;
     }
+
+    bool AtEnd() const { return p_ >= s_.size(); }
 
     // An unsigned integer token; false when there is none.
     bool Unsigned(long long& out) {
@@ -318,7 +321,86 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
     return true;
 }
 
+// The cross-reference table's generations by object number.
+std::unordered_map<int, int> Generations(QPDF& qpdf) {
+    std::unordered_map<int, int> generations;
+    for (const auto& [og, entry] : qpdf.getXRefTable())
+        if (entry.getType() == 1 || entry.getType() == 2) generations[og.getObj()] = og.getGen();
+    return generations;
+}
+
+// Reads every object of object stream `number` that the cross-reference
+// table places there, and puts them in place of what qpdf would read; all
+// or none, since qpdf reads a stream whole (over what is in place) as soon
+// as one of its objects is asked for.
+std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& members,
+                             const std::unordered_map<int, int>& generations) {
+    QPDFObjectHandle stream = qpdf.getObject(number, 0);
+    if (!stream.isStream()) return 0;
+    QPDFObjectHandle dict = stream.getDict();
+    if (!dict.getKey("/N").isInteger() || !dict.getKey("/First").isInteger()) return 0;
+    const long long count = dict.getKey("/N").getIntValue();
+    const long long first = dict.getKey("/First").getIntValue();
+    std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    const std::string_view text(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    if (count <= 0 || first < 0 || static_cast<std::size_t>(first) > text.size()) return 0;
+
+    // The header: object number and offset (from /First) of each object.
+    std::vector<std::pair<long long, long long>> header;
+    Parser numbers(qpdf, text.substr(0, static_cast<std::size_t>(first)), &generations);
+    for (long long i = 0; i < count; ++i) {
+        long long object = 0, offset = 0;
+        numbers.SkipWhite();
+        if (!numbers.Unsigned(object)) return 0;
+        numbers.SkipWhite();
+        if (!numbers.Unsigned(offset)) return 0;
+        if (!header.empty() && offset <= header.back().second) return 0;
+        header.emplace_back(object, offset);
+    }
+    const std::string_view body = text.substr(static_cast<std::size_t>(first));
+    std::vector<std::pair<int, QPDFObjectHandle>> values;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const auto [object, offset] = header[i];
+        const auto member = members.find(static_cast<int>(object));
+        if (object > 0x7FFFFFFF || member == members.end() || member->second != static_cast<int>(i)) continue;
+        const long long end = i + 1 < header.size() ? header[i + 1].second : static_cast<long long>(body.size());
+        if (static_cast<std::size_t>(end) > body.size()) return 0;
+        Parser parser(qpdf, body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset)),
+                      &generations);
+        QPDFObjectHandle value;
+        if (!parser.Value(value, 0)) return 0;
+        parser.SkipWhite();
+        if (!parser.AtEnd()) return 0;
+        values.emplace_back(static_cast<int>(object), std::move(value));
+    }
+    // Every member, or qpdf would read the stream again.
+    if (values.size() != members.size()) return 0;
+    for (auto& [object, value] : values) qpdf.replaceObject(QPDFObjGen(object, 0), value);
+    return values.size();
+}
+
 }  // namespace
+
+std::size_t PreloadObjectStreams(QPDF& qpdf) {
+    std::size_t read = 0;
+    try {
+        const std::unordered_map<int, int> generations = Generations(qpdf);
+        // By stream: each member's object number and index.
+        std::map<int, std::map<int, int>> streams;
+        for (const auto& [og, entry] : qpdf.getXRefTable())
+            if (entry.getType() == 2 && og.getGen() == 0)
+                streams[entry.getObjStreamNumber()][og.getObj()] = entry.getObjStreamIndex();
+        for (const auto& [number, members] : streams) {
+            try {
+                read += LoadObjectStream(qpdf, number, members, generations);
+            } catch (...) {
+                // That stream is qpdf's.
+            }
+        }
+    } catch (...) {
+    }
+    return read;
+}
 
 std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes) {
     std::size_t read = 0;

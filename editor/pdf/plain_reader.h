@@ -1,5 +1,6 @@
-// Opening a document reads its plain annotation dictionaries with a reader
-// of our own, ahead of qpdf's object parser (plain_reader.cpp).
+// Opening a document reads its plain annotation dictionaries and its object
+// streams with a reader of our own, ahead of qpdf's object parser
+// (plain_reader.cpp).
 #pragma once
 
 #include <cstddef>
@@ -14,5 +15,12 @@ namespace editor {
 // document just opened without warnings and not encrypted; `bytes` is the
 // whole file qpdf was opened on. Returns how many annotations it read.
 std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes);
+
+// Reads the objects of every object stream with the reader, a stream at a
+// time and only streams it can read whole; for a document just opened
+// without warnings and not encrypted, before anything is resolved (qpdf
+// reads a stream whole as soon as one of its objects is asked for).
+// Returns how many objects it read.
+std::size_t PreloadObjectStreams(QPDF& qpdf);
 
 }  // namespace editor

@@ -540,6 +540,40 @@ TEST(PlainReader, FilesWrittenByQpdf) {
     ExpectSameAsQpdf(streams);
 }
 
+// Object streams are read whole by the reader, before qpdf resolves
+// anything, or left to qpdf whole when one of their objects is not plain.
+TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
+    const auto streamsTaken = [](const std::string& bytes) {
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile("fixture", bytes.data(), bytes.size());
+        return editor::PreloadObjectStreams(q);
+    };
+    const auto inStreams = [](const std::string& bytes) {
+        return RewrittenByQpdf(bytes, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
+    };
+    PdfBuilder b;
+    const int square = b.Add("<< /Type /Annot /Subtype /Square /Rect [1 2.5 -3 4] /Contents (a \\(b\\) \\134) "
+                             "/C [1 0 0.5] /T <FEFF0041> /F 4 /Border [0 0 1] /Open false >>");
+    const int reply = b.Add("<< /Type /Annot /Subtype /Text /IRT " + PdfBuilder::Ref(square) +
+                            " /Contents (re: \\n line) /RT /R /NM (x-1) >>");
+    b.AddPage({square, reply});
+    b.AddPage({reply});
+    const std::string plain = inStreams(b.Bytes());
+    ASSERT_NE(plain.find("/ObjStm"), std::string::npos);
+    EXPECT_GE(streamsTaken(plain), 6u) << "catalog, page tree, pages and annotations";
+    ExpectSameAsQpdf(plain);
+
+    // A null (or a name with an escape) is qpdf's, and so is its stream.
+    PdfBuilder odd;
+    const int nulls = odd.Add("<< /Type /Annot /Subtype /Text /Contents (odd) /Popup null /A#20B 1 >>");
+    odd.AddPage({nulls});
+    const std::string mixed = inStreams(odd.Bytes());
+    ASSERT_NE(mixed.find("/ObjStm"), std::string::npos);
+    EXPECT_EQ(streamsTaken(mixed), 0u);
+    ExpectSameAsQpdf(mixed);
+}
+
 // The strings of an encrypted file are encrypted in its bytes: the reader
 // would read them (it cannot tell), so opening leaves them to qpdf.
 TEST(PlainReader, EncryptedFileIsLeftToQpdf) {
