@@ -9,10 +9,12 @@
 #include "pdf/plain_reader.h"
 
 #include <charconv>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,49 @@
 
 namespace editor {
 namespace {
+
+// Names, small integers and booleans recur in every annotation: one object
+// of each value serves every dictionary read (qpdf changes no direct
+// value in place; a container that takes another value replaces its
+// handle).
+class SharedValues {
+public:
+    QPDFObjectHandle Name(std::string_view name) {
+        if (name.size() > kLongestName) return QPDFObjectHandle::newName(std::string(name));
+        auto found = names_.find(name);
+        if (found != names_.end()) return found->second;
+        QPDFObjectHandle value = QPDFObjectHandle::newName(std::string(name));
+        if (names_.size() < kMostNames) names_.emplace(std::string(name), value);
+        return value;
+    }
+
+    QPDFObjectHandle Integer(long long value) {
+        if (value < kLeast || value > kMost) return QPDFObjectHandle::newInteger(value);
+        QPDFObjectHandle& shared = integers_[static_cast<std::size_t>(value - kLeast)];
+        if (!shared.isInitialized()) shared = QPDFObjectHandle::newInteger(value);
+        return shared;
+    }
+
+    QPDFObjectHandle Bool(bool value) {
+        QPDFObjectHandle& shared = bools_[value ? 1 : 0];
+        if (!shared.isInitialized()) shared = QPDFObjectHandle::newBool(value);
+        return shared;
+    }
+
+private:
+    static constexpr std::size_t kLongestName = 40;
+    static constexpr std::size_t kMostNames = 4096;
+    static constexpr long long kLeast = -16;
+    static constexpr long long kMost = 1024;
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QPDFObjectHandle, Hash, std::equal_to<>> names_;
+    QPDFObjectHandle integers_[kMost - kLeast + 1];
+    QPDFObjectHandle bools_[2];
+};
 
 class PlainObjectReader {
 public:
@@ -47,6 +92,7 @@ private:
     std::string_view bytes_;
     std::unordered_map<int, Entry> xref_;
     std::unordered_map<int, int> generations_;  // object number: generation
+    SharedValues shared_;
 };
 
 bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
@@ -69,8 +115,8 @@ class Parser {
 public:
     // `generations`: the objects of the cross-reference table; a reference
     // to anything else is left to qpdf.
-    Parser(QPDF& qpdf, std::string_view text, const std::unordered_map<int, int>* generations)
-        : qpdf_(qpdf), s_(text), generations_(generations) {}
+    Parser(QPDF& qpdf, std::string_view text, const std::unordered_map<int, int>* generations, SharedValues& shared)
+        : qpdf_(qpdf), s_(text), generations_(generations), shared_(shared) {}
 
     void SkipWhite() {
         while (p_ < s_.size() && IsWhite(s_[p_])) ++p_;
@@ -104,25 +150,25 @@ public:
         if (c == '[') return Array(out, depth);
         if (c == '(') return LiteralString(out);
         if (c == '/') {
-            std::string name;
+            std::string_view name;
             if (!Name(name)) return false;
-            out = QPDFObjectHandle::newName(name);
+            out = shared_.Name(name);
             return true;
         }
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') return Number(out);
         if (Keyword("true")) {
-            out = QPDFObjectHandle::newBool(true);
+            out = shared_.Bool(true);
             return true;
         }
         if (Keyword("false")) {
-            out = QPDFObjectHandle::newBool(false);
+            out = shared_.Bool(false);
             return true;
         }
         return false;  // null, stray keywords, comments and the rest
     }
 
 private:
-    bool Name(std::string& out) {
+    bool Name(std::string_view& out) {
         const std::size_t start = p_++;
         while (p_ < s_.size() && IsRegular(s_[p_])) {
             // Escapes and characters outside printable ASCII are qpdf's.
@@ -132,7 +178,7 @@ private:
             ++p_;
         }
         if (p_ == start + 1) return false;
-        out.assign(s_.substr(start, p_ - start));
+        out = s_.substr(start, p_ - start);
         return true;
     }
 
@@ -146,11 +192,11 @@ private:
                 break;
             }
             if (p_ >= s_.size() || s_[p_] != '/') return false;
-            std::string key;
+            std::string_view key;
             if (!Name(key)) return false;
             QPDFObjectHandle value;
             if (!Value(value, depth + 1)) return false;
-            if (!items.emplace(std::move(key), std::move(value)).second) return false;  // a repeated key
+            if (!items.emplace(std::string(key), std::move(value)).second) return false;  // a repeated key
         }
         out = QPDFObjectHandle::newDictionary(items);
         return true;
@@ -212,7 +258,7 @@ private:
             }
             p_ = after;
         }
-        out = QPDFObjectHandle::newInteger(negative ? -value : value);
+        out = shared_.Integer(negative ? -value : value);
         return true;
     }
 
@@ -282,6 +328,7 @@ private:
     std::string_view s_;
     std::size_t p_ = 0;
     const std::unordered_map<int, int>* generations_;
+    SharedValues& shared_;
 };
 
 PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes) : qpdf_(qpdf), bytes_(bytes) {
@@ -302,7 +349,7 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
         static_cast<unsigned long long>(found->second.offset) >= bytes_.size())
         return false;
     const std::string_view text = bytes_.substr(static_cast<std::size_t>(found->second.offset));
-    Parser parser(qpdf_, text, &generations_);
+    Parser parser(qpdf_, text, &generations_, shared_);
     long long number = 0, generation = 0;
     if (!parser.Unsigned(number) || number != og.getObj()) return false;
     parser.SkipWhite();
@@ -334,7 +381,7 @@ std::unordered_map<int, int> Generations(QPDF& qpdf) {
 // or none, since qpdf reads a stream whole (over what is in place) as soon
 // as one of its objects is asked for.
 std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& members,
-                             const std::unordered_map<int, int>& generations) {
+                             const std::unordered_map<int, int>& generations, SharedValues& shared) {
     QPDFObjectHandle stream = qpdf.getObject(number, 0);
     if (!stream.isStream()) return 0;
     QPDFObjectHandle dict = stream.getDict();
@@ -347,7 +394,7 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
 
     // The header: object number and offset (from /First) of each object.
     std::vector<std::pair<long long, long long>> header;
-    Parser numbers(qpdf, text.substr(0, static_cast<std::size_t>(first)), &generations);
+    Parser numbers(qpdf, text.substr(0, static_cast<std::size_t>(first)), &generations, shared);
     for (long long i = 0; i < count; ++i) {
         long long object = 0, offset = 0;
         numbers.SkipWhite();
@@ -366,7 +413,7 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
         const long long end = i + 1 < header.size() ? header[i + 1].second : static_cast<long long>(body.size());
         if (static_cast<std::size_t>(end) > body.size()) return 0;
         Parser parser(qpdf, body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset)),
-                      &generations);
+                      &generations, shared);
         QPDFObjectHandle value;
         if (!parser.Value(value, 0)) return 0;
         parser.SkipWhite();
@@ -385,6 +432,7 @@ std::size_t PreloadObjectStreams(QPDF& qpdf) {
     std::size_t read = 0;
     try {
         const std::unordered_map<int, int> generations = Generations(qpdf);
+        SharedValues shared;
         // By stream: each member's object number and index.
         std::map<int, std::map<int, int>> streams;
         for (const auto& [og, entry] : qpdf.getXRefTable())
@@ -392,7 +440,7 @@ std::size_t PreloadObjectStreams(QPDF& qpdf) {
                 streams[entry.getObjStreamNumber()][og.getObj()] = entry.getObjStreamIndex();
         for (const auto& [number, members] : streams) {
             try {
-                read += LoadObjectStream(qpdf, number, members, generations);
+                read += LoadObjectStream(qpdf, number, members, generations, shared);
             } catch (...) {
                 // That stream is qpdf's.
             }
