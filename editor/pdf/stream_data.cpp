@@ -146,7 +146,10 @@ bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle
             p.dict.removeKey("/Filter");
             p.dict.removeKey("/DecodeParms");
         }
-        p.dict.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
+        // The length is written with the data (and given to qpdf with it);
+        // one kept here would only go stale, and cost as much as a small
+        // content stream's own dictionary.
+        p.dict.removeKey("/Length");
         p.data = std::move(data);
         p.encoded = encoded;
         return true;

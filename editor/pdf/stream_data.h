@@ -38,7 +38,8 @@ const std::string* RawData(const PdfObject* stream);
 bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out);
 
 // Replaces the data. Encoded data keeps the dictionary's /Filter and
-// /DecodeParms; decoded data drops them. `dict`, when initialised, becomes
+// /DecodeParms; decoded data drops them. A stream qpdf does not hold yet
+// keeps no /Length: writing it gives the length. `dict`, when initialised, becomes
 // the stream's dictionary first. False for a non-stream.
 bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle dict);
 

@@ -130,7 +130,7 @@ TEST_F(StreamsTest, NewStreamKeepsItsHandlesWhenAttached) {
     EXPECT_EQ(HOST(ObjGetDirect)(HOST(RefNew)(doc, n)), stream);
     HOST(DictSetName)(dict, "Type", "XObject");
     EXPECT_EQ(Name(stream, "Type"), "XObject");
-    EXPECT_EQ(HOST(DictGetInteger)(dict, "Length"), static_cast<int32_t>(kContent.size()));
+    EXPECT_EQ(HOST(DictKeyExists)(dict, "Length"), 0) << "the length is written with the data";
     EXPECT_EQ(Load(stream), kContent);
 
     // Stored into a dictionary before it was made indirect: attached then.
