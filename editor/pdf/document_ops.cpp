@@ -112,6 +112,11 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
         if (h.isIndirect())
             return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;
         if (o->owner != nullptr && o->owner != d) return 0;
+        // Made indirect, a shared value would be indirect wherever it is.
+        if (o->shares) {
+            objects::Unshare(o);
+            h = o->object;
+        }
         // Every direct null shares one handle: a null of its own is made
         // indirect instead.
         if (h.isNull()) return static_cast<uint32_t>(d->Qpdf().makeIndirectObject(QPDFObjectHandle::newNull()).getObjectID());

@@ -62,6 +62,9 @@ PDObj ObjClone(PDObj object, int32_t deep) {
             return ToHandle(objects::NewPendingStream(h.getDict().shallowCopy(), *raw, true));
         }
         if (h.isNull()) return ToHandle(objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
+        // Names, small integers and booleans: the value every clone of it shares.
+        if (QPDFObjectHandle shared = objects::SharedValue(h); shared.isInitialized())
+            return ToHandle(objects::NewShared(std::move(shared)));
         // qpdf's shallowCopy copies the whole direct structure; its unsafe
         // one copies the top level only.
         return ToHandle(objects::NewUnattached(deep != 0 ? h.shallowCopy() : h.unsafeShallowCopy()));

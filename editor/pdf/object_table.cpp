@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <qpdf/QPDF.hh>
 
@@ -181,6 +184,7 @@ struct Table {
         record->pending.reset();
         record->keys.reset();
         record->reference = false;
+        record->shares = false;
         record->key = nullptr;
         --BlockOf(record)->live;
         PushFree(record);
@@ -201,6 +205,62 @@ struct Table {
         byKey.Trim();
     }
 };
+
+// The shared values (objects::SharedValue), never released.
+class SharedValues {
+public:
+    QPDFObjectHandle Of(QPDFObjectHandle value) {
+        switch (value.getTypeCode()) {
+            case ::ot_boolean: return Keep(bools_[value.getBoolValue() ? 1 : 0], [&] {
+                return QPDFObjectHandle::newBool(value.getBoolValue());
+            });
+            case ::ot_integer: {
+                const long long v = value.getIntValue();
+                if (v < kLeast || v > kMost) return {};
+                return Keep(integers_[static_cast<std::size_t>(v - kLeast)],
+                            [&] { return QPDFObjectHandle::newInteger(v); });
+            }
+            case ::ot_name: {
+                std::string name = value.getName();
+                if (name.size() > kLongestName) return {};
+                auto found = names_.find(name);
+                if (found != names_.end()) return found->second;
+                if (names_.size() >= kMostNames) return {};
+                QPDFObjectHandle shared = QPDFObjectHandle::newName(name);
+                objects_.insert(shared.getObjectPtr());
+                return names_.emplace(std::move(name), shared).first->second;
+            }
+            default: return {};
+        }
+    }
+
+    bool Has(const void* object) const { return objects_.count(object) != 0; }
+
+private:
+    static constexpr std::size_t kLongestName = 40;
+    static constexpr std::size_t kMostNames = 4096;
+    static constexpr long long kLeast = -16;
+    static constexpr long long kMost = 1024;
+
+    template <typename Make>
+    QPDFObjectHandle Keep(QPDFObjectHandle& slot, Make make) {
+        if (!slot.isInitialized()) {
+            slot = make();
+            objects_.insert(slot.getObjectPtr());
+        }
+        return slot;
+    }
+
+    std::unordered_map<std::string, QPDFObjectHandle> names_;
+    QPDFObjectHandle integers_[kMost - kLeast + 1];
+    QPDFObjectHandle bools_[2];
+    std::unordered_set<const void*> objects_;
+};
+
+SharedValues& Shared() {
+    static auto* shared = new SharedValues;
+    return *shared;
+}
 
 // Never destroyed: documents may be closed from other statics at exit.
 Table& T() {
@@ -312,8 +372,31 @@ PdfObject* Wrap(const QPDFObjectHandle& h, bool reference, PdfDocument* context)
     PdfObject* object = ObjectTableAccess::New(ownerOf());
     object->object = h;
     object->reference = reference;
-    ObjectTableAccess::Register(object);
+    if (!indirect && Shared().Has(h.getObjectPtr()))
+        object->shares = true;
+    else
+        ObjectTableAccess::Register(object);
     return object;
+}
+
+QPDFObjectHandle SharedValue(QPDFObjectHandle value) {
+    if (!value.isInitialized() || value.isIndirect()) return {};
+    return Shared().Of(value);
+}
+
+PdfObject* NewShared(QPDFObjectHandle value) {
+    if (!value.isInitialized()) return nullptr;
+    PdfObject* object = ObjectTableAccess::New(nullptr);
+    object->object = std::move(value);
+    object->shares = true;
+    return object;
+}
+
+void Unshare(PdfObject* object) {
+    if (object == nullptr || !object->shares) return;
+    object->object = object->object.shallowCopy();
+    object->shares = false;
+    ObjectTableAccess::Register(object);
 }
 
 PdfObject* NewUnattached(QPDFObjectHandle h) {

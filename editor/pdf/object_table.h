@@ -45,6 +45,9 @@ struct PdfObject {
     std::unique_ptr<std::vector<std::string>> keys;
 
     bool reference = false;
+    // The qpdf object is a simple value other handles may have too (see
+    // objects::SharedValue); it is not what the handle is known by.
+    bool shares = false;
 
     // The table's bookkeeping: what it knows the object by (null when
     // unkeyed), and the owner's list of handles.
@@ -83,6 +86,18 @@ PdfObject* Wrap(const QPDFObjectHandle& object, bool reference, PdfDocument* con
 
 // New unattached objects.
 PdfObject* NewUnattached(QPDFObjectHandle object);
+
+// Names, small integers and booleans that clones take: one qpdf object of
+// each value, of no document, shared by every handle of it (no operation
+// changes a simple value; a container given another value replaces its
+// handle). Uninitialised for any other value.
+QPDFObjectHandle SharedValue(QPDFObjectHandle value);
+// A new unattached handle of a shared value. Every handle of a shared
+// value is a handle of its own: Wrap gives a new one each time.
+PdfObject* NewShared(QPDFObjectHandle value);
+// Gives a handle of a shared value an object of its own (a copy), before
+// something would change the object itself.
+void Unshare(PdfObject* object);
 PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encoded);
 
 // Makes the object the document's: an unattached object moves to it, a

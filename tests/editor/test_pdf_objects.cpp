@@ -357,6 +357,7 @@ TEST_F(ObjectsTest, ValuesThatCannotBeStoredAreRefused) {
 TEST_F(ObjectsTest, ClonesAreUnattachedCopies) {
     PdfBuilder b;
     const int d = b.Add("<< /Inner << /V 1 >> /N 5 >>");
+    const int kind = b.Add("<< /Kind /Square >>");
     b.AddPage();
     PDDoc doc = Open(b);
     PDObj original = HOST(ObjGetDirect)(HOST(RefNew)(doc, static_cast<uint32_t>(d)));
@@ -373,6 +374,29 @@ TEST_F(ObjectsTest, ClonesAreUnattachedCopies) {
 
     PDObj number = HOST(ObjClone)(HOST(DictGetElement)(original, "N"), 1);
     EXPECT_EQ(HOST(ObjGetType)(number), annotix_sdk::kObjNumber);
+
+    // Clones of names and small numbers share one object of that value;
+    // each is a handle of its own, and making one indirect leaves the
+    // others' values direct.
+    PDObj name = HOST(DictGetElement)(HOST(ObjGetDirect)(HOST(RefNew)(doc, static_cast<uint32_t>(kind))), "Kind");
+    PDObj first = HOST(ObjClone)(name, 1);
+    PDObj second = HOST(ObjClone)(name, 1);
+    PDObj third = HOST(ObjClone)(name, 1);
+    EXPECT_NE(first, second);
+    PDDoc made = HOST(PDDocNew)();
+    PDObj holder = HOST(DictNew)();
+    HOST(PDDocAddIndirectObject)(made, holder);
+    HOST(DictSetAt)(holder, "A", second, made);
+    HOST(DictSetAt)(holder, "N", HOST(ObjClone)(number, 1), made);
+    HOST(DictSetAt)(original, "Back", third, doc);  // the same value in another document
+    ASSERT_NE(HOST(PDDocAddIndirectObject)(made, first), 0u);
+    EXPECT_NE(HOST(ObjGetObjNum)(first), 0u);
+    EXPECT_EQ(HOST(ObjGetType)(HOST(DictGetElement)(holder, "A")), annotix_sdk::kObjName);
+    EXPECT_EQ(HOST(ObjGetType)(HOST(DictGetElement)(original, "Back")), annotix_sdk::kObjName);
+    EXPECT_EQ(Name(holder, "A"), "Square");
+    EXPECT_EQ(HOST(DictGetInteger)(holder, "N"), 5);
+    HOST(PDDocClose)(made);
+    EXPECT_EQ(Name(original, "Back"), "Square") << "the value outlives the other document";
 
     // Never attached: gone at the editor's reset.
     ResetHost({});
