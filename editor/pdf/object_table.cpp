@@ -185,7 +185,7 @@ struct Table {
         record->keys.reset();
         record->reference = false;
         record->shares = false;
-        record->key = nullptr;
+        record->keyed = false;
         --BlockOf(record)->live;
         PushFree(record);
     }
@@ -299,8 +299,8 @@ struct ObjectTableAccess {
     }
 
     static void Register(PdfObject* object) {
-        object->key = object->object.getObjectPtr();
-        T().byKey.Insert(KeyMap::KeyOf(object->key, object->reference), object);
+        object->keyed = true;
+        T().byKey.Insert(KeyMap::KeyOf(object->object.getObjectPtr(), object->reference), object);
     }
 
     static void Move(PdfObject* object, PdfDocument* owner) {
@@ -315,7 +315,7 @@ struct ObjectTableAccess {
         // Out of the maps first, so nothing finds a half-freed record while
         // the qpdf objects go.
         for (PdfObject* o = pool.head_; o != nullptr; o = o->next) {
-            if (o->key != nullptr) t.byKey.Erase(KeyMap::KeyOf(o->key, o->reference), o);
+            if (o->keyed) t.byKey.Erase(KeyMap::KeyOf(o->object.getObjectPtr(), o->reference), o);
             o->live = false;
             --t.liveCount;
             if (t.null == o) t.null = nullptr;

@@ -49,10 +49,10 @@ struct PdfObject {
     // objects::SharedValue); it is not what the handle is known by.
     bool shares = false;
 
-    // The table's bookkeeping: what it knows the object by (null when
-    // unkeyed), and the owner's list of handles.
+    // The table's bookkeeping: whether it knows the handle by its qpdf
+    // object (and reference flag), and the owner's list of handles.
     bool live = false;
-    const void* key = nullptr;
+    bool keyed = false;
     PdfObject* prev = nullptr;
     PdfObject* next = nullptr;
 };
