@@ -221,8 +221,15 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
             *position = nullptr;
             return nullptr;
         }
-        const std::string& k = (*o->keys)[index];
-        *position = index + 1 < o->keys->size() ? ToPosition(index + 1) : nullptr;
+        std::string k = (*o->keys)[index];
+        if (index + 1 < o->keys->size()) {
+            *position = ToPosition(index + 1);
+        } else {
+            // The walk is over: its snapshot goes (a deep copy walks every
+            // dictionary it copies).
+            *position = nullptr;
+            o->keys.reset();
+        }
         StoreOut(key, k.substr(1));
         // The key was there when the walk started: one look-up.
         QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);

@@ -41,7 +41,7 @@ struct PdfObject {
     };
     std::unique_ptr<PendingStream> pending;  // an unattached or kept stream
 
-    // The snapshot DictGetStartPosition iterates; few handles ever have one.
+    // The snapshot DictGetStartPosition iterates, until the walk ends.
     std::unique_ptr<std::vector<std::string>> keys;
 
     bool reference = false;

@@ -261,6 +261,11 @@ TEST_F(ObjectsTest, IterationVisitsEveryEntryAsStored) {
     EXPECT_EQ(types, (std::vector<int32_t>{annotix_sdk::kObjReference, annotix_sdk::kObjNumber,
                                            annotix_sdk::kObjName}));
     EXPECT_EQ(HOST(DictGetStartPosition)(HOST(DictNew)()), nullptr);
+    // A walk that ended can start again.
+    DictPos again = HOST(DictGetStartPosition)(dict);
+    BStr key = nullptr;
+    EXPECT_NE(HOST(DictGetNextElement)(dict, &again, &key), nullptr);
+    EXPECT_EQ(TakeText(key), "A");
 }
 
 TEST_F(ObjectsTest, NewObjectsAttachWhenStoredOrMadeIndirect) {
