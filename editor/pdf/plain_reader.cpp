@@ -380,15 +380,25 @@ std::unordered_map<int, int> Generations(QPDF& qpdf) {
 // table places there, and puts them in place of what qpdf would read; all
 // or none, since qpdf reads a stream whole (over what is in place) as soon
 // as one of its objects is asked for.
+struct StopPreload {};
+
 std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& members,
                              const std::unordered_map<int, int>& generations, SharedValues& shared) {
+    // What qpdf says of the stream object itself it says once: it stays
+    // said, and the preload stops.
     QPDFObjectHandle stream = qpdf.getObject(number, 0);
-    if (!stream.isStream()) return 0;
+    const bool isStream = stream.isStream();
+    if (qpdf.anyWarnings()) throw StopPreload();
+    if (!isStream) return 0;
     QPDFObjectHandle dict = stream.getDict();
     if (!dict.getKey("/N").isInteger() || !dict.getKey("/First").isInteger()) return 0;
     const long long count = dict.getKey("/N").getIntValue();
     const long long first = dict.getKey("/First").getIntValue();
     std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    // Damaged data is qpdf's to read, and to warn about again, when one of
+    // the stream's objects is asked for (the caller forgets what it warned
+    // now: there were no warnings before the preload).
+    if (qpdf.anyWarnings()) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
     if (count <= 0 || first < 0 || static_cast<std::size_t>(first) > text.size()) return 0;
 
@@ -441,9 +451,14 @@ std::size_t PreloadObjectStreams(QPDF& qpdf) {
         for (const auto& [number, members] : streams) {
             try {
                 read += LoadObjectStream(qpdf, number, members, generations, shared);
+            } catch (const StopPreload&) {
+                break;
             } catch (...) {
                 // That stream is qpdf's.
             }
+            // What qpdf said of the data of a stream left to it, it says
+            // again when it reads the stream itself.
+            if (qpdf.anyWarnings()) qpdf.getWarnings();
         }
     } catch (...) {
     }

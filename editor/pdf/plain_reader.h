@@ -19,8 +19,9 @@ std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes);
 // Reads the objects of every object stream with the reader, a stream at a
 // time and only streams it can read whole; for a document just opened
 // without warnings and not encrypted, before anything is resolved (qpdf
-// reads a stream whole as soon as one of its objects is asked for).
-// Returns how many objects it read.
+// reads a stream whole as soon as one of its objects is asked for). A
+// stream qpdf warns about is left to it, and the warnings to its own
+// reading. Returns how many objects it read.
 std::size_t PreloadObjectStreams(QPDF& qpdf);
 
 }  // namespace editor

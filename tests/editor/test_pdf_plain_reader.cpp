@@ -572,6 +572,36 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
     ASSERT_NE(mixed.find("/ObjStm"), std::string::npos);
     EXPECT_EQ(streamsTaken(mixed), 0u);
     ExpectSameAsQpdf(mixed);
+
+    // A stream whose data is damaged is qpdf's to read (and warn about);
+    // the others are still read. qpdf puts a hundred objects in a stream:
+    // the last of three holds annotations only.
+    PdfBuilder many;
+    std::vector<int> annots;
+    for (int i = 0; i < 250; ++i)
+        annots.push_back(many.Add("<< /Type /Annot /Subtype /Text /Contents (n" + std::to_string(i) + ") >>"));
+    many.AddPage(annots);
+    std::string damaged = inStreams(many.Bytes());
+    const std::size_t last = damaged.rfind("/ObjStm");
+    ASSERT_NE(last, damaged.find("/ObjStm"));
+    const std::size_t data = damaged.find("stream\n", last) + 7;
+    for (std::size_t k = 10; k < 14; ++k) damaged[data + k] = static_cast<char>(damaged[data + k] ^ 0x5A);
+    const std::size_t taken = streamsTaken(damaged);
+    EXPECT_GT(taken, 100u);
+    EXPECT_LT(taken, 250u);
+    ExpectSameAsQpdf(damaged);
+
+    // What qpdf says of a stream object itself (here a wrong length it
+    // reads around) it says once, whoever asks first: nothing is lost.
+    std::string misread = inStreams(many.Bytes());
+    const std::size_t length = misread.find("/Length ", misread.rfind("/ObjStm") - 40);
+    ASSERT_NE(length, std::string::npos);
+    misread.replace(length, 8, "/Length 1");
+    const Reading editor = ThroughEditor(misread);
+    const Reading qpdf = ThroughQpdf(misread);
+    EXPECT_EQ(editor.annotations, qpdf.annotations);
+    EXPECT_GT(qpdf.openWarnings + qpdf.warnings.size(), 0u);
+    EXPECT_EQ(editor.openWarnings + editor.warnings.size(), qpdf.openWarnings + qpdf.warnings.size());
 }
 
 // The strings of an encrypted file are encrypted in its bytes: the reader
