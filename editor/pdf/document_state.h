@@ -35,8 +35,8 @@ struct DocumentState {
     // In a document the editor made, streams keep their dictionary and
     // data with their handles (qpdf's stream objects cost several times
     // their data, and a summary holds hundreds of thousands of small
-    // ones); qpdf holds a placeholder under each one's number. By object number;
-    // null where the number is no such stream.
+    // ones); qpdf holds a placeholder under each one's number. By object
+    // number; null where the number is no such stream.
     std::vector<const PdfObject*> keptStreams;
 
 private:

@@ -12,8 +12,8 @@
 // attached and only then becomes a qpdf stream of that document; its
 // handle (and its dictionary's) stay the same. In a document the editor
 // made, it keeps its dictionary and data here for good, and qpdf holds a
-// placeholder under its number (DocumentState::keptStreams). Unattached objects
-// that are never attached are released at the editor's reset.
+// placeholder under its number (DocumentState::keptStreams). Unattached
+// objects that are never attached are released at the editor's reset.
 //
 // One thread: the host's user-interface thread.
 #pragma once

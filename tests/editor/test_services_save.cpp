@@ -285,7 +285,8 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     HOST(StreamSetData)(keptHex, nullptr, 0, HOST(DictNew)());
     HOST(DictSetName)(HOST(StreamGetDict)(keptHex), "Filter", "ASCIIHexDecode");
     std::string hexText = "4b657074>";
-    HOST(StreamSetDataEx)(keptHex, reinterpret_cast<uint8_t*>(hexText.data()), static_cast<int32_t>(hexText.size()), 1, 0);
+    HOST(StreamSetDataEx)(keptHex, reinterpret_cast<uint8_t*>(hexText.data()),
+                          static_cast<int32_t>(hexText.size()), 1, 0);
     PDObj holder = HOST(DictNew)();
     HOST(DictSetAt)(holder, "Long", keptLong, doc);
     HOST(DictSetAt)(holder, "Short", keptShort, doc);
