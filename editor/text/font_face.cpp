@@ -245,31 +245,43 @@ std::unique_ptr<AsciiRuns> MakeAsciiRuns(hb_font_t* font, hb_language_t language
     static constexpr char kCommon[] = "etaoinshrdlucmfwypvbgkjqxz ETAOINSHRDLUCMFWYPVBGKJQXZ0123456789 .,;:-'\"()!?/&";
     std::vector<char32_t> text;
     std::vector<hb_position_t> expected;
+    // Whether HarfBuzz gives `text` what the pairs say (true when a pair
+    // already leaves the run to HarfBuzz).
+    const auto agrees = [&]() {
+        const int length = static_cast<int>(text.size());
+        expected.clear();
+        for (int k = 0; k < length; ++k) {
+            const int a = static_cast<int>(text[static_cast<std::size_t>(k)] - AsciiRuns::kFirst);
+            const int b = k + 1 < length ? static_cast<int>(text[static_cast<std::size_t>(k + 1)] - AsciiRuns::kFirst)
+                                         : AsciiRuns::kEnd;
+            if (runs->advance[a][b] == AsciiRuns::kShaped) return true;
+            expected.push_back(runs->advance[a][b]);
+        }
+        ShapeLatin(font, language, text.data(), length, s);
+        if (!OneGlyphEach(s, length)) return false;
+        for (int k = 0; k < length; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (s.infos[i].codepoint != runs->glyph[text[i] - AsciiRuns::kFirst] ||
+                s.positions[i].x_advance != expected[i])
+                return false;
+        }
+        return true;
+    };
     for (int trial = 0; trial < 600; ++trial) {
         const int length = 3 + static_cast<int>(next() % 30);
         text.clear();
         for (int k = 0; k < length; ++k)
             text.push_back(trial % 3 == 0 ? AsciiRuns::kFirst + next() % AsciiRuns::kCount
                                           : static_cast<char32_t>(kCommon[next() % (sizeof kCommon - 1)]));
-        expected.clear();
-        bool plain = true;
-        for (int k = 0; k < length && plain; ++k) {
-            const int a = static_cast<int>(text[static_cast<std::size_t>(k)] - AsciiRuns::kFirst);
-            const int b = k + 1 < length ? static_cast<int>(text[static_cast<std::size_t>(k + 1)] - AsciiRuns::kFirst)
-                                         : AsciiRuns::kEnd;
-            plain = runs->advance[a][b] != AsciiRuns::kShaped;
-            expected.push_back(runs->advance[a][b]);
-        }
-        if (!plain) continue;
-        ShapeLatin(font, language, text.data(), length, s);
-        if (!OneGlyphEach(s, length)) return nullptr;
-        for (int k = 0; k < length; ++k) {
-            const auto i = static_cast<std::size_t>(k);
-            if (s.infos[i].codepoint != runs->glyph[text[i] - AsciiRuns::kFirst] ||
-                s.positions[i].x_advance != expected[i])
-                return nullptr;
-        }
+        if (!agrees()) return nullptr;
     }
+    // Ligatures of three letters need not show in their pairs ("ffi"
+    // without "ff"): every "f" followed by two letters.
+    for (char32_t second = 'a'; second <= 'z'; ++second)
+        for (char32_t third = 'a'; third <= 'z'; ++third) {
+            text = {U'f', second, third};
+            if (!agrees()) return nullptr;
+        }
     return runs;
 }
 
