@@ -69,6 +69,14 @@ private:
     QPDFObjectHandle bools_[2];
 };
 
+// The cross-reference table's generations by object number.
+std::unordered_map<int, int> Generations(QPDF& qpdf) {
+    std::unordered_map<int, int> generations;
+    for (const auto& [og, entry] : qpdf.getXRefTable())
+        if (entry.getType() == 1 || entry.getType() == 2) generations[og.getObj()] = og.getGen();
+    return generations;
+}
+
 class PlainObjectReader {
 public:
     // `bytes` is the whole file qpdf was opened on; it must outlive the
@@ -331,15 +339,13 @@ private:
     SharedValues& shared_;
 };
 
-PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes) : qpdf_(qpdf), bytes_(bytes) {
+PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes)
+    : qpdf_(qpdf), bytes_(bytes), generations_(Generations(qpdf)) {
     for (const auto& [og, entry] : qpdf.getXRefTable()) {
         if (entry.getType() == 1)
             xref_[og.getObj()] = Entry{og.getGen(), entry.getOffset()};
         else if (entry.getType() == 2)
             xref_[og.getObj()] = Entry{og.getGen(), -1};
-        else
-            continue;
-        generations_[og.getObj()] = og.getGen();
     }
 }
 
@@ -366,14 +372,6 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
         return false;
     }
     return true;
-}
-
-// The cross-reference table's generations by object number.
-std::unordered_map<int, int> Generations(QPDF& qpdf) {
-    std::unordered_map<int, int> generations;
-    for (const auto& [og, entry] : qpdf.getXRefTable())
-        if (entry.getType() == 1 || entry.getType() == 2) generations[og.getObj()] = og.getGen();
-    return generations;
 }
 
 // Reads every object of object stream `number` that the cross-reference
