@@ -74,18 +74,18 @@ def main():
                    "20260305090000+01'00'", b"/IRT %d 0 R /StateModel /Review /State /Accepted" % note, flags=30)
     check = annot(doc, "Text", [430, 690, 450, 710], p1, "Bob Stone", None,
                   "20260305091000+01'00'", b"/IRT %d 0 R /StateModel /Marked /State /Marked" % note, flags=30)
-    hl_ap = doc.form([0, 0, 262, 14], b"q /G0 gs 1 1 0 rg 0 0 262 14 re f Q",
+    hl_ap = doc.form([0, 0, 278, 14], b"q /G0 gs 1 1 0 rg 0 0 278 14 re f Q",
                      b"<< /ExtGState << /G0 << /BM /Multiply /ca 0.5 >> >> >>")
-    hl = annot(doc, "Highlight", [72, 686, 334, 700], p1, "Ann Lee", "Two weeks is optimistic.",
-               "20260305140709Z", b"/QuadPoints [72 700 334 700 72 686 334 686] /C [1 1 0] /AP << /N %d 0 R >>"
+    hl = annot(doc, "Highlight", [72, 686, 350, 700], p1, "Ann Lee", "Two weeks is optimistic.",
+               "20260305140709Z", b"/QuadPoints [72 700 350 700 72 686 350 686] /C [1 1 0] /AP << /N %d 0 R >>"
                % hl_ap, subject="Highlight")
     ul_ap = doc.form([0, 0, 256, 3], b"q 0 0.6 0 RG 1 w 0 1 m 256 1 l S Q")
     ul = annot(doc, "Underline", [72, 672, 328, 675], p1, "Bob Stone", "Keep the date fixed.",
                "20260305150000+01'00'", b"/QuadPoints [72 686 328 686 72 672 328 672] /C [0 0.6 0] /AP << /N %d 0 R >>"
                % ul_ap, subject="Underline")
-    so_ap = doc.form([0, 0, 250, 14], b"q 1 0 0 RG 1 w 0 5 m 250 5 l S Q")
-    so = annot(doc, "StrikeOut", [72, 642, 322, 656], p1, "Carla Diaz", "Drop the old estimate.",
-               "20260306080000+01'00'", b"/QuadPoints [72 656 322 656 72 642 322 642] /C [1 0 0] /AP << /N %d 0 R >>"
+    so_ap = doc.form([0, 0, 261, 14], b"q 1 0 0 RG 1 w 0 5 m 261 5 l S Q")
+    so = annot(doc, "StrikeOut", [72, 642, 333, 656], p1, "Carla Diaz", "Drop the old estimate.",
+               "20260306080000+01'00'", b"/QuadPoints [72 656 333 656 72 642 333 642] /C [1 0 0] /AP << /N %d 0 R >>"
                % so_ap, subject="Strikeout")
     sq_ap = doc.form([0, 0, 200, 4], b"q 0 0 1 RG 0.8 w 0 2 m 10 0 l 20 4 l 30 0 l 40 4 l 50 0 l 60 4 l 70 0 l "
                                      b"80 4 l 90 0 l 100 4 l 110 0 l 120 4 l 130 0 l 140 4 l 150 0 l 160 4 l 170 0 l "
@@ -94,7 +94,7 @@ def main():
                "20260306081500+01'00'", b"/QuadPoints [72 640 272 640 72 626 272 626] /C [0 0 1] /AP << /N %d 0 R >>"
                % sq_ap, subject="Squiggly")
     caret_ap = doc.form([0, 0, 10, 10], b"q 0 0 1 rg 0 0 m 5 10 l 10 0 l f Q")
-    caret = annot(doc, "Caret", [338, 686, 348, 696], p1, "Bob Stone", "Insert: (working days)",
+    caret = annot(doc, "Caret", [346, 686, 356, 696], p1, "Bob Stone", "Insert: (working days)",
                   "20260306090000+01'00'", b"/C [0.8 0 0.8] /AP << /N %d 0 R >>" % caret_ap, subject="Inserted Text")
     annots[0] = [note, popup, reply, reply2, review, check, hl, ul, so, sq, caret]
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
-  libqpdf-dev qpdf
+  libqpdf-dev qpdf libpoppler-cpp-dev
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core

@@ -52,6 +52,7 @@ void Application::Reset(HostOptions options) {
     ReleaseServiceObjects();
     UnloadAllModules();
     active_ = nullptr;
+    markedText_.reset();
     documents_.clear();
     // What modules made and never freed or attached goes with them.
     ReleaseHostPdfObjects();

@@ -12,6 +12,7 @@
 #include "app/languages.h"
 #include "app/lang_module.h"
 #include "app/loaded_module.h"
+#include "app/marked_text.h"
 #include "app/ribbon.h"
 #include "app/view_document.h"
 #include "hft/extension_hfts.h"
@@ -119,6 +120,10 @@ public:
     bool IsLive(const LanguageModule* module) const;
     std::vector<DialogTranslation>& DialogTranslations() { return dialogTranslations_; }
 
+    // ---- the words markups mark (none until a reader is installed)
+    MarkedTextSource* MarkedText() { return markedText_.get(); }
+    void SetMarkedTextSource(std::unique_ptr<MarkedTextSource> source) { markedText_ = std::move(source); }
+
     // The module's temporary folder: a private folder of this run of the
     // editor below the user's private temporary folder (temp_folder.h), so
     // that runs side by side never touch each other's files; or
@@ -138,6 +143,7 @@ private:
 
     Registry registry_;
     HftManager manager_;
+    std::unique_ptr<MarkedTextSource> markedText_;
     HostOptions options_;
     const HostLanguage* language_;
     std::unique_ptr<ExtensionHfts> hfts_;

@@ -9,9 +9,11 @@
 
 #include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
+#include "app/marked_text.h"
 #include "app/sibling_modules.h"
 #include "cli/json.h"
 #include "cli/session.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "text/host_strings.h"
 
@@ -78,7 +80,16 @@ private:
     std::unordered_map<int32_t, std::u16string> labels_;
 };
 
-void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth, PageLabels& labels) {
+// Text markups and carets.
+bool MarksText(int32_t type) { return (type >= 7 && type <= 10) || type == 12; }
+
+struct Context {
+    PageLabels& labels;
+    editor::PdfDocument& doc;
+};
+
+void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth, Context& context) {
+    PageLabels& labels = context.labels;
     json.BeginObject();
     json.Integer("page", c.pageIndex + 1);
     const std::u16string_view label = TextOf(c.pageLabel);
@@ -90,6 +101,9 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
     json.Text("modified", TextOf(c.modDate));
     json.Text("created", TextOf(c.creationDate));
     json.Text("contents", TextOf(c.contents));
+    if (MarksText(c.type))
+        json.Text("markedText",
+                  editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u""));
     json.Text("label", TextOf(c.label));
     json.Text("layer", TextOf(c.layerName));
     if (topLevel) {
@@ -115,7 +129,7 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
         json.BeginArray(key);
         if (depth < kMaxDepth)
             for (int32_t i = 0; items && i < count; ++i)
-                if (items[i]) WriteComment(json, *items[i], false, depth + 1, labels);
+                if (items[i]) WriteComment(json, *items[i], false, depth + 1, context);
         json.EndArray();
     };
     writeList("replies", c.replies, c.replyCount);
@@ -175,13 +189,15 @@ int RunComments(const Arguments& args) {
     };
     DocumentComments* all = get(editor::ToHandle(session.Document()->Pdf()));
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
+    session.OfferMarkedText();
+    Context context{labels, *session.Document()->Pdf()};
     for (int32_t p = 0; all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
         if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
         for (int32_t i = 0; i < page.comments->count; ++i) {
             if (!page.comments->items[i]) continue;
             JsonLine json(out);
-            WriteComment(json, *page.comments->items[i], true, 0, labels);
+            WriteComment(json, *page.comments->items[i], true, 0, context);
             json.EndLine();
             if (out.size() >= kFlushSize) flush();
         }

@@ -93,7 +93,7 @@ public:
 int RunCsv(const Arguments& args) {
     CommandOperands operands = ParseCommandOperands(
         args.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
-        {"--open", "--no-open"});
+        {"--open", "--no-open", "--marked-text"});
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("csv", operands, flags)) return *failed;
     if (operands.options.count("--open") && operands.options.count("--no-open"))
@@ -110,6 +110,7 @@ int RunCsv(const Arguments& args) {
     if (args.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
     if (auto failed = session.LoadModule()) return *failed;
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
+    if (operands.options.count("--marked-text")) session.OfferMarkedText();
 
     const auto texts = ModuleUiTexts(session.App().Language().code);
     Script script;

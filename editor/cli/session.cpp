@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "marked/marked_source.h"
 #include "winsys/winsys.h"
 
 namespace cli {
@@ -104,6 +105,7 @@ std::optional<int> Session::OpenDocument(const std::string& file) {
         Error(error);
         return kExitUsage;
     }
+    password_ = *password;
     editor::DocumentOpenResult opened = app_.OpenDocument(file, *password);
     document_ = opened.document;
     if (!opened) {
@@ -115,6 +117,8 @@ std::optional<int> Session::OpenDocument(const std::string& file) {
     ShowNewWarnings();
     return std::nullopt;
 }
+
+void Session::OfferMarkedText() { app_.SetMarkedTextSource(std::make_unique<editor::PopplerMarkedText>(password_)); }
 
 void Session::ShowNewWarnings() {
     if (!document_ || !document_->Pdf()) return;

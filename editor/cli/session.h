@@ -29,6 +29,10 @@ public:
     std::optional<int> LoadModule(editor::LoadedModule** module = nullptr);
     std::optional<int> OpenDocument(const std::string& file);
 
+    // Lets the host offer the words markups mark (AnnotGetMarkedText),
+    // reading the open document a second time for its text when asked.
+    void OfferMarkedText();
+
     // Shows the input's warnings that came up since the last call (capped)
     // and how many there were.
     void ShowNewWarnings();
@@ -40,6 +44,7 @@ private:
     const Arguments& args_;
     editor::Application& app_;
     editor::ViewDocument* document_ = nullptr;
+    std::string password_;
     std::size_t warningsShown_ = 0;
 };
 

@@ -13,6 +13,7 @@ void RegisterAllOps(Registry& registry) {
     RegisterGeometryOps(registry);
     RegisterDocumentOps(registry);
     RegisterAnnotOps(registry);
+    RegisterMarkedTextOps(registry);
     RegisterObjectOps(registry);
     RegisterArrayOps(registry);
     RegisterDictOps(registry);

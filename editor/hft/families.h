@@ -16,6 +16,7 @@ void RegisterRibbonOps(Registry& registry);  // tables 151 to 154
 void RegisterGeometryOps(Registry& registry);  // tables 1, 266
 void RegisterDocumentOps(Registry& registry);  // table 34
 void RegisterAnnotOps(Registry& registry);     // tables 52 to 54
+void RegisterMarkedTextOps(Registry& registry);  // table 52, marked text
 void RegisterObjectOps(Registry& registry);    // tables 61, 72
 void RegisterArrayOps(Registry& registry);     // table 66
 void RegisterDictOps(Registry& registry);      // table 67

@@ -5,7 +5,10 @@
 #include <climits>
 #include <unordered_set>
 
+#include "host/host_ops.h"
+#include "host/host_strings.h"
 #include "mfc/afx.h"
+#include "uilib/ui_language.h"
 #include "win32/stringapi.h"
 
 namespace annotix {
@@ -226,7 +229,7 @@ bool WriteCsvFile(const CsvTable& table, const std::u16string& path, char16_t se
     return true;
 }
 
-bool WriteCommentsCsv(PDDoc /*document*/, const CommentList* comments, const SummaryOptions* options,
+bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
                       Progress /*progress*/) {
     if (!comments || !options || comments->IsEmpty()) return false;
 
@@ -235,6 +238,17 @@ bool WriteCommentsCsv(PDDoc /*document*/, const CommentList* comments, const Sum
     names.reserve(columns.size());
     for (ExportItemData column : columns) names.push_back(TrimSpaces(options->exportItems.at(column)));
 
+    // The host may offer the words each text markup marks, as a column
+    // after the comment text; the dialog has no such column to tick.
+    const bool marked = document && host::AnnotGetMarkedText(document, 0, nullptr, nullptr) != 0;
+    std::size_t markedColumn = 0;
+    if (marked) {
+        for (ExportItemData column : columns)
+            if (column <= kExportComments) ++markedColumn;
+        std::u16string name = uilib::Tr(u"IDS_STR_MARKED_TEXT");
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(markedColumn), name.empty() ? u"Marked Text" : name);
+    }
+
     std::vector<CsvRow> rows;
     std::vector<std::u16string> rowTypes;  // subtype of a comment row, empty for a reply row
     for (INT_PTR i = 0; i < comments->GetSize(); ++i) {
@@ -242,8 +256,19 @@ bool WriteCommentsCsv(PDDoc /*document*/, const CommentList* comments, const Sum
         if (!record) continue;
         rows.push_back(RowFor(columns, *record));
         rowTypes.push_back(record->subtypeName);
+        const std::size_t first = rows.size() - 1;
         AddReplyRows(*record, *options, rows);
         rowTypes.resize(rows.size());
+        if (!marked) continue;
+        for (std::size_t r = first; r < rows.size(); ++r) {
+            std::u16string text;
+            if (r == first) {
+                auto words = host::ScopedWStr::New();
+                if (host::AnnotGetMarkedText(document, record->pageIndex, record->annotDict, words.out()))
+                    text = words.Text();
+            }
+            rows[r].insert(rows[r].begin() + static_cast<std::ptrdiff_t>(markedColumn), std::move(text));
+        }
     }
 
     CsvTable table;

@@ -38,7 +38,9 @@ private:
 
 // Writes the file at options->outputPath. False when the list is empty or
 // the file cannot be written; the caller then removes whatever was left.
-// The document and the progress bar are not used.
+// The document is asked for the words of its text markups when the host
+// offers them (a column the dialog does not list); the progress bar is
+// not used.
 bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
                       Progress progress);
 

@@ -129,6 +129,20 @@ TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
         EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", bad}).status, 2) << bad;
 }
 
+TEST_F(Cli, CommentsGiveTheWordsTextMarkupsMark) {
+    Outcome run = Annotix({"comments", ANNOTIX_SAMPLE});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* marked : {
+             R"("kind":"Highlight")", R"("markedText":"The schedule slipped by two weeks because the supplier")",
+             R"("markedText":"delivered the housings late. Testing starts on 4 May.")",
+             R"("markedText":"The old estimate of 9 weeks is replaced by 11 weeks.")",
+             R"("kind":"Caret")", R"("markedText":"supplier")"})
+        EXPECT_NE(run.out.find(marked), std::string::npos) << marked;
+    // Only markups carry the field.
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    EXPECT_EQ(first.find("markedText"), std::string::npos);
+}
+
 TEST_F(Cli, CommentsOfADamagedFileAreReadWithRecovery) {
     std::string bytes = ReadFile(ANNOTIX_SAMPLE);
     bytes = bytes.substr(0, bytes.rfind("xref"));  // no cross-reference table, no trailer

@@ -77,6 +77,34 @@ TEST_F(CsvCommand, AllColumnsGiveEveryCommentAndReplyOfTheSample) {
     EXPECT_EQ(ReadFile(out).substr(0, 3), "\xEF\xBB\xBF");
 }
 
+TEST_F(CsvCommand, MarkedTextIsAColumnAfterTheCommentsOnlyWhenAskedFor) {
+    const fs::path out = dir_ / "m.csv";
+    Outcome run = Annotix({"csv", sample_.string(), "-o", out.string(), "--columns", "author,comments,page",
+                           "--marked-text", "--no-open"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rows rows = ReadCsv(out, dir_);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Comments", "Marked Text", "Page", "Author"}));
+    bool found = false;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 4u);
+        if (row[0] == "Two weeks is optimistic.") {
+            EXPECT_EQ(row[1], "The schedule slipped by two weeks because the supplier");
+            found = true;
+        }
+        if (row[0] == "Acme Castings. I will add it.") {
+            EXPECT_EQ(row[1], "");  // a reply to a note
+        }
+    }
+    EXPECT_TRUE(found);
+    // The flag is not a remembered choice of the dialog.
+    run = Annotix({"csv", sample_.string(), "-o", out.string(), "--no-open"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    rows = ReadCsv(out, dir_);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Comments", "Page", "Author"}));
+}
+
 TEST_F(CsvCommand, ChoicesAreRememberedAndTheProposedNameIsNumbered) {
     Outcome first = Annotix({"csv", sample_.string(), "--columns", "author, COMMENTS", "--sort", "author",
                              "--type", "free text", "--no-open"});

@@ -3,5 +3,5 @@
 #include "annotix/handshake.h"
 #include "annotix/host_catalog.h"
 
-static_assert(annotix_sdk::kHostOpCount == 212, "every host operation is catalogued");
+static_assert(annotix_sdk::kHostOpCount == 213, "every host operation is catalogued");
 #include "annotix/docprocess_hft.h"

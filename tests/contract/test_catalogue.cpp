@@ -44,7 +44,8 @@ std::map<std::string, TableEntry> CatalogueOps() {
 TEST(Catalogue, MatchesTheHostsListExactly) {
     const auto listed = ReadOpsList(ANNOTIX_CONTRACT_DIR "/host-ops.tsv");
     const auto catalogued = CatalogueOps();
-    ASSERT_EQ(listed.size(), 212u);
+    // The host's operations and the one of this editor's own (AnnotGetMarkedText).
+    ASSERT_EQ(listed.size(), 213u);
     EXPECT_EQ(catalogued.size(), annotix_sdk::kHostOpCount) << "a name is catalogued twice";
     for (const auto& [name, where] : listed) {
         auto found = catalogued.find(name);

@@ -1,0 +1,68 @@
+// The words a text markup marks on its page (highlight, underline,
+// squiggly, strike-out; the text a caret points into), read from the page
+// as poppler's text extraction gives them: words with the boxes of their
+// characters, in reading order. The rules are a viewer's text selection:
+// a character belongs to the markup when most of its box lies inside one
+// of the markup's quadrilaterals; a hyphen that ends a line joins the word
+// to the next line's; ligatures are written out and right-to-left words
+// come in logical order.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/markup_area.h"
+
+namespace poppler {
+class document;
+}
+
+namespace editor {
+
+// One character of a page as extraction gives it: its text (a ligature
+// may give several code units) and its box on the page as it is shown
+// (rotated as the page says, y downwards).
+struct PageChar {
+    std::u16string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A word: its characters in the order extraction gives them, and whether
+// a blank follows it on its line.
+struct PageWord {
+    std::vector<PageChar> chars;
+    bool spaceAfter = false;
+    bool vertical = false;  // its line runs down or up the shown page
+};
+
+// The marked text of words in reading order, the quads in the words'
+// space. Pure: the tests give it words.
+std::u16string MarkedTextOf(const std::vector<PageWord>& words, const std::vector<MarkQuad>& quads, MarkRule rule);
+
+// A document opened a second time for its text. One thread.
+class MarkedTextReader {
+public:
+    // Null when the file cannot be read for its text (the caller then has
+    // no marked text; the comments themselves are unaffected).
+    static std::unique_ptr<MarkedTextReader> Open(const std::filesystem::path& path, const std::string& password);
+    ~MarkedTextReader();
+    MarkedTextReader(const MarkedTextReader&) = delete;
+    MarkedTextReader& operator=(const MarkedTextReader&) = delete;
+
+    // The quads in the page's default user space. Empty for a page that
+    // does not exist or holds no text there. Each page's words are
+    // extracted once.
+    std::u16string Text(int pageIndex, const std::vector<MarkQuad>& quads, MarkRule rule);
+
+private:
+    explicit MarkedTextReader(std::unique_ptr<poppler::document> document);
+    const std::vector<PageWord>& WordsOf(int pageIndex);
+
+    std::unique_ptr<poppler::document> document_;
+    std::map<int, std::vector<PageWord>> pages_;
+};
+
+}  // namespace editor

@@ -1,0 +1,125 @@
+// The words markups mark: the selection rules on words given by hand, and
+// poppler's words of real pages written by the fixture builder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "marked/marked_text.h"
+#include "pdf_builder.h"
+
+namespace {
+
+using editor::MarkedTextOf;
+using editor::MarkQuad;
+using editor::MarkRule;
+using editor::PageChar;
+using editor::PageWord;
+
+// A word of equal-width characters on a line of the shown page (y down).
+PageWord Word(std::u16string text, double left, double top, bool spaceAfter = true, double width = 6) {
+    PageWord word;
+    word.spaceAfter = spaceAfter;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        word.chars.push_back({std::u16string(1, text[i]), left + width * i, top, left + width * (i + 1), top + 10});
+    return word;
+}
+
+// An upright quad from left to right, top to bottom of the shown page, in
+// the Z order most writers use.
+MarkQuad Box(double left, double top, double right, double bottom) {
+    return {{left, right, left, right}, {top, top, bottom, bottom}};
+}
+
+TEST(MarkedText, SelectsCharactersMostlyInsideAQuad) {
+    // "Hello" at 0..30, "world" at 36..66.
+    const std::vector<PageWord> line = {Word(u"Hello", 0, 0), Word(u"world", 36, 0)};
+    struct Case {
+        MarkQuad quad;
+        const char16_t* text;
+    } cases[] = {
+        {Box(0, 0, 66, 10), u"Hello world"},
+        {Box(-5, -2, 70, 12), u"Hello world"},  // a quad taller and wider than the line
+        {Box(0, 0, 33, 10), u"Hello"},           // more than half of "o" (24..30): yes
+        {Box(0, 0, 26, 10), u"Hell"},            // a third of "o": no
+        {Box(40, 0, 66, 10), u"orld"},
+        {Box(0, 6, 66, 10), u""},                // less than half the height
+        {Box(0, 40, 66, 50), u""},               // another line
+    };
+    for (const Case& c : cases) EXPECT_EQ(MarkedTextOf(line, {c.quad}, MarkRule::MostlyInside), c.text);
+
+    // The corners in counter-clockwise order (the file format's own) give the same.
+    const MarkQuad ccw{{0, 66, 66, 0}, {10, 10, 0, 0}};
+    EXPECT_EQ(MarkedTextOf(line, {ccw}, MarkRule::MostlyInside), u"Hello world");
+    // A flat quad marks nothing.
+    EXPECT_EQ(MarkedTextOf(line, {Box(0, 0, 66, 0)}, MarkRule::MostlyInside), u"");
+}
+
+TEST(MarkedText, JoinsLinesInReadingOrder) {
+    const std::vector<PageWord> words = {
+        Word(u"The", 0, 0), Word(u"sched-", 24, 0, false),  // a hyphen ends line 1
+        Word(u"ule", 0, 14), Word(u"slipped", 24, 14, false),
+        Word(u"e-mail", 0, 28),  // a hyphen inside a word stays
+    };
+    const std::vector<MarkQuad> quads = {Box(0, 0, 60, 10), Box(0, 14, 66, 24), Box(0, 28, 36, 38)};
+    EXPECT_EQ(MarkedTextOf(words, quads, MarkRule::MostlyInside), u"The schedule slipped e-mail");
+    // A hyphen the markup leaves out does not join what it marks.
+    EXPECT_EQ(MarkedTextOf(words, {Box(0, 0, 54, 10), Box(0, 14, 18, 24)}, MarkRule::MostlyInside), u"The sched ule");
+    // Words split where a font changes, with no blank between, stay one word.
+    const std::vector<PageWord> split = {Word(u"bold", 0, 0, false), Word(u"face", 24, 0)};
+    EXPECT_EQ(MarkedTextOf(split, {Box(0, 0, 48, 10)}, MarkRule::MostlyInside), u"boldface");
+}
+
+TEST(MarkedText, WritesLigaturesOutAndRightToLeftInLogicalOrder) {
+    PageWord ligature = Word(u"\uFB01nd", 0, 0);  // "find" with its fi ligature
+    EXPECT_EQ(MarkedTextOf({ligature}, {Box(0, 0, 18, 10)}, MarkRule::MostlyInside), u"find");
+
+    // Hebrew shalom, its letters as they sit on the line from the left
+    // (mem, vav, lamed, shin); then a second word to its left.
+    const std::vector<PageWord> line = {Word(u"\u05D5\u05DD", 0, 0), Word(u"\u05DD\u05D5\u05DC\u05E9", 20, 0)};
+    EXPECT_EQ(MarkedTextOf(line, {Box(0, 0, 44, 10)}, MarkRule::MostlyInside),
+              u"\u05E9\u05DC\u05D5\u05DD \u05DD\u05D5");
+}
+
+TEST(MarkedText, ACaretTakesTheWordsItTouches) {
+    const std::vector<PageWord> line = {Word(u"Hello", 0, 0), Word(u"world", 36, 0), Word(u"again", 72, 0)};
+    EXPECT_EQ(MarkedTextOf(line, {Box(28, 2, 40, 8)}, MarkRule::Touches), u"Hello world");
+    EXPECT_EQ(MarkedTextOf(line, {Box(31, 2, 35, 8)}, MarkRule::Touches), u"");
+}
+
+// Pages with one line of Helvetica text each, as a viewer shows them.
+class MarkedTextPdf : public ::testing::Test {
+protected:
+    std::filesystem::path Write(const std::string& pageEntries) {
+        fixtures::PdfBuilder pdf;
+        const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        const int content = pdf.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (The schedule slipped by two weeks) Tj ET");
+        pdf.AddPage({}, pageEntries + " /Contents " + fixtures::PdfBuilder::Ref(content) +
+                            " /Resources << /Font << /F1 " + fixtures::PdfBuilder::Ref(font) + " >> >>");
+        const auto path = std::filesystem::path(::testing::TempDir()) / "marked_text.pdf";
+        pdf.Write(path);
+        return path;
+    }
+};
+
+TEST_F(MarkedTextPdf, ReadsTheWordsUnderQuadsInUserSpace) {
+    // "The schedule slipped" runs from 72 to about 185 at 12 points.
+    const MarkQuad quad{{72, 187, 72, 187}, {712, 712, 698, 698}};
+    for (const char* entries : {"", "/Rotate 90", "/Rotate 180", "/Rotate 270", "/CropBox [50 100 400 750]"}) {
+        auto reader = editor::MarkedTextReader::Open(Write(entries), "");
+        ASSERT_NE(reader, nullptr) << entries;
+        EXPECT_EQ(reader->Text(0, {quad}, MarkRule::MostlyInside), u"The schedule slipped") << entries;
+        EXPECT_EQ(reader->Text(1, {quad}, MarkRule::MostlyInside), u"") << "no such page";
+    }
+}
+
+TEST_F(MarkedTextPdf, AFileItCannotReadGivesNoReader) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / "not_a.pdf";
+    fixtures::PdfBuilder().Write(path);
+    std::filesystem::resize_file(path, 20);
+    EXPECT_EQ(editor::MarkedTextReader::Open(path, ""), nullptr);
+    EXPECT_EQ(editor::MarkedTextReader::Open(path.string() + ".missing", ""), nullptr);
+}
+
+}  // namespace
