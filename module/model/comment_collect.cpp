@@ -12,6 +12,7 @@
 #include "host/host_strings.h"
 #include "model/date_text.h"
 #include "model/measurement.h"
+#include "model/rich_text.h"
 #include "plugin/module_state.h"
 #include "summary/summary_options.h"
 
@@ -64,9 +65,16 @@ std::u16string PageLabel(PDDoc doc, int32_t pageIndex) {
     return Decimal(pageIndex + 1);
 }
 
+bool IsDimensionDict(PDObj dict) {
+    if (!dict || !host::DictKeyExists(dict, "IT")) return false;
+    for (const char* intent : {"LineDimension", "PolyLineDimension", "PolygonDimension", "CircleDimension"})
+        if (NameIs(dict, "IT", intent)) return true;
+    return false;
+}
+
 // The first line of a measurement's /Contents is its label, which the CSV
 // export shows in a column of its own.
-void SplitLabelLine(CommentRecord* record, Annot annot) {
+void SplitLabelLine(CommentRecord* record, PDObj dict) {
     std::u16string& contents = record->contents;
     if (!record->label.empty()) {
         if (contents.find(record->label) == 0 && contents.size() >= record->label.size() + 2)
@@ -74,7 +82,7 @@ void SplitLabelLine(CommentRecord* record, Annot annot) {
         return;
     }
     const size_t lineFeed = contents.find(u'\n');
-    if (lineFeed != std::u16string::npos && IsDimensionMeasure(annot)) {
+    if (lineFeed != std::u16string::npos && IsDimensionDict(dict)) {
         record->label = contents.substr(0, lineFeed);
         contents.erase(0, lineFeed + 1);
     }
@@ -97,6 +105,36 @@ std::u16string ReadLayerName(ScopedWStr& text, PDObj dict) {
     if (!host::DictKeyExists(dict, "OC")) return {};
     PDObj oc = host::ObjGetDict(host::DictGetElement(dict, "OC"));
     return oc ? ReadText(text, oc, "Name", false) : std::u16string();
+}
+
+// The bounds of every point of the strokes; zeros without any.
+FloatRect InkBounds(PDObj dict) {
+    FloatRect box{};
+    bool first = true;
+    PDObj paths = host::DictGetArray(dict, "InkList");
+    const int32_t count = paths ? host::ArrayGetCount(paths) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        PDObj path = host::ArrayGetArray(paths, i);
+        const int32_t numbers = path ? host::ArrayGetCount(path) : 0;
+        for (int32_t k = 0; k + 1 < numbers; k += 2) {
+            const float x = host::ArrayGetNumber(path, k);
+            const float y = host::ArrayGetNumber(path, k + 1);
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            if (first) {
+                box = {x, y, x, y};
+                first = false;
+                continue;
+            }
+            box = {std::fmin(box.left, x), std::fmin(box.bottom, y), std::fmax(box.right, x), std::fmax(box.top, y)};
+        }
+    }
+    return box;
+}
+
+// /Rect as stored; an Ink annotation without one is where its strokes are.
+FloatRect ReadCommentRect(PDObj dict, CommentType type) {
+    if (type == kCommentInk && !host::DictKeyExists(dict, "Rect")) return InkBounds(dict);
+    return ReadRect(dict, "Rect");
 }
 
 void ComputeRect(CommentRecord* record, PDObj dict, const FloatRect& stored) {
@@ -123,14 +161,31 @@ void ComputeRect(CommentRecord* record, PDObj dict, const FloatRect& stored) {
     record->rect[3] = box.bottom;
 }
 
-// `rect`: the annotation's /Rect when it has been read.
+// The fields every record has.
+void ReadCommonFields(CommentRecord* record, PDObj dict, CommentType type, ScopedWStr& text) {
+    record->annotDict = dict;
+    record->type = type;
+    // The subtype matched the name of its kind byte for byte.
+    record->subtypeName = kCommentTypeNames[type];
+    record->author = ReadText(text, dict, "T", false);
+    record->subject = ReadText(text, dict, "Subj", false);
+    record->contents = ReadText(text, dict, "Contents", false);
+    // Some tools keep the text in the rich text alone; viewers show it.
+    if (record->contents.empty()) record->contents = ReadRichTextPlain(dict, text);
+    record->modDate = ReadText(text, dict, "M", true);
+    record->textColor = GetTextColor(dict);
+}
+
+// `rect`: the annotation's /Rect when it has been read. `annot` is null for
+// a comment read from another page: its check marks are not listed on this
+// page, and its position is not on it.
 void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeometry& page, const FloatRect* rect,
                    int32_t pageIndex, const std::u16string& pageLabel, ScopedWStr& text) {
     record->pageIndex = pageIndex;
     record->pageLabel = pageLabel;
     record->creationDate = ReadText(text, dict, "CreationDate", true);
     record->label = ReadText(text, dict, "Label", false);
-    SplitLabelLine(record, annot);
+    SplitLabelLine(record, dict);
     record->layerName = ReadLayerName(text, dict);
     record->attachments = host::DictKeyExists(dict, "Attachments") ? u"Yes" : u"No";
     // Bit 8 of /F: the annotation is locked.
@@ -138,8 +193,31 @@ void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeo
     record->numCounts = host::DictGetIntegerOr(dict, "NumCounts", 0);
     ReadSlopeAndRiseDrop(record, dict, text);
     record->checkState = HasMarkedReply(annot) ? u"Checked" : u"Unchecked";
-    ComputePositionBox(record, page, dict, rect);
+    if (annot) {
+        ComputePositionBox(record, page, dict, rect);
+    } else {
+        record->hasPosition = false;
+    }
 }
+
+CommentType TypeOf(PDObj dict) {
+    auto subtype = ScopedBStr::New();
+    host::DictGetName(dict, "Subtype", subtype.out());
+    return CommentTypeFromSubtype(host::BStrGetText(subtype.get()), host::BStrGetLength(subtype.get()));
+}
+
+// What an annotation that a reply names must be to stand for its comment:
+// of a comment kind, no check mark, and no member of a group.
+bool IsCommentAnnotation(PDObj dict) {
+    if (TypeOf(dict) == kCommentNone) return false;
+    if (NameIs(dict, "StateModel", "Marked")) return false;
+    if (!host::DictGetDict(dict, "IRT")) return true;
+    auto rt = ScopedBStr::New();
+    host::DictGetName(dict, "RT", rt.out());
+    const std::string relation = rt.Text();
+    return relation.empty() || relation == "R";
+}
+
 
 void RemoveFrom(CommentList& list, const CommentRecord* record, INT_PTR from = 0) {
     for (INT_PTR i = list.GetSize() - 1; i >= from; --i)
@@ -172,6 +250,11 @@ public:
         return record;
     }
 
+    // The record's own annotation was reached on the page.
+    void MarkRead(CommentRecord* record) { unread_.erase(record); }
+    // Its rectangle is known: it was read without /IRT.
+    void MarkPlaced(CommentRecord* record) { placed_.insert(record); }
+
     void AddTopLevel(CommentRecord* record) {
         if (record->parent || !topLevel_.insert(record).second) return;
         out_->Add(record);
@@ -196,6 +279,8 @@ public:
                 return;
             }
             CommentRecord* placeholder = Enter(p);
+            unread_.insert(placeholder);
+            order_.push_back(placeholder);
             Link(child, placeholder, review);
             child = placeholder;
             // What a comment not read yet is, is not known: it answers as a
@@ -219,21 +304,12 @@ public:
     // The annotation is no comment of its own: its record goes, with any
     // records already linked under it, and no entry refers to them again.
     void Drop(PDObj dict, CommentRecord* record) {
-        if (CommentRecord* parent = record->parent) {
-            RemoveFrom(parent->replies, record);
-            RemoveFrom(parent->reviewStates, record);
-        } else if (topLevel_.erase(record)) {
-            RemoveFrom(*out_, record, base_);
-        }
+        Unlink(record);
         std::vector<CommentRecord*> pending{record};
         while (!pending.empty()) {
             CommentRecord* r = pending.back();
             pending.pop_back();
-            auto it = dictOf_.find(r);
-            if (it != dictOf_.end()) {
-                records_[it->second] = nullptr;
-                dictOf_.erase(it);
-            }
+            Forget(r);
             for (const CommentList* list : {&r->replies, &r->reviewStates})
                 for (INT_PTR i = 0; i < list->GetSize(); ++i)
                     if (auto* child = RecordAt(*list, i)) pending.push_back(child);
@@ -242,11 +318,112 @@ public:
         records_[dict] = nullptr;
     }
 
+    // What the page walk left open: comments that replies of this page
+    // answer but whose annotations were not read here, and the rectangles
+    // of records that came to the top without being read as top-level ones.
+    // `fill` reads a record from its dictionary.
+    template <typename Fill>
+    void Finish(Fill fill) {
+        // An annotation that is no comment leaves its replies to its own
+        // parent, or at the top.
+        for (CommentRecord* r : order_)
+            if (unread_.count(r) && !IsCommentAnnotation(dictOf_.at(r))) Dissolve(r);
+        for (CommentRecord* r : order_) {
+            if (!unread_.count(r)) continue;
+            // Nothing of this page is left under it (a group took its replies).
+            if (!FirstRead(r)) {
+                PDObj dict = dictOf_.at(r);
+                Drop(dict, r);
+                continue;
+            }
+        }
+        for (CommentRecord* r : order_) {
+            if (!unread_.count(r)) continue;
+            PDObj dict = dictOf_.at(r);
+            r->fromOtherPage = true;
+            fill(r, dict);
+            r->annotIndex = FirstRead(r)->annotIndex;
+            PlaceByState(r, NameIs(dict, "StateModel", "Review"));
+        }
+        for (INT_PTR i = base_; i < out_->GetSize(); ++i) {
+            CommentRecord* r = RecordAt(*out_, i);
+            if (!r || placed_.count(r)) continue;
+            const CommentRecord* place = r->fromOtherPage ? FirstRead(r) : r;
+            r->placedBy = r->fromOtherPage ? place : nullptr;
+            if (place) ComputeRect(r, place->annotDict, ReadCommentRect(place->annotDict, place->type));
+        }
+    }
+
 private:
     void Link(CommentRecord* child, CommentRecord* parent, bool isReview) {
         if (topLevel_.erase(child)) RemoveFrom(*out_, child, base_);
         child->parent = parent;
         (isReview ? parent->reviewStates : parent->replies).Add(child);
+    }
+
+    void Unlink(CommentRecord* record) {
+        if (CommentRecord* parent = record->parent) {
+            RemoveFrom(parent->replies, record);
+            RemoveFrom(parent->reviewStates, record);
+        } else if (topLevel_.erase(record)) {
+            RemoveFrom(*out_, record, base_);
+        }
+    }
+
+    void Forget(CommentRecord* record) {
+        auto it = dictOf_.find(record);
+        if (it != dictOf_.end()) {
+            records_[it->second] = nullptr;
+            dictOf_.erase(it);
+        }
+        unread_.erase(record);
+    }
+
+    // The record goes; what answers it moves up to its parent, or takes its
+    // place at the top.
+    void Dissolve(CommentRecord* record) {
+        CommentRecord* parent = record->parent;
+        INT_PTR at = -1;
+        if (!parent && topLevel_.count(record))
+            for (INT_PTR i = base_; i < out_->GetSize(); ++i)
+                if (out_->GetAt(i) == record) at = i;
+        Unlink(record);
+        for (CommentList* list : {&record->replies, &record->reviewStates}) {
+            const bool review = list == &record->reviewStates;
+            for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+                CommentRecord* child = RecordAt(*list, i);
+                if (!child) continue;
+                child->parent = parent;
+                if (parent) {
+                    (review ? parent->reviewStates : parent->replies).Add(child);
+                } else if (topLevel_.insert(child).second) {
+                    if (at >= 0)
+                        out_->InsertAt(at++, child);
+                    else
+                        out_->Add(child);
+                }
+            }
+            list->RemoveAll();
+        }
+        Forget(record);
+        delete record;
+    }
+
+    // The first record under this one that was read on this page, replies
+    // before review states, depth first.
+    const CommentRecord* FirstRead(const CommentRecord* record) const {
+        std::vector<const CommentRecord*> pending{record};
+        std::unordered_set<const CommentRecord*> seen;
+        while (!pending.empty()) {
+            const CommentRecord* r = pending.back();
+            pending.pop_back();
+            if (!seen.insert(r).second) continue;
+            if (r != record && !unread_.count(const_cast<CommentRecord*>(r))) return r;
+            for (const CommentList* list : {&r->reviewStates, &r->replies})
+                for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
+                    if (const CommentRecord* child = RecordAt(*list, i)) pending.push_back(child);
+        }
+        return nullptr;
     }
 
     static bool WouldLoop(const CommentRecord* child, const CommentRecord* target) {
@@ -263,7 +440,26 @@ private:
     std::map<PDObj, CommentRecord*> records_;
     std::unordered_map<CommentRecord*, PDObj> dictOf_;
     std::unordered_set<CommentRecord*> topLevel_;  // added to out_ by this page
+    std::unordered_set<CommentRecord*> unread_;    // placeholders whose annotation was not reached
+    std::unordered_set<CommentRecord*> placed_;    // top-level records whose rect is computed
+    std::vector<CommentRecord*> order_;            // placeholders as they were made
 };
+
+// Whether a record under this one that was read on its page is checked.
+bool AnyReadRecordChecked(const CommentRecord& record) {
+    std::vector<const CommentRecord*> pending{&record};
+    std::unordered_set<const CommentRecord*> seen;
+    while (!pending.empty()) {
+        const CommentRecord* r = pending.back();
+        pending.pop_back();
+        if (!seen.insert(r).second) continue;
+        if (!r->fromOtherPage && r->checkState == u"Checked") return true;
+        for (const CommentList* list : {&r->replies, &r->reviewStates})
+            for (INT_PTR i = 0; i < list->GetSize(); ++i)
+                if (const CommentRecord* child = RecordAt(*list, i)) pending.push_back(child);
+    }
+    return false;
+}
 
 void ApplyTypeFilter(CommentList* out, const SummaryOptions* options) {
     if (!options || options->commentTypeFilter == kCommentAll) return;
@@ -295,7 +491,13 @@ FloatRect GetRotatedAnnotBox(PDObj dict) {
         if (PDObj normal = host::DictGetStream(ap, "N"))
             if (PDObj streamDict = host::StreamGetDict(normal); streamDict && host::DictKeyExists(streamDict, "BBox"))
                 b = ReadRect(streamDict, "BBox");
-    if (IsFreeTextCallout(dict)) return b;
+    // The appearance box of a callout is in the form's own space; centred on
+    // /Rect it is in the page's (as it already is when it equals /Rect).
+    if (IsFreeTextCallout(dict)) {
+        const float dx = (r.left + r.right - b.left - b.right) * 0.5f;
+        const float dy = (r.bottom + r.top - b.bottom - b.top) * 0.5f;
+        return {b.left + dx, b.bottom + dy, b.right + dx, b.top + dy};
+    }
 
     int32_t theta = angle;
     if (theta <= -181) theta += 360;
@@ -396,19 +598,40 @@ std::u16string GetLayerName(PDObj dict) {
     return ReadLayerName(text, dict);
 }
 
-bool IsDimensionMeasure(Annot annot) {
-    PDObj dict = host::AnnotGetDict(annot);
-    if (!dict || !host::DictKeyExists(dict, "IT")) return false;
-    for (const char* intent : {"LineDimension", "PolyLineDimension", "PolygonDimension", "CircleDimension"})
-        if (NameIs(dict, "IT", intent)) return true;
-    return false;
-}
+bool IsDimensionMeasure(Annot annot) { return IsDimensionDict(annot ? host::AnnotGetDict(annot) : nullptr); }
 
 namespace {
 
 bool IsCheckMark(PDObj dict) {
     return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
            NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked");
+}
+
+// A state of the check-mark model, whichever way it is set.
+bool IsMarkState(PDObj dict) {
+    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
+           NameIs(dict, "StateModel", "Marked");
+}
+
+// Whether the latest check-mark state of the annotation itself is "Marked":
+// later by "M", then later on the page. The other replies are not looked at.
+bool LatestMarkIsSet(Annot annot, ScopedWStr& text) {
+    const int32_t replies = host::AnnotCountReplies(annot);
+    bool found = false, marked = false;
+    int64_t latest = INT64_MIN;
+    for (int32_t i = 0; i < replies; ++i) {
+        Annot reply = host::AnnotGetReply(annot, i);
+        PDObj dict = reply ? host::AnnotGetDict(reply) : nullptr;
+        if (!dict || !IsMarkState(dict)) continue;
+        host::WStrClear(text.get());
+        host::DictGetText(dict, "M", text.out());
+        const int64_t date = PdfDateSortKey(text.Text());
+        if (found && date < latest) continue;
+        found = true;
+        latest = date;
+        marked = NameIs(dict, "State", "Marked");
+    }
+    return marked;
 }
 
 }  // namespace
@@ -418,21 +641,21 @@ bool HasMarkedReply(Annot annot) {
     if (!dict) return false;
     if (IsCheckMark(dict)) return true;
     // Most comments have no reply: nothing more to allocate for them.
-    const int32_t replies = host::AnnotCountReplies(annot);
-    if (replies <= 0) return false;
+    if (host::AnnotCountReplies(annot) <= 0) return false;
 
     // Depth first without recursion; a reply that answers itself through
-    // others is looked at once.
-    std::vector<Annot> pending;
-    for (int32_t i = replies - 1; i >= 0; --i)
-        if (Annot reply = host::AnnotGetReply(annot, i)) pending.push_back(reply);
-    std::unordered_set<PDObj> seen{dict};
+    // others is looked at once. Check-mark states count only through the
+    // latest of those of the annotation they answer.
+    auto text = ScopedWStr::New();
+    std::vector<Annot> pending{annot};
+    std::unordered_set<PDObj> seen;
     while (!pending.empty()) {
         Annot current = pending.back();
         pending.pop_back();
         dict = current ? host::AnnotGetDict(current) : nullptr;
         if (!dict || !seen.insert(dict).second) continue;
-        if (IsCheckMark(dict)) return true;
+        if (current != annot && IsMarkState(dict)) continue;
+        if (LatestMarkIsSet(current, text)) return true;
         for (int32_t i = host::AnnotCountReplies(current) - 1; i >= 0; --i)
             if (Annot reply = host::AnnotGetReply(current, i)) pending.push_back(reply);
     }
@@ -454,6 +677,12 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
     bool pageRead = false;
     std::u16string pageLabel;
     PageGeometry geometry;
+    const auto readPage = [&] {
+        if (pageRead) return;
+        pageLabel = PageLabel(doc, pageIndex);
+        geometry = ReadPageGeometry(page);
+        pageRead = true;
+    };
     for (int32_t i = 0; i < count; ++i) {
         Annot annot = host::AnnotListGet(annots, i);
         if (!annot) continue;
@@ -473,32 +702,22 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         CommentRecord* record = collector.Find(dict);
         const bool isNew = record == nullptr;
         if (isNew) record = collector.Enter(dict);
+        collector.MarkRead(record);
 
-        record->annotDict = dict;
-        record->type = type;
-        // The subtype matched the name of its kind byte for byte.
-        record->subtypeName = kCommentTypeNames[type];
-        record->author = ReadText(text, dict, "T", false);
-        record->subject = ReadText(text, dict, "Subj", false);
-        record->contents = ReadText(text, dict, "Contents", false);
-        record->modDate = ReadText(text, dict, "M", true);
-        record->textColor = GetTextColor(dict);
+        ReadCommonFields(record, dict, type, text);
         record->annotIndex = i;
         PDObj parentDict = host::DictGetDict(dict, "IRT");
         // Top-level comments need /Rect in any case; it is read once.
         FloatRect rect{};
-        if (!parentDict) rect = ReadRect(dict, "Rect");
+        if (!parentDict) rect = ReadCommentRect(dict, type);
         if (forCsv) {
-            if (!pageRead) {
-                pageLabel = PageLabel(doc, pageIndex);
-                geometry = ReadPageGeometry(page);
-                pageRead = true;
-            }
+            readPage();
             FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text);
         }
 
         if (!parentDict) {
             ComputeRect(record, dict, rect);
+            collector.MarkPlaced(record);
             if (isNew) collector.AddTopLevel(record);
             continue;
         }
@@ -513,6 +732,14 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         collector.LinkUpwards(record, parentDict, isReview);
     }
 
+    collector.Finish([&](CommentRecord* record, PDObj dict) {
+        ReadCommonFields(record, dict, TypeOf(dict), text);
+        if (!forCsv) return;
+        readPage();
+        FillCsvFields(record, nullptr, dict, geometry, nullptr, pageIndex, pageLabel, text);
+        // Its own check marks are on its own page; those of its thread here count.
+        record->checkState = AnyReadRecordChecked(*record) ? u"Checked" : u"Unchecked";
+    });
     host::AnnotListDestroy(annots);
     host::PageObjDestroy(page);
     ApplyTypeFilter(out, options);

@@ -54,6 +54,15 @@ struct CommentRecord {
     bool hasPosition = true;
 
     std::u16string subtypeName;  // /Subtype as written
+
+    // Read from its annotation after the page walk: the comment a reply of
+    // this page answers, whose own annotation is on another page (or on
+    // none). Listed here, it stands for that comment's thread on this page.
+    bool fromOtherPage = false;
+    // For such a comment at the top of its list: the reply of this page
+    // (one of its own records) whose place on the page `rect` and the
+    // connector show, since the comment's own place is on another page.
+    const CommentRecord* placedBy = nullptr;
 };
 
 struct PageCommentList {

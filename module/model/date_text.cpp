@@ -70,6 +70,44 @@ std::u16string PdfDateToDisplay(const std::u16string& text) {
     return FormatDisplayDate(year, fields[0], fields[1], fields[2], fields[3], fields[4]);
 }
 
+int64_t PdfDateSortKey(const std::u16string& text) {
+    const size_t n = text.size();
+    size_t p = 0;
+    while (p < n && !IsDigit(text[p])) ++p;
+    const auto digits = [&](int count, int64_t& value) {
+        value = 0;
+        for (int i = 0; i < count; ++i, ++p) {
+            if (p >= n || !IsDigit(text[p])) return false;
+            value = value * 10 + (text[p] - u'0');
+        }
+        return true;
+    };
+    int64_t year = 0;
+    if (!digits(4, year)) return INT64_MIN;
+    // Month and day count from 1, what is missing is the earliest.
+    int64_t fields[5] = {1, 1, 0, 0, 0};
+    for (int64_t& field : fields) {
+        const size_t at = p;
+        if (!digits(2, field)) {
+            p = at;
+            break;
+        }
+    }
+    int64_t key = ((((year * 12 + fields[0] - 1) * 31 + fields[1] - 1) * 24 + fields[2]) * 60 + fields[3]) * 60 +
+                  fields[4];
+    if (p < n && (text[p] == u'+' || text[p] == u'-')) {
+        const int64_t sign = text[p] == u'+' ? 1 : -1;
+        ++p;
+        int64_t hours = 0, minutes = 0;
+        if (digits(2, hours)) {
+            if (p < n && text[p] == u'\'') ++p;
+            if (!digits(2, minutes)) minutes = 0;
+            key -= sign * (hours * 60 + minutes) * 60;
+        }
+    }
+    return key;
+}
+
 std::u16string FormatDisplayDate(int year, int month, int day, int hour, int minute, int second) {
     switch (host::LangGetUILanguage()) {
     case 49008:

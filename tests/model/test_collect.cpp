@@ -51,12 +51,12 @@ TEST_F(Collection, RepliesAndStatesFindTheCommentTheyAnswer) {
          "P"},
         {"RT R is a reply", {{"P", ""}, {"R", "/IRT @P /RT /R"}}, "P(R)"},
         {"RT Group is no comment", {{"P", ""}, {"G", "/IRT @P /RT /Group"}}, "P"},
-        {"a reply to a grouped annotation read later gets an empty parent",
+        {"a reply to a grouped annotation read later answers the group's comment",
          {{"P", ""}, {"G", "/IRT @P /RT /Group"}, {"R", "/IRT @G"}},
-         "P(?(R))"},
-        {"IRT to an annotation that is not on the page",
+         "P(R)"},
+        {"IRT to a comment that is not on the page: read from its own annotation",
          {{"O", "", false}, {"A", "/IRT @O"}},
-         "?(A)"},
+         "O(A)"},
         {"IRT that is no dictionary", {{"A", "/IRT 5"}}, "A"},
         {"an annotation listed twice is linked once", {{"P", ""}, {"R", "/IRT @P"}, Again("R")}, "P(R)"},
         {"a comment listed twice is listed once", {{"P", ""}, Again("P")}, "P"},
@@ -86,7 +86,7 @@ TEST_F(Collection, LoopsAndGroupsLeaveEachRecordOnce) {
         {"a grouped annotation at the top of a loop", {{"R", "/IRT @G"}, {"G", "/IRT @R /RT /Group"}}, ""},
         {"a reply listed again after its group went",
          {{"R", "/IRT @G"}, {"G", "/IRT @P /RT /Group"}, Again("R"), {"P", ""}},
-         "P(?(R))"},
+         "P(R)"},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,12 +344,12 @@ TEST_F(Collection, RotationWithoutAnAppearanceAndItsSpecialCases) {
          {175, 225, 325, 125}, 90},
         {"Rotation when Rotate is 0", "/Rect [100 200 300 250] /Rotate 0 /Rotation -90", {175, 225, 325, 125}, -90},
         {"a whole turn leaves the rectangle", "/Rect [100 200 300 250] /Rotate 360", {100, 300, 250, 200}, 360},
-        {"a rotated callout keeps its appearance box less RD",
+        {"a rotated callout keeps its appearance box, centred on Rect, less RD",
          "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 /RD [5 6 7 8] "
          "/AP << /N @N >>",
-         {5, 193, 42, 6}, 90},
+         {105, 293, 242, 206}, 90},
         {"a rotated callout without RD", "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 "
-         "/AP << /N @N >>", {0, 200, 50, 0}, 90},
+         "/AP << /N @N >>", {100, 300, 250, 200}, 90},
         {"RD of a callout that is not rotated is not applied",
          "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /RD [5 6 7 8] /AP << /N @N >>",
          {100, 300, 250, 200}, 0},
