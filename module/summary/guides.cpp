@@ -1,6 +1,7 @@
 // Connector lines and sequence numbers: one guide per top-level comment,
 // recorded while the list is drawn and drawn all at the end.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "host/host_ops.h"
@@ -33,6 +34,20 @@ AnchorPoint TopRight(const CommentRecord* comment) {
     return AnchorPoint{r.right, r.top};
 }
 
+// The anchor on the nearest edge of the placed page (the box of its form
+// "P1") when it lies outside: a line must end on the page it points into.
+AnchorPoint PullIntoPlacedPage(AnchorPoint point, PDObj summaryPage) {
+    PDObj xobjects = host::DictGetDict(host::DictGetDict(summaryPage, "Resources"), "XObject");
+    PDObj form = xobjects ? host::DictGetStream(xobjects, "P1") : nullptr;
+    PDObj formDict = form ? host::StreamGetDict(form) : nullptr;
+    if (!formDict || !host::DictKeyExists(formDict, "BBox")) return point;
+    FloatRect box{};
+    host::DictGetRect(&box, formDict, "BBox");
+    host::RectNormalize(&box);
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return AnchorPoint{box.right, box.top};
+    return AnchorPoint{std::clamp(point.x, box.left, box.right), std::clamp(point.y, box.bottom, box.top)};
+}
+
 }  // namespace
 
 AnchorPoint RotateAnchor(AnchorPoint point, const CommentRecord* comment) {
@@ -59,6 +74,9 @@ AnchorPoint RotateAnchor(AnchorPoint point, const CommentRecord* comment) {
 
 AnchorPoint GetCommentAnchor(const CommentRecord* comment) {
     const AnchorPoint corner = TopRight(comment);
+    // A comment listed on the page of its reply is placed where that reply
+    // is: its own geometry belongs to another page.
+    if (comment->placedBy) return corner;
     PDObj dict = comment->annotDict;
     switch (comment->type) {
         case kCommentFreeText: {
@@ -67,8 +85,8 @@ AnchorPoint GetCommentAnchor(const CommentRecord* comment) {
             if (intent.Text() != "FreeTextCallout") return RotateAnchor(corner, comment);
             PDObj callout = host::DictGetArray(dict, "CL");
             if (!callout || host::ArrayGetCount(callout) != 6) return corner;
-            return RotateAnchor(AnchorPoint{host::ArrayGetNumber(callout, 0), host::ArrayGetNumber(callout, 1)},
-                                comment);
+            // The callout line is in page space already, however the box is turned.
+            return AnchorPoint{host::ArrayGetNumber(callout, 0), host::ArrayGetNumber(callout, 1)};
         }
         case kCommentLine:
         case kCommentSquare:
@@ -120,7 +138,7 @@ void CAX_PageComments::AddGuide(int32_t layout, const FloatRect& pageBox, PDObj 
     auto placement = placements.find(sourcePage);
     if (placement == placements.end()) return;
 
-    const AnchorPoint anchor = GetCommentAnchor(comment);
+    const AnchorPoint anchor = PullIntoPlacedPage(GetCommentAnchor(comment), sourcePage);
     float x = anchor.x;
     float y = anchor.y;
     host::MatrixTransformPoint(placement->second, anchor.x, anchor.y, &x, &y);

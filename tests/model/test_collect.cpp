@@ -94,6 +94,157 @@ TEST_F(Collection, LoopsAndGroupsLeaveEachRecordOnce) {
     }
 }
 
+// Comments whose text is only in their rich text show that text.
+TEST_F(Collection, RichTextStandsInForEmptyContents) {
+    const std::string body = "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" "
+                             "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\" xfa:spec=\"2.0.2\">";
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::u16string contents;
+    };
+    const Case cases[] = {
+        {"no Contents", "/RC (" + body + "<p>1</p></body>)", u"1"},
+        {"empty Contents", "/Contents () /RC (" + body + "<p dir=\"ltr\"><span style=\"x\">Sticky</span> note</p></body>)",
+         u"Sticky note"},
+        {"paragraphs become lines, entities are decoded",
+         "/RC (" + body + "<p>a &amp; b</p>\n<p>el leo&#46; Ut</p></body>)", u"a & b\nel leo. Ut"},
+        {"a line break inside a paragraph", "/RC (<body><p>one<br/>two</p><p>three</p></body>)", u"one\ntwo\nthree"},
+        {"text straight in the body", "/RC (<body>test comment&#13;</body>)", u"test comment\r"},
+        {"Contents wins", "/Contents (plain) /RC (<body><p>rich</p></body>)", u"plain"},
+        {"rich text that is no XML", "/RC (<body><p>open)", u""},
+        {"an entity the parser does not know", "/RC (<body><p>a&nbsp;b</p></body>)", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Only({{"A", c.entries}}, false).contents, c.contents);
+        EXPECT_EQ(Only({{"A", c.entries}}, true).contents, c.contents) << "the export reads it too";
+    }
+}
+
+// A reply whose parent is not read on its page: the parent is read from
+// its own annotation when it is a comment, else the reply stands alone.
+TEST_F(Collection, RepliesWhoseParentIsNotReadOnTheirPage) {
+    const std::string page2 = "/Rect [200 300 220 330]";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<AnnotDef>> pages;
+        std::string page1, page2;
+    };
+    const Case cases[] = {
+        {"a reply on page 2 to a note on page 1",
+         {{{"P", "/Subj (Note) /Contents (question) /M (D:20240101)"}}, {{"R", "/IRT @P " + page2}}}, "P", "P(R)"},
+        {"a review state on page 2", {{{"P", ""}}, {{"S", "/IRT @P /StateModel (Review) /State (Accepted) " + page2}}},
+         "P", "P{S}"},
+        {"a chain across the pages", {{{"P", ""}, {"A", "/IRT @P"}}, {{"R", "/IRT @A " + page2}}}, "P(A)", "P(A(R))"},
+        {"a reply to a check mark without IRT",
+         {{}, {{"M", "/StateModel (Marked) /State (Marked)"}, {"R", "/IRT @M " + page2}}}, "", "R"},
+        {"a reply to an annotation of no comment kind",
+         {{}, {{"U", "/Subtype /Popup"}, {"R", "/IRT @U " + page2}}}, "", "R"},
+        {"replies to a grouped annotation on another page",
+         {{{"P", ""}, {"G", "/IRT @P /RT /Group"}}, {{"R", "/IRT @G " + page2}, {"R2", "/IRT @R"}}}, "P", "P(R(R2))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDDoc doc = PagesWithAnnots(c.pages);
+        EXPECT_EQ(Shape(Collect(doc, 0)), c.page1);
+        for (bool forCsv : {false, true}) {
+            const CommentList& list = Collect(doc, 1, forCsv);
+            ASSERT_EQ(Shape(list), c.page2);
+            const CommentRecord& top = *RecordAt(list, 0);
+            EXPECT_NE(top.annotDict, nullptr);
+            // The comment is placed where its reply on this page is.
+            EXPECT_EQ(top.rect[0], 200);
+            EXPECT_EQ(top.rect[1], 220);
+            EXPECT_EQ(top.rect[2], 330);
+            EXPECT_EQ(top.rect[3], 300);
+            EXPECT_EQ(top.fromOtherPage, top.placedBy != nullptr);
+            if (top.placedBy) {
+                EXPECT_FALSE(top.placedBy->fromOtherPage) << "a record read on this page";
+            }
+        }
+    }
+
+    // What the copy shows is its own annotation's.
+    PDDoc doc = PagesWithAnnots({{{"P", "/Subj (Note) /Contents (question) /M (D:20240101) /F 128"}},
+                                 {{"R", "/IRT @P " + page2}, {"M", "/IRT @R /StateModel (Marked) /State (Marked)"}}});
+    const CommentRecord& copy = *RecordAt(Collect(doc, 1, true), 0);
+    EXPECT_EQ(copy.subject, u"Note");
+    EXPECT_EQ(copy.contents, u"question");
+    EXPECT_EQ(copy.modDate, u"2024-01-01 00:00:00");
+    EXPECT_EQ(copy.subtypeName, u"Text");
+    EXPECT_EQ(copy.pageIndex, 1) << "listed under the page of its reply";
+    EXPECT_EQ(copy.lockState, u"Locked");
+    EXPECT_EQ(copy.checkState, u"Checked") << "through its reply on this page";
+    EXPECT_FALSE(copy.hasPosition) << "its own place is on another page";
+    EXPECT_EQ(copy.annotIndex, 0) << "sorted where its reply is";
+}
+
+TEST_F(Collection, EveryTopLevelRecordHasItsRectangle) {
+    struct Case {
+        const char* what;
+        std::vector<AnnotDef> annots;
+        std::string shape;
+        float rect[4];  // left, right, top, bottom of the first
+    };
+    const Case cases[] = {
+        {"a loop of two", {{"A", "/IRT @B /Rect [1 2 3 4]"}, {"B", "/IRT @A /Rect [100 200 120 230]"}}, "B(A)",
+         {100, 120, 230, 200}},
+        {"a loop read from a reply", {{"C", "/IRT @A"}, {"A", "/IRT @B"}, {"B", "/IRT @A /Rect [5 6 7 8]"}},
+         "B(A(C))", {5, 7, 8, 6}},
+        {"ink without Rect", {{"I", "/Subtype /Ink /Rect null /InkList [[10 20 30 40] [5 50 60 10]]"}}, "I",
+         {5, 60, 50, 10}},
+        {"a reply that stands alone", {{"U", "/Subtype /Popup"}, {"R", "/IRT @U /Rect [40 50 60 70]"}}, "R",
+         {40, 60, 70, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommentList& list = Collect(PageWithAnnots(c.annots));
+        ASSERT_EQ(Shape(list), c.shape);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(RecordAt(list, 0)->rect[i], c.rect[i]) << i;
+    }
+}
+
+TEST_F(Collection, TheLatestCheckMarkStateWins) {
+    const auto mark = [](const char* state, const std::string& date) {
+        return "/IRT @C /StateModel (Marked) /State (" + std::string(state) + ")" +
+               (date.empty() ? "" : " /M (D:" + date + ")");
+    };
+    struct Case {
+        const char* what;
+        std::vector<AnnotDef> marks;
+        std::u16string state;
+    };
+    const Case cases[] = {
+        {"marked, then unmarked", {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240102")}},
+         u"Unchecked"},
+        {"unmarked, then marked", {{"M1", mark("Unmarked", "20240101")}, {"M2", mark("Marked", "20240102")}},
+         u"Checked"},
+        {"the date decides before the order", {{"M1", mark("Marked", "20240102")}, {"M2", mark("Unmarked", "20240101")}},
+         u"Checked"},
+        {"offsets are applied",
+         {{"M1", mark("Unmarked", "20240101100000+00'00'")}, {"M2", mark("Marked", "20240101110000+02'00'")}},
+         u"Unchecked"},
+        {"equal dates: the later on the page", {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240101")}},
+         u"Unchecked"},
+        {"a mark without a date is the earliest", {{"M1", mark("Unmarked", "")}, {"M2", mark("Marked", "")}},
+         u"Checked"},
+        {"a mark of a reply spreads to the comment",
+         {{"M1", mark("Unmarked", "20240102")}, {"R", "/IRT @C"}, {"M3", "/IRT @R /StateModel (Marked) /State (Marked)"}},
+         u"Checked"},
+        {"an unmarked reply leaves the comment",
+         {{"R", "/IRT @C"}, {"M1", "/IRT @R /StateModel (Marked) /State (Marked) /M (D:2024)"},
+          {"M2", "/IRT @R /StateModel (Marked) /State (Unmarked) /M (D:2025)"}},
+         u"Unchecked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<AnnotDef> annots{{"C", ""}};
+        annots.insert(annots.end(), c.marks.begin(), c.marks.end());
+        EXPECT_EQ(RecordAt(Collect(PageWithAnnots(annots), 0, true), 0)->checkState, c.state);
+    }
+}
+
 TEST_F(Collection, OnlyKnownSubtypesSpelledExactlyAreComments) {
     PDDoc doc = PageWithAnnots({
         {"L", "/Subtype /Link"},
