@@ -22,15 +22,20 @@ int Translate(winsys::Window* window, const DialogTextTable& table) {
 
 }  // namespace
 
-DialogTextTable& DialogTexts(const HostLanguage& language) { return Tables()[language.code]; }
+DialogTextTable& DialogTexts(const HostLanguage& language) {
+    auto [it, added] = Tables().try_emplace(language.code);
+    if (added)
+        for (const BuiltInDialogTexts& shipped : BuiltInDialogTextTables())
+            if (it->first == shipped.code) it->second.insert(shipped.texts.begin(), shipped.texts.end());
+    return it->second;
+}
 
 void ClearDialogTexts() { Tables().clear(); }
 
 int TranslateDialogTexts(winsys::Window* dialog, const HostLanguage& language) {
     if (!winsys::IsWindow(dialog)) return 0;
-    auto table = Tables().find(language.code);
-    if (table == Tables().end() || table->second.empty()) return 0;
-    return Translate(dialog, table->second);
+    const DialogTextTable& table = DialogTexts(language);
+    return table.empty() ? 0 : Translate(dialog, table);
 }
 
 }  // namespace editor

@@ -1,12 +1,15 @@
 // The texts of modules' dialogs in the host's languages. For each language
 // the editor keeps a table from a text as a dialog template writes it (in
 // English, accelerator marks included: "Co&lor:") to the text in that
-// language. None is shipped but English, which needs none, so a dialog
-// reads as its template wrote it in every language until a table exists.
+// language, starting from the tables it ships (the summary dialog's, in
+// every language but English, which needs none). A text a table lacks
+// stays as the template wrote it.
 #pragma once
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/languages.h"
 
@@ -18,8 +21,16 @@ namespace editor {
 
 using DialogTextTable = std::map<std::u16string, std::u16string>;
 
-// The table of a language (by its code, "de"); made empty when missing.
+struct BuiltInDialogTexts {
+    const char* code;  // a host language's code, "de"
+    std::vector<std::pair<std::u16string, std::u16string>> texts;
+};
+const std::vector<BuiltInDialogTexts>& BuiltInDialogTextTables();
+
+// The table of a language (by its code, "de"), made from the shipped one
+// on first use.
 DialogTextTable& DialogTexts(const HostLanguage& language);
+// Forgets every change to the tables.
 void ClearDialogTexts();
 
 // Replaces the dialog's title and the text of every window below it that

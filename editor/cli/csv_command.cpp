@@ -45,9 +45,11 @@ std::u16string Trimmed(std::u16string s) {
     return s;
 }
 
-// Column names as the dialog shows them, case-insensitive; "all".
+// Column names as the dialog shows them, or their English names (which
+// scripts keep working with whatever the language), case-insensitive; "all".
 bool AddColumns(const std::string& list, const std::map<std::string, std::u16string>& texts, Script& script,
                 std::string& error) {
+    const auto english = ModuleUiTexts("en");
     if (NormalName(list) == "all") {
         script.CheckItem(Target::Named(u"treeView_SelAll"), Trimmed(Text(texts, "IDS_STR_CHECK_ALL")), true);
         return true;
@@ -61,7 +63,9 @@ bool AddColumns(const std::string& list, const std::map<std::string, std::u16str
         start = comma + 1;
         bool found = false;
         for (std::size_t i = 0; i < std::size(kColumnKeys); ++i) {
-            if (NormalName(editor::Utf16ToUtf8(Text(texts, kColumnKeys[i]))) != name || name.empty()) continue;
+            if (name.empty() || (NormalName(editor::Utf16ToUtf8(Text(texts, kColumnKeys[i]))) != name &&
+                                 NormalName(editor::Utf16ToUtf8(Text(english, kColumnKeys[i]))) != name))
+                continue;
             wanted[i] = found = true;
         }
         if (!found) {

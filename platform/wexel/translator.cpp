@@ -103,12 +103,18 @@ Translator& Translator::GetInstance() {
 }
 
 bool Translator::LoadStrings(const std::u16string& context) {
+  // English first: a key the language's file lacks keeps its English text.
   Table table;
   bool found = false;
+  std::string bytes;
+  if (ReadUiFile(context, u"translations/en.tr", bytes)) {
+    table = ParseTranslations(bytes);
+    found = true;
+  }
   for (const std::u16string& language : CandidateLanguages(GetCurrentLanguage())) {
-    std::string bytes;
+    if (language == u"en") break;
     if (ReadUiFile(context, u"translations/" + language + u".tr", bytes)) {
-      table = ParseTranslations(bytes);
+      for (auto& [key, text] : ParseTranslations(bytes)) table[key] = std::move(text);
       found = true;
       break;
     }

@@ -14,8 +14,10 @@ class WEXEL_API Translator {
 
   // Loads "translations/<lang>.tr" of the context (see ReadUiFile) for the
   // current language, trying the full name ("de_DE"), then the language
-  // ("de"), then "en". Replaces what was loaded for the context before; false
-  // when no file was found, and the context then has no translations.
+  // ("de"), over "translations/en.tr", so that a key the language lacks
+  // keeps its English text. Replaces what was loaded for the context
+  // before; false when no file was found, and the context then has no
+  // translations.
   bool LoadStrings(const std::u16string& context);
   // Loads again every context loaded so far.
   void ReloadAll();

@@ -277,7 +277,7 @@ struct NoResources {
 TEST_F(DialogHostTest, DialogTextsAreTranslatedIntoTheHandlesLanguage) {
     UseConfig(ConfigDir(), "de_DE.UTF-8");
     auto& german = editor::DialogTexts(editor::LanguageForLocale("de"));
-    german[u"PDF Summary"] = u"PDF-Zusammenfassung";
+    german[u"PDF Summary"] = u"PDF-Zusammenfassung";  // as shipped
     german[u"Co&lor:"] = u"&Farbe:";
     german[u"Cancel"] = u"Abbrechen";
 
@@ -307,7 +307,8 @@ TEST_F(DialogHostTest, DialogTextsAreTranslatedIntoTheHandlesLanguage) {
     ASSERT_NE(handle, nullptr);
     winsys::Window* dialog = makeDialog();
     HOST(LangTranslateDialog)(handle, reinterpret_cast<HostWindow>(dialog), 8006);
-    EXPECT_EQ(texts(dialog), (std::vector<std::u16string>{u"PDF-Zusammenfassung", u"Connector Line", u"&Farbe:",
+    // What the test's table leaves alone comes from the shipped one.
+    EXPECT_EQ(texts(dialog), (std::vector<std::u16string>{u"PDF-Zusammenfassung", u"Verbindungslinie", u"&Farbe:",
                                                           u"Abbrechen"}));
     winsys::DestroyWindow(dialog);
 

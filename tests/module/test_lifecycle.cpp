@@ -137,19 +137,29 @@ TEST_F(Lifecycle, EditorLoadsTheModuleAndFindsItsTable) {
 TEST_F(Lifecycle, StringTableTextsInTheHostLanguage) {
     struct Case {
         int id;
-        std::u16string text;
+        std::u16string en, de, ja;
     };
+    // Paper sizes keep their names; unknown ids are empty in every language.
     const Case cases[] = {
-        {1, u"A0"},        {8, u"9X11"},    {9, u""},           {15, u"Letter"},
-        {45, u"B0 (JIS)"}, {46, u"No comments were found in the selected page range."},
-        {53, u"All"},      {68, u"File Attachment"},
-        {71, u"Author: "}, {78, u"Summary of Comments on %s"},   {83, u"Summarize Comments"},
-        {84, u""},         {-1, u""},
+        {1, u"A0", u"A0", u"A0"},
+        {9, u"", u"", u""},
+        {15, u"Letter", u"Letter", u"Letter"},
+        {45, u"B0 (JIS)", u"B0 (JIS)", u"B0 (JIS)"},
+        {46, u"No comments were found in the selected page range.",
+         u"Im ausgewählten Seitenbereich wurden keine Kommentare gefunden.", u"選択したページ範囲に注釈が見つかりませんでした。"},
+        {53, u"All", u"Alle", u"すべて"},
+        {71, u"Author: ", u"Autor: ", u"作成者: "},
+        {78, u"Summary of Comments on %s", u"Kommentarübersicht zu %s", u"%s の注釈の概要"},
+        {84, u"", u"", u""},
+        {-1, u"", u"", u""},
     };
     for (const char* language : {"en", "de", "ja"}) {
         options.language = language;
         ASSERT_NE(Load(), nullptr);
-        for (const Case& c : cases) EXPECT_EQ(annotix::LoadModuleString(c.id), c.text) << language << " " << c.id;
+        for (const Case& c : cases) {
+            const std::u16string& want = language[0] == 'e' ? c.en : language[0] == 'd' ? c.de : c.ja;
+            EXPECT_EQ(annotix::LoadModuleString(c.id), want) << language << " " << c.id;
+        }
     }
 }
 

@@ -66,11 +66,11 @@ TEST_F(WexelTest, FileFormatEscapesAndMalformedLines) {
   EXPECT_EQ(Wexel::TrString(kContext, u"GREETING", u""), u"Grüezi") << "CRLF line ends";
 }
 
-TEST_F(WexelTest, LoadingAgainReplacesTheContextsTable) {
+TEST_F(WexelTest, LoadingAgainReplacesTheContextsTableAndEnglishFillsGaps) {
+  Load(u"de_CH");
+  EXPECT_EQ(Wexel::TrString(kContext, u"OK", u"<default>"), u"OK") << "Swiss German has no OK: English";
   Load(u"en_US");
-  EXPECT_EQ(Wexel::TrString(kContext, u"OK", u"<default>"), u"OK");
-  Load(u"de_DE");
-  EXPECT_EQ(Wexel::TrString(kContext, u"OK", u"<default>"), u"<default>") << "German has no OK; no leftovers";
+  EXPECT_EQ(Wexel::TrString(kContext, u"GREETING", u"<default>"), u"Hello") << "no leftovers";
 }
 
 TEST_F(WexelTest, ChangingLanguageReloadsOnlyWhenAsked) {
