@@ -21,7 +21,7 @@ for size in "500 20" "2000 20"; do
   read -r p pm < <(measure /usr/bin/python3 "$peers/pymupdf_summary.py" "$pdf" "$work/peer.pdf")
   echo "pymupdf_summary.py         ${p}s  ${pm} MiB"
   for layout in 1 3; do
-    read -r a am < <(measure "$build/bin/summary_bench" "$layout" "$pdf" "$work/summary.pdf")
+    read -r a am < <(measure "$build/bench/summary_bench" "$layout" "$pdf" "$work/summary.pdf")
     awk -v l="$layout" -v a="$a" -v am="$am" -v q="$q" -v p="$p" -v n="$(( $1 * $2 ))" \
       'BEGIN{printf "annotix layout %d           %.2fs  %d MiB  (x%.2f qpdf, x%.2f pymupdf, %.0f us per comment)\n", l, a, am, a/q, a/p, a*1e6/n}'
   done

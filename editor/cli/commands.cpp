@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "annotix/version.h"
 #include "cli/arguments.h"
 #include "cli/comments_command.h"
 #include "cli/csv_command.h"
 #include "cli/print_summary_command.h"
 #include "cli/session.h"
 #include "cli/summarize_command.h"
-
-#ifndef ANNOTIX_EDITOR_VERSION
-#define ANNOTIX_EDITOR_VERSION "0.0.0"
-#endif
 
 namespace cli {
 namespace {
@@ -101,7 +98,7 @@ const char* const kHelp =
     "                        see it in the process list; prefer the two below)\n"
     "  --password-file FILE  read the password from the first line of FILE\n"
     "                        (without either, $ANNOTIX_PASSWORD is used when set)\n"
-    "  --plugins DIR         load libannotix.so from DIR instead of beside annotix\n"
+    "  --plugins DIR         load libannotix.so from DIR instead of the plug-in folder\n"
     "\n"
     "Output of 'comments', one object per line:\n"
     "  page (1-based), pageLabel (from the document's page labels; empty without\n"
@@ -130,7 +127,7 @@ const char* const kHelp =
     "  11 the document does not permit extracting its comments\n";
 
 int RunVersion(const Arguments& args) {
-    std::printf("annotix %s (Annotix editor)\n", ANNOTIX_EDITOR_VERSION);
+    std::printf("annotix %s (Annotix editor)\n", ANNOTIX_VERSION_TEXT);
     Session session(args);
     editor::LoadedModule* module = nullptr;
     if (auto failed = session.LoadModule(&module)) return *failed;

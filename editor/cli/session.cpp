@@ -16,10 +16,11 @@ namespace fs = std::filesystem;
 constexpr const char* kModuleFile = "libannotix.so";
 constexpr std::size_t kShownWarnings = 10;
 
-fs::path ExecutableFolder() {
+// The plug-in folder of the installed tree the command belongs to.
+fs::path PluginFolder() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : self.parent_path();
+    return ((ec ? fs::current_path() : self.parent_path()) / ANNOTIX_PLUGIN_FOLDER).lexically_normal();
 }
 
 editor::HostOptions HostOptionsFor(const Arguments& args) {
@@ -87,7 +88,7 @@ Session::~Session() {
 }
 
 std::optional<int> Session::LoadModule(editor::LoadedModule** module) {
-    const fs::path folder = args_.pluginsDir ? fs::path(*args_.pluginsDir) : ExecutableFolder();
+    const fs::path folder = args_.pluginsDir ? fs::path(*args_.pluginsDir) : PluginFolder();
     const fs::path path = folder / kModuleFile;
     editor::ModuleLoadResult loaded = app_.LoadModule(path);
     if (!loaded) {

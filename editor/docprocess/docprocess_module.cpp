@@ -7,6 +7,7 @@
 #include "annotix/docprocess_hft.h"
 #include "annotix/handshake.h"
 #include "annotix/host_catalog.h"
+#include "annotix/version.h"
 #include "docprocess/page_label_format.h"
 
 namespace editor::docprocess {
@@ -14,7 +15,7 @@ namespace {
 
 namespace cat = annotix_sdk::catalog;
 
-constexpr const char* kSdkVersionText = "2026.2.0";
+constexpr const char* kSdkVersionText = ANNOTIX_VERSION_TEXT;
 // Entries 0 to 7; only 1 and 7 are set.
 constexpr int32_t kEntryCount = 8;
 // A number tree deeper than this is taken as broken.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "annotix/handshake.h"
+#include "annotix/version.h"
 
 #define ANNOTIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -13,7 +14,7 @@ ANNOTIX_EXPORT const char* VeltoGetPluginSDKVersion(void);
 
 namespace annotix {
 
-inline constexpr const char* kSdkVersionText = "2026.2.0";
+inline constexpr const char* kSdkVersionText = ANNOTIX_VERSION_TEXT;
 inline constexpr const char* kInternalName = "VeltoInnerPluginAnnotix";
 inline constexpr const char16_t* kDisplayName = u"Annotix";
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "annotix/version.h"
+
 namespace {
 
 using namespace clitest;
@@ -13,7 +15,7 @@ using namespace clitest;
 TEST_F(Cli, VersionNamesTheModulesSdkVersion) {
     Outcome run = Annotix({"--version"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("2026.2.0"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out, "annotix " ANNOTIX_VERSION_TEXT " (Annotix editor)\nmodule VeltoInnerPluginAnnotix: SDK version " ANNOTIX_VERSION_TEXT "\n");
 }
 
 TEST_F(Cli, HelpDocumentsCommandsOptionsAndStatuses) {

@@ -8,6 +8,7 @@
 
 #include "annotix/handshake.h"
 #include "annotix/host_catalog.h"
+#include "annotix/version.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ bool ConnectToHost(uint32_t version, HostHandshakeData* data) {
 #endif
     data->SetHandshakeCallback(data->hostContext, &RegisterPlugin);
     data->SetSdkVersion(data->hostContext, annotix_sdk::kSdkVersion);
-    data->SetSdkVersionText(data->hostContext, "2026.2.0");
+    data->SetSdkVersionText(data->hostContext, ANNOTIX_VERSION_TEXT);
     return true;
 }
 
@@ -141,4 +142,4 @@ FAKE_EXPORT bool FAKE_ENTRY(uint32_t* handshakeVersion, void** handshakeFunction
     return true;
 }
 
-FAKE_EXPORT const char* VeltoGetPluginSDKVersion() { return "2026.2.0"; }
+FAKE_EXPORT const char* VeltoGetPluginSDKVersion() { return ANNOTIX_VERSION_TEXT; }

@@ -2,6 +2,8 @@
 // leave nothing behind.
 #include "editor_test.h"
 
+#include "annotix/version.h"
+
 namespace editor_test {
 namespace {
 
@@ -31,8 +33,8 @@ TEST_F(ModuleTest, LoadsInTheHostsOrderAndUnloadsCleanly) {
     EXPECT_EQ(m.InternalName(), "FakeModule");
     EXPECT_EQ(m.DisplayName(), u"Fake");
     EXPECT_EQ(m.SdkVersion(), annotix_sdk::kSdkVersion);
-    EXPECT_EQ(m.SdkVersionText(), "2026.2.0");
-    EXPECT_EQ(m.ExportedSdkVersion(), "2026.2.0");
+    EXPECT_EQ(m.SdkVersionText(), ANNOTIX_VERSION_TEXT);
+    EXPECT_EQ(m.ExportedSdkVersion(), ANNOTIX_VERSION_TEXT);
     EXPECT_TRUE(m.HasUiCallbacks());
     EXPECT_EQ(m.UiCallbacks().size, 80u);
     EXPECT_NE(m.InitProc(), nullptr);
@@ -134,7 +136,7 @@ bool PlugInMain(uint32_t* version, void** function) {
     return true;
 }
 
-const char* SdkVersion() { return "2026.2.0"; }
+const char* SdkVersion() { return ANNOTIX_VERSION_TEXT; }
 
 }  // namespace linked
 
