@@ -11,16 +11,29 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   poppler-utils mupdf-tools
-  python3
+  python3 locales
 )
+
+# A locale that writes numbers with a decimal comma, for the tests that
+# check numbers never follow the process's locale.
+locale=de_DE.UTF-8
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+has_locale() { locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}"; }
+[ ${#missing[@]} -eq 0 ] && has_locale && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if ! has_locale; then
+  # Enabled in locale.gen so that a later locale-gen keeps it; the others stay.
+  "${as_root[@]}" sed -i "s/^# *\(${locale} UTF-8\)\$/\1/" /etc/locale.gen
+  grep -qx "${locale} UTF-8" /etc/locale.gen || echo "${locale} UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  "${as_root[@]}" locale-gen --keep-existing >/dev/null
+fi
