@@ -14,6 +14,7 @@ namespace annotix {
 namespace {
 
 using annotix_sdk::kObjDictionary;
+using annotix_sdk::kObjReference;
 using annotix_sdk::kObjStream;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
@@ -35,6 +36,30 @@ PDObj ChildDict(PDObj parent, const char* key, PDDoc doc) {
     if (PDObj existing = host::DictGetDict(parent, key)) return existing;
     host::DictSetAt(parent, key, host::DictNew(), doc);
     return host::DictGetDict(parent, key);
+}
+
+// The form's own /XObject dictionary. The copy of a page's resources may
+// refer to an /XObject dictionary that the copies of other pages share; the
+// appearance names go into a direct copy of it, or every placed form would
+// list the appearances of all pages.
+PDObj OwnXObjects(PDObj formDict, PDDoc doc) {
+    PDObj resources = ChildDict(formDict, "Resources", doc);
+    PDObj stored = host::DictGetElement(resources, "XObject");
+    if (host::ObjGetType(stored) == kObjReference) {
+        PDObj shared = host::ObjGetDirect(stored);
+        if (host::ObjGetType(shared) == kObjDictionary) {
+            PDObj own = host::DictNew();
+            host::ScopedBStr key;
+            DictPos position = host::DictGetStartPosition(shared);
+            while (position) {
+                PDObj value = host::DictGetNextElement(shared, &position, key.out());
+                if (PDObj copy = value ? host::ObjClone(value, 1) : nullptr)
+                    host::DictSetAt(own, key.Text().c_str(), copy, doc);
+            }
+            host::DictSetAt(resources, "XObject", own, doc);
+        }
+    }
+    return ChildDict(resources, "XObject", doc);
 }
 
 // The normal appearance to draw, or null.
@@ -59,6 +84,11 @@ PDObj NormalAppearance(PDObj annot) {
 void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict) {
     PDObj annots = host::DictGetArray(sourcePage, "Annots");
     const int32_t count = host::ArrayGetCount(annots);
+    // The form's content is read and stored once for the page, not once
+    // per annotation: that cost grew with the square of the annotations.
+    std::string formText;
+    bool read = false;
+    std::size_t unchanged = 0;
     for (int32_t i = 0; i < count; ++i) {
         PDObj annot = host::ObjGetDirect(host::ArrayGetElement(annots, i));
         if (host::ObjGetType(annot) != kObjDictionary) continue;
@@ -79,12 +109,18 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDO
         host::DictGetRect(&rect, annot, "Rect");
         host::RectNormalize(&rect);
         PDObj colour = EqualsIgnoringCase(subtype, "Caret") ? host::DictGetArray(annot, "C") : nullptr;
-        DrawAppearance(appearance, rect, bbox, matrix, formStream, formDict, colour);
+        if (!read) {
+            formText = ReadStreamText(formStream);
+            unchanged = formText.size();
+            read = true;
+        }
+        DrawAppearance(appearance, rect, bbox, matrix, formText, formDict, colour);
     }
+    if (read && formText.size() != unchanged) SetStreamText(formStream, std::move(formText));
 }
 
 void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox,
-                                     const Matrix& matrix, PDObj formStream, PDObj formDict, PDObj colour) {
+                                     const Matrix& matrix, std::string& formText, PDObj formDict, PDObj colour) {
     std::map<PDObj, bool> inProgress;
     PDObj copy = DeepCopyObject(appearance, inProgress);
     if (host::ObjGetType(copy) != kObjStream) return;
@@ -101,7 +137,7 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
     host::DictSetName(copyDict, "Type", "XObject");
     host::DictSetName(copyDict, "Subtype", "Form");
 
-    PDObj xobjects = ChildDict(ChildDict(formDict, "Resources", summaryDoc), "XObject", summaryDoc);
+    PDObj xobjects = OwnXObjects(formDict, summaryDoc);
     if (!xobjects) return;
     int32_t& next = nextAppearanceName[xobjects];
     std::string name;
@@ -118,10 +154,8 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
     host::MatrixTransformRect(&transformed, &matrix, &bbox);
     Matrix m{1, 0, 0, 1, 0, 0};
     host::MatrixRectToRect(&m, &rect, &transformed);
-    std::string text = ReadStreamText(formStream);
-    text += "q " + FormatNumber(m.a) + " 0 0 " + FormatNumber(m.d) + " " + FormatNumber(m.e) + " " +
-            FormatNumber(m.f) + " cm /" + name + " Do Q\n";
-    SetStreamText(formStream, std::move(text));
+    formText += "q " + FormatNumber(m.a) + " 0 0 " + FormatNumber(m.d) + " " + FormatNumber(m.e) + " " +
+                FormatNumber(m.f) + " cm /" + name + " Do Q\n";
 }
 
 // Only whole operator tokens are rewritten: a plain substring search would

@@ -129,30 +129,41 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
     PDObj source = host::PDDocGetPage(sourceDoc, sourcePageIndex);
     if (!source) return false;
 
-    PDObj form = nullptr, formDict = nullptr;
-    const uint32_t formNumber = NewFormStream(&form, &formDict, nullptr);
-    if (!formNumber) return false;
-    formDict = host::StreamGetDict(form);
+    PDObj formDict = nullptr;
+    PlacedForm placed;
+    auto earlier = placedForms.find(sourcePageIndex);
+    if (earlier != placedForms.end()) {
+        placed = earlier->second;
+    } else {
+        PDObj form = nullptr;
+        placed.number = NewFormStream(&form, &formDict, nullptr);
+        if (!placed.number) return false;
+        formDict = host::StreamGetDict(form);
 
-    const FloatRect box = SourceBox(source);
-    PDObj bbox = host::ArrayNew();
-    for (float v : {box.left, box.bottom, box.right, box.top}) host::ArrayAddNumber(bbox, v);
-    host::DictSetAt(formDict, "BBox", bbox, summaryDoc);
-    host::DictSetName(formDict, "Type", "XObject");
-    host::DictSetName(formDict, "Subtype", "Form");
-    host::DictSetInteger(formDict, "FormType", 1);
-    host::DictSetName(formDict, "Name", "P1");
+        placed.box = SourceBox(source);
+        PDObj bbox = host::ArrayNew();
+        for (float v : {placed.box.left, placed.box.bottom, placed.box.right, placed.box.top})
+            host::ArrayAddNumber(bbox, v);
+        host::DictSetAt(formDict, "BBox", bbox, summaryDoc);
+        host::DictSetName(formDict, "Type", "XObject");
+        host::DictSetName(formDict, "Subtype", "Form");
+        host::DictSetInteger(formDict, "FormType", 1);
+        host::DictSetName(formDict, "Name", "P1");
 
-    if (PDObj colourSpaces = host::DictGetDict(source, "ColorSpace")) {
-        std::map<PDObj, bool> inProgress;
-        if (PDObj copy = DeepCopyObject(colourSpaces, inProgress))
-            if (uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy))
-                host::DictSetReference(formDict, "ColorSpace", summaryDoc, number);
+        if (PDObj colourSpaces = host::DictGetDict(source, "ColorSpace")) {
+            std::map<PDObj, bool> inProgress;
+            if (PDObj copy = DeepCopyObject(colourSpaces, inProgress))
+                if (uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy))
+                    host::DictSetReference(formDict, "ColorSpace", summaryDoc, number);
+        }
+
+        CopyPageResources(source, formDict);
+        CopyPageContents(source, form);
+        FlattenAnnotations(source, form, formDict);
+        placedForms.emplace(sourcePageIndex, placed);
     }
-
-    CopyPageResources(source, formDict);
-    CopyPageContents(source, form);
-    FlattenAnnotations(source, form, formDict);
+    const uint32_t formNumber = placed.number;
+    const FloatRect box = placed.box;
 
     PDObj xobjects = host::DictNew();
     host::DictSetReference(xobjects, "P1", summaryDoc, formNumber);
@@ -174,7 +185,7 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
     if (uint32_t number = NewFormStream(&contents, &contentsDict, content.c_str()))
         host::DictSetReference(summaryPage, "Contents", summaryDoc, number);
 
-    FixPieceInfoForms(formDict, source);
+    if (formDict) FixPieceInfoForms(formDict, source);
     return true;
 }
 

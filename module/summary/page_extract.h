@@ -34,8 +34,10 @@ public:
 
     // Draws the normal appearances of the page's annotations into the form.
     void FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict);
+    // Appends the drawing of one appearance to formText, the form's content
+    // that FlattenAnnotations stores once all annotations are drawn.
     void DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox, const Matrix& matrix,
-                        PDObj formStream, PDObj formDict, PDObj colour);
+                        std::string& formText, PDObj formDict, PDObj colour);
     // Rewrites the operands of the colour operators matching the colour's
     // component count (G/g, RG/rg, K/k); nothing for other counts.
     static void RecolorCaretAppearance(std::string& content, const std::vector<float>& colour);
@@ -62,6 +64,14 @@ private:
     // first free name is never below it, and the search need not start at
     // 0 for every annotation of a page.
     std::map<PDObj, int32_t> nextAppearanceName;
+    // The page form each source page got at its first placement: its
+    // continuation pages draw the same form rather than a new copy of the
+    // page and of every appearance on it.
+    struct PlacedForm {
+        uint32_t number = 0;
+        FloatRect box{};
+    };
+    std::map<int32_t, PlacedForm> placedForms;
     // The copy of the source page tree's /Resources: the host may move it
     // from the summary's /Pages to the pages created later.
     uint32_t inheritedResources = 0;

@@ -1,4 +1,6 @@
 // Annotation appearances drawn into the page form, and the Caret colour.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
@@ -153,6 +155,44 @@ TEST_F(Flattening, CaretAppearanceTakesTheCaretColour) {
     EXPECT_EQ(Data(xobjects.getKey("/KZXO2")), original);
     EXPECT_EQ(Data(Doc(source).Qpdf().getObjectByID(ap, 0)), original);
     WriteAndCheck(p.summary, "caret.pdf");
+}
+
+// A page shown on several summary pages is copied and flattened once, and
+// each page form lists only its own appearances even when the pages share
+// one /XObject dictionary.
+TEST_F(Flattening, ContinuationPagesDrawTheFormTheirPageAlreadyGot) {
+    PdfBuilder b;
+    const int image = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>", "");
+    const int shared = b.Add("<< /Im0 " + PdfBuilder::Ref(image) + " >>");
+    const std::string resources = "/Resources << /XObject " + PdfBuilder::Ref(shared) + " >>";
+    auto square = [&](const std::string& data) {
+        return b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 20 10] /AP << /N " +
+                     PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", data)) + " >> >>");
+    };
+    b.AddPage({square("%A"), square("%B")}, resources);
+    b.AddPage({square("%C")}, resources);
+    PDDoc source = Open(b);
+
+    PDDoc summary = NewSummary();
+    annotix::CAX_PageExtract placer(source, summary);
+    placer.SetTargetRect({0, 0, 612, 792});
+    Matrix first{}, again{};
+    ASSERT_TRUE(placer.PlaceSourcePage(AddSummaryPage(summary), 0, &first));
+    ASSERT_TRUE(placer.PlaceSourcePage(AddSummaryPage(summary), 1, &again));
+    ASSERT_TRUE(placer.PlaceSourcePage(AddSummaryPage(summary), 0, &again));
+
+    EXPECT_EQ(PageForm(summary, 2).getObjGen(), PageForm(summary, 0).getObjGen());
+    EXPECT_EQ(PageContent(summary, 2), PageContent(summary, 0));
+    EXPECT_EQ(Data(PageForm(summary, 0)), "q 1 0 0 1 0 0 cm /KZXO0 Do Q\nq 1 0 0 1 0 0 cm /KZXO1 Do Q\n");
+    auto names = [&](int page) {
+        return PageForm(summary, page).getDict().getKey("/Resources").getKey("/XObject").getKeys();
+    };
+    EXPECT_EQ(names(0), (std::set<std::string>{"/Im0", "/KZXO0", "/KZXO1"}));
+    EXPECT_EQ(names(1), (std::set<std::string>{"/Im0", "/KZXO0"}));
+    EXPECT_EQ(Data(PageForm(summary, 1).getDict().getKey("/Resources").getKey("/XObject").getKey("/KZXO0")), "%C");
+    // Two page forms, three appearances and the shared form.
+    EXPECT_EQ(CountObjects(summary, "/Form"), 6);
+    WriteAndCheck(summary, "continued.pdf");
 }
 
 }  // namespace
