@@ -1,9 +1,12 @@
 #include "cli/output_files.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -19,7 +22,7 @@ bool ReadAll(const fs::path& path, std::string& bytes) {
     return !in.bad();
 }
 
-bool WriteAllToFd(int fd, const std::string& bytes) {
+bool WriteAllToFd(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -29,7 +32,23 @@ bool WriteAllToFd(int fd, const std::string& bytes) {
     return true;
 }
 
-bool WriteReplacing(const fs::path& target, const std::string& bytes, std::string& error) {
+namespace {
+
+// Copies what is left to read of `in` into `out`.
+bool CopyFd(int in, int out) {
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAllToFd(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    }
+}
+
+// A file beside the target filled by `fill`, then renamed over the target.
+template <typename Fill>
+bool ReplaceWith(const fs::path& target, std::string& error, Fill fill) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
@@ -40,7 +59,7 @@ bool WriteReplacing(const fs::path& target, const std::string& bytes, std::strin
     // mkstemp makes the file private; a new file gets what the umask allows.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAllToFd(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, 0666 & ~mask) == 0 && fill(fd) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     std::error_code ec;
     if (written && closed) {
@@ -52,9 +71,35 @@ bool WriteReplacing(const fs::path& target, const std::string& bytes, std::strin
     return false;
 }
 
+}  // namespace
+
+bool WriteReplacing(const fs::path& target, const std::string& bytes, std::string& error) {
+    return ReplaceWith(target, error, [&](int fd) { return WriteAllToFd(fd, bytes); });
+}
+
+bool MoveReplacing(const fs::path& file, const fs::path& target, std::string& error) {
+    if (::rename(file.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) {
+        error = "cannot write " + target.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    const bool copied = ReplaceWith(target, error, [&](int fd) { return CopyFd(in, fd); });
+    ::close(in);
+    if (copied) ::unlink(file.c_str());
+    return copied;
+}
+
 bool CopyToStdout(const fs::path& file) {
-    std::string bytes;
-    return ReadAll(file, bytes) && WriteAllToFd(STDOUT_FILENO, bytes);
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const bool copied = CopyFd(in, STDOUT_FILENO);
+    ::close(in);
+    return copied;
 }
 
 }  // namespace cli

@@ -68,22 +68,23 @@ int RunPrintSummary(const Arguments& args) {
         if (c == u'\\') c = u'/';
     const fs::path summary(modulePath);
 
-    std::string bytes;
-    const bool read = ReadAll(summary, bytes) && !bytes.empty();
-    fs::remove(summary, ec);
-    if (!read) {
+    if (!fs::is_regular_file(summary, ec) || fs::file_size(summary, ec) == 0) {
+        fs::remove(summary, ec);
         Error("the summary could not be read back");
         return kExitSummary;
     }
     if (output == "-") {
-        if (!WriteAllToFd(STDOUT_FILENO, bytes)) {
+        const bool copied = CopyToStdout(summary);
+        fs::remove(summary, ec);
+        if (!copied) {
             Error("cannot write to standard output");
             return kExitSummary;
         }
         return kExitOk;
     }
     std::string error;
-    if (!WriteReplacing(output, bytes, error)) {
+    if (!MoveReplacing(summary, output, error)) {
+        fs::remove(summary, ec);
         Error(error);
         return kExitSummary;
     }

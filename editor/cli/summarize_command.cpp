@@ -210,12 +210,16 @@ int RunSummarize(const Arguments& givenArgs) {
         return kExitSummary;
     }
 
+    // The module has saved the summary into its temporary folder: that file
+    // is moved or copied, not written a second time.
+    const fs::path saved = summary->Pdf()->SavedFile();
     fs::path target = flags.toStdout ? session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".pdf")
                       : flags.output ? fs::path(*flags.output)
                                : fs::path(editor::Utf16ToUtf8(summary->FilePath()));
     if (!flags.toStdout && !flags.output && target.extension() != ".pdf") target += ".pdf";
     std::string error;
-    if (!editor::SavePdf(*summary->Pdf(), target, &error)) {
+    if (flags.toStdout && !saved.empty()) target = saved;
+    else if (!saved.empty() ? !MoveReplacing(saved, target, error) : !editor::SavePdf(*summary->Pdf(), target, &error)) {
         Error(error.empty() ? "cannot write " + target.string() : error);
         return kExitSummary;
     }

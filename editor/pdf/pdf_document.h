@@ -77,6 +77,12 @@ public:
     // Picks up warnings qpdf gave since the last call.
     void CollectWarnings();
 
+    // The file the last save of a made document wrote, while it is still the
+    // file that save left (same inode, size and time); empty otherwise. The
+    // command line moves or copies it instead of writing the document again.
+    std::filesystem::path SavedFile() const;
+    void NoteSavedFile(const std::filesystem::path& file);
+
 private:
     PdfDocument();
 
@@ -93,6 +99,12 @@ private:
     uint32_t permissions_ = kAllPermissions;
     std::vector<std::string> warnings_;
     std::size_t warningCount_ = 0;
+    struct SavedStamp {
+        std::filesystem::path file;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t seconds = 0, nanoseconds = 0;
+    };
+    SavedStamp saved_;
 };
 
 }  // namespace editor

@@ -192,6 +192,7 @@ std::filesystem::path PathFromModule(std::u16string_view path) {
 
 bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string* error) {
     try {
+        doc.NoteSavedFile({});  // a failed save leaves no saved file to take
         if (target.empty() || !target.has_filename()) throw std::runtime_error("no file name");
         const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
         PrepareForSave(doc);
@@ -205,6 +206,7 @@ bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string*
             temp.Finish(0666 & ~CurrentUmask());
             temp.RenameTo(target);
             SyncFolder(folder);
+            doc.NoteSavedFile(target);
             return true;
         }
         QPDFWriter writer(qpdf);

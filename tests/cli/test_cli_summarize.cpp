@@ -1,5 +1,7 @@
 // annotix summarize end to end: the flags played in the module's "PDF
 // Summary" dialog, the summary checked with the usual PDF tools.
+#include <sys/stat.h>
+
 #include "cli_test.h"
 
 namespace {
@@ -82,6 +84,42 @@ TEST_F(SummarizeCommand, DefaultsNameStandardOutputAndTheFirstUseChoices) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 5), "%PDF-");
     EXPECT_EQ(run.out, ReadFile(dir_ / "one.pdf")) << "--defaults changed the remembered choices";
+}
+
+// The summary the module saved is moved into place, or copied when the
+// target is on another file system; the bytes are those of standard output.
+TEST_F(SummarizeCommand, TheSavedSummaryIsMovedOrCopiedWhole) {
+    Outcome piped = Annotix({"summarize", sample_.string(), "-o", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ASSERT_EQ(piped.out.substr(0, 5), "%PDF-");
+
+    std::vector<fs::path> folders = {dir_};
+    std::string shm = "/dev/shm/annotix-cli-test-XXXXXX";
+    if (fs::is_directory("/dev/shm") && mkdtemp(shm.data())) folders.push_back(shm);
+    env_ = {"TMPDIR=" + dir_.string(), "XDG_RUNTIME_DIR="};
+    const mode_t mask = umask(022);
+    for (const fs::path& folder : folders) {
+        SCOPED_TRACE(folder.string());
+        const fs::path target = folder / "out.pdf";
+        std::ofstream(target) << "an older file";
+        Outcome run = Annotix({"summarize", sample_.string(), "-o", target.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(target), piped.out);
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+        // Nothing is left beside the target or in the module's folder.
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".pdf") {
+                EXPECT_TRUE(entry.path() == target || entry.path() == sample_) << entry.path();
+            }
+        }
+
+        fs::create_directory(folder / "taken.pdf");
+        run = Annotix({"summarize", sample_.string(), "-o", (folder / "taken.pdf").string()});
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find("taken.pdf"), std::string::npos) << run.err;
+    }
+    umask(mask);
+    if (folders.size() > 1) fs::remove_all(folders.back());
 }
 
 TEST_F(SummarizeCommand, NumbersTheDialogClampsAreClampedAsItDoes) {
