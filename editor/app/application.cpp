@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/desktop.h"
+#include "app/settings_store.h"
 #include "app/temp_folder.h"
 #include "app/xml_tree.h"
 #include "hft/families.h"
@@ -136,6 +137,7 @@ bool Application::ClickRibbon(const std::string& elementName) {
     if (element == nullptr || element->Execute() == nullptr) return false;
     ModuleScope scope(element->Owner());
     if (!ribbon::Bar::IsEnabled(*element)) return false;
+    const SettingsBatch batch;  // a dialog's OK stores its choices one by one
     element->Execute()();
     return true;
 }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kHeader[] = "; Annotix editor settings. Written by the editor; edit with care.\n";
 
+int gBatches = 0;  // open SettingsBatch scopes (the editor has one UI thread)
+
 void AppendHex(std::string& out, unsigned char c) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     out += "\\x";
@@ -138,6 +140,8 @@ SettingsFile::Stamp SettingsFile::StampOf(const std::filesystem::path& path) {
 
 void SettingsFile::Refresh() {
     const std::filesystem::path path = Path();
+    // Stores belong to the file they were made for.
+    if (path != path_) WritePending();
     if (path.empty()) {
         // Settings for the run only; a folder given later starts afresh.
         if (!path_.empty() || !loaded_) sections_.clear();
@@ -156,6 +160,24 @@ void SettingsFile::Refresh() {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.bad())
         if (auto parsed = Parse(bytes)) sections_ = std::move(*parsed);
+    for (const auto& [section, keys] : pending_)
+        for (const auto& [key, value] : keys) sections_[section][key] = value;
+}
+
+bool SettingsFile::WritePending() {
+    if (pending_.empty()) return true;
+    pending_.clear();
+    if (path_.empty()) return true;
+    const bool written = ReplaceFileAtomically(path_, Serialize(sections_));
+    ++writes_;
+    stamp_ = StampOf(path_);
+    return written;
+}
+
+bool SettingsFile::Flush() {
+    if (pending_.empty()) return true;
+    Refresh();  // another run may have written the file meanwhile
+    return WritePending();
 }
 
 std::optional<std::string> SettingsFile::Get(const std::string& section, const std::string& key) {
@@ -176,9 +198,8 @@ bool SettingsFile::Set(const std::string& section, const std::string& key, const
     Refresh();
     sections_[section][key] = value;
     if (path_.empty()) return true;
-    const bool written = ReplaceFileAtomically(path_, Serialize(sections_));
-    stamp_ = StampOf(path_);
-    return written;
+    pending_[section][key] = value;
+    return gBatches > 0 || WritePending();
 }
 
 SettingsFile& ProfileSettings() {
@@ -189,6 +210,18 @@ SettingsFile& ProfileSettings() {
 SettingsFile& Preferences() {
     static SettingsFile file("preferences.ini");
     return file;
+}
+
+SettingsBatch::SettingsBatch() { ++gBatches; }
+
+SettingsBatch::~SettingsBatch() {
+    if (--gBatches > 0) return;
+    try {
+        Preferences().Flush();
+        ProfileSettings().Flush();
+    } catch (...) {
+        // What could not be written stays stored for the run, as a failed write does.
+    }
 }
 
 }  // namespace editor

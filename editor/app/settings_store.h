@@ -12,6 +12,11 @@
 // Profile settings (table 265) live in settings.ini, the application's
 // preferences (table 20) in preferences.ini beside it. Without a configDir
 // the settings are kept for the run only.
+//
+// A store writes its file at once, unless a SettingsBatch is open: then the
+// change is kept until the outermost batch closes, and each changed file is
+// written once. The editor opens one around every command of a module, so
+// that a dialog's OK, which stores its choices one by one, writes once.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +35,12 @@ public:
     std::optional<std::string> Get(const std::string& section, const std::string& key);
     bool HasSection(const std::string& section);
     // False when the file could not be written; the value is kept for the
-    // run all the same.
+    // run all the same. Within a batch the file is written later: true.
     bool Set(const std::string& section, const std::string& key, const std::string& value);
+    // Writes what was stored since the last write; false when that failed.
+    bool Flush();
+    // How many times the file was written, for the tests.
+    std::size_t Writes() const { return writes_; }
 
     // The file for the current options; empty without a configDir.
     std::filesystem::path Path() const;
@@ -50,14 +59,25 @@ private:
     };
     static Stamp StampOf(const std::filesystem::path& path);
     // Reads the file again when another one is meant now or it changed
-    // since it was last read or written.
+    // since it was last read or written; stores not yet written stay on top.
     void Refresh();
+    bool WritePending();
 
     std::string fileName_;
     bool loaded_ = false;
     std::filesystem::path path_;
     Stamp stamp_;
     Sections sections_;
+    Sections pending_;  // stored, not yet written
+    std::size_t writes_ = 0;
+};
+
+class SettingsBatch {
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
 };
 
 SettingsFile& ProfileSettings();  // settings.ini

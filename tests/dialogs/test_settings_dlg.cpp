@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/messages.h"
+#include "app/settings_store.h"
 #include "summary_dialog.h"
 
 namespace dialogs_test {
@@ -48,7 +49,10 @@ protected:
 
 TEST_F(SettingsDialog, FirstStartOffersTheDefaultsAndOkBuildsAndStoresThem) {
     Open(Document(3, {2}));
+    const std::size_t writes = editor::Preferences().Writes();
     Run(Script().Ok());
+    // The nine choices reach the file in one write.
+    EXPECT_EQ(editor::Preferences().Writes() - writes, 1u);
 
     const DialogState& s = First();
     EXPECT_EQ(s.layout, 3);
@@ -357,8 +361,10 @@ TEST_F(SettingsDialog, CancelOrClosingStoresAndBuildsNothing) {
         Script script = changes;
         if (ending == kEscape) script.Cancel();
         if (ending == kCancelButtonClicked) script.Click(kCancelButton);
+        const std::size_t writes = editor::Preferences().Writes();
         Run(script);
         SCOPED_TRACE(name);
+        EXPECT_EQ(editor::Preferences().Writes(), writes);
         EXPECT_EQ(Last().layout, 0);
         EXPECT_FALSE(HasSection());
         EXPECT_TRUE(Summaries().empty());

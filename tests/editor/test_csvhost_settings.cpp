@@ -128,6 +128,30 @@ TEST_F(SettingsTest, WritesAreAtomicAndChangesOnDiskAreSeen) {
     EXPECT_EQ(HOST(ProfileGetInt)("A", "two", 0), 0);
 }
 
+TEST_F(SettingsTest, ABatchWritesEachChangedFileOnceWhenTheOutermostCloses) {
+    HOST(ProfileSetInt)("A", "kept", 1);
+    const std::size_t preferenceWrites = editor::Preferences().Writes();
+    const std::size_t settingWrites = editor::ProfileSettings().Writes();
+    {
+        const editor::SettingsBatch outer;
+        {
+            const editor::SettingsBatch inner;
+            for (int i = 0; i < 9; ++i) HOST(AppSetPrefInt)("P", ("k" + std::to_string(i)).c_str(), i);
+        }
+        EXPECT_FALSE(std::filesystem::exists(ConfigDir() / "preferences.ini"));
+        EXPECT_EQ(HOST(AppGetPrefInt)("P", "k8"), 8);
+        HOST(ProfileSetInt)("A", "mine", 3);
+        // Another run writes the file before the batch closes: both changes stay.
+        WriteFile(SettingsPath(), "[A]\nkept=1\nother=2\n");
+    }
+    EXPECT_EQ(editor::Preferences().Writes() - preferenceWrites, 1u);
+    EXPECT_EQ(editor::ProfileSettings().Writes() - settingWrites, 1u);
+    UseConfig(ConfigDir());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(HOST(AppGetPrefInt)("P", ("k" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(HOST(ProfileGetInt)("A", "other", 0), 2);
+    EXPECT_EQ(HOST(ProfileGetInt)("A", "mine", 0), 3);
+}
+
 TEST_F(SettingsTest, AnUnwritableFolderKeepsValuesForTheRun) {
     const auto blocked = scratch_.Path() / "file-not-folder";
     WriteFile(blocked, "x");
