@@ -10,6 +10,7 @@
 #include "app/temp_folder.h"
 #include "app/xml_tree.h"
 #include "hft/families.h"
+#include "pdf/appearances.h"
 #include "pdf/host_objects.h"
 #include "win32/config_folder.h"
 #include "winsys/winsys.h"
@@ -84,6 +85,9 @@ DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path,
     result.status = opened.status;
     result.message = std::move(opened.message);
     if (!opened.document) return result;
+    // As a desktop host does, before anything looks at the annotations.
+    GenerateMissingAppearances(*opened.document);
+    opened.document->CollectWarnings();
     result.warnings = opened.document->Warnings();
     result.warningCount = opened.document->WarningCount();
     std::error_code ec;

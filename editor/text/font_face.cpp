@@ -310,9 +310,10 @@ FcConfig* Fontconfig() {
 
 // Without a language of its own a pattern gets the process locale's, and
 // the same name would give another face in another locale.
-FcPattern* RequestPattern(const std::string& family, const std::string& lang) {
+FcPattern* RequestPattern(const std::string& family, const std::string& lang, bool bold = false) {
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (bold) FcPatternAddInteger(p, FC_WEIGHT, FC_WEIGHT_BOLD);
     FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang.empty() ? "en" : lang.c_str()));
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(Fontconfig(), p, FcMatchPattern);
@@ -342,9 +343,9 @@ struct Match {
     std::vector<std::string> families;  // lower case
 };
 
-Match MatchFamily(const std::string& family, const std::string& lang) {
+Match MatchFamily(const std::string& family, const std::string& lang, bool bold = false) {
     Match m;
-    FcPattern* p = RequestPattern(family, lang);
+    FcPattern* p = RequestPattern(family, lang, bold);
     FcResult result = FcResultNoMatch;
     FcPattern* font = FcFontMatch(Fontconfig(), p, &result);
     FcPatternDestroy(p);
@@ -363,14 +364,14 @@ bool IsGeneric(const std::string& lower) {
 
 }  // namespace
 
-std::optional<FaceKey> FindFace(const std::string& family) {
+std::optional<FaceKey> FindFace(const std::string& family, bool bold) {
     static auto* cache = new std::map<std::string, std::optional<FaceKey>>;
     const std::string lower = Lower(family);
-    auto [it, fresh] = cache->try_emplace(lower);
+    auto [it, fresh] = cache->try_emplace(bold ? lower + ":bold" : lower);
     if (!fresh) return it->second;
     if (lower.empty()) return std::nullopt;
 
-    Match match = MatchFamily(family, {});
+    Match match = MatchFamily(family, {}, bold);
     if (!match.key || !FontFace::Load(*match.key)) return std::nullopt;
     const bool named = std::find(match.families.begin(), match.families.end(), lower) != match.families.end();
     // fontconfig always answers with something; when the answer is what a

@@ -116,8 +116,9 @@ private:
 // aliases ("Helvetica" gives a metric-compatible sans); nullopt when
 // neither the name nor an alias of it is installed. The name alone
 // decides: a language would make fontconfig prefer any face that covers
-// it over the aliases of the name.
-std::optional<FaceKey> FindFace(const std::string& family);
+// it over the aliases of the name. `bold` asks for the family's bold face
+// (the regular one where it has none).
+std::optional<FaceKey> FindFace(const std::string& family, bool bold = false);
 
 // The face closest to `family` that has a glyph for `c`, faces for `lang`
 // (e.g. "ja") first; nullopt when no installed face has one.
