@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
-  poppler-utils mupdf-tools
+  poppler-utils mupdf-tools cmark
   python3 locales
 )
 

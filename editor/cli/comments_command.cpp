@@ -1,21 +1,29 @@
 #include "cli/comments_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
 #include "app/marked_text.h"
 #include "app/sibling_modules.h"
+#include "cli/dialog_flags.h"
 #include "cli/json.h"
+#include "cli/markdown.h"
 #include "cli/session.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
+#include "pdf/pdf_values.h"
 #include "text/host_strings.h"
+#include "text/unicode.h"
 
 namespace cli {
 namespace {
@@ -137,6 +145,85 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
     json.EndObject();
 }
 
+// The kinds as people read them (the module's English names).
+const char16_t* const kKindNames[] = {u"Text",      u"Free Text", u"Line",      u"Square",   u"Circle",
+                                      u"Polygon",   u"Polyline",  u"Highlight", u"Underline", u"Squiggly",
+                                      u"Strikeout", u"Stamp",     u"Caret",     u"Ink",       u"File Attachment",
+                                      u"Projection"};
+
+// A one-line field of a Markdown line: line breaks become blanks.
+std::string InlineMarkdown(std::u16string_view text) {
+    std::u16string flat(text);
+    std::replace_if(flat.begin(), flat.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    return MarkdownText(flat);
+}
+
+// "**Kind** by Author (date)", each part only when known.
+std::string MarkdownHeading(std::u16string_view kind, const ExportedComment& c) {
+    std::string line = "**" + InlineMarkdown(kind) + "**";
+    if (!TextOf(c.author).empty()) line += " by " + InlineMarkdown(TextOf(c.author));
+    std::u16string_view date = TextOf(c.modDate);
+    if (date.empty()) date = TextOf(c.creationDate);
+    if (!date.empty()) line += " (" + InlineMarkdown(date) + ")";
+    return line;
+}
+
+// One comment at `indent` (its first line's prefix already written), with
+// its marked text quoted, its text, and its replies and review states as
+// a list beneath.
+void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string& indent, int depth,
+                   Context& context) {
+    const std::u16string marked =
+        MarksText(c.type)
+            ? editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u"")
+            : std::u16string();
+    const std::u16string_view contents = TextOf(c.contents);
+    out += MarkdownHeading(c.type >= 0 && c.type < 16 ? kKindNames[c.type] : u"Comment", c);
+    out += marked.empty() && contents.empty() ? "\n" : ":\n";
+    const std::string body = MarkdownText(contents, indent);
+    if (!marked.empty()) out += "\n" + indent + "> " + MarkdownText(marked, indent + "> ") + "\n";
+    if (!body.empty()) out += "\n" + indent + body + "\n";
+    if (depth >= kMaxDepth) return;
+    for (int32_t i = 0; c.replies && i < c.replyCount; ++i) {
+        if (!c.replies[i]) continue;
+        out += "\n" + indent + "- ";
+        WriteMarkdown(out, *c.replies[i], indent + "  ", depth + 1, context);
+    }
+    for (int32_t i = 0; c.reviewStates && i < c.reviewStateCount; ++i) {
+        const ExportedComment* state = c.reviewStates[i];
+        if (!state) continue;
+        // The state's own name ("Accepted"); its text is the writer's summary of it.
+        std::string name = editor::NameBytes(
+            editor::ValueOf(editor::DictOf(editor::objects::Live(state->annotDict)), "/State"));
+        const std::u16string kind = name.empty() ? std::u16string(u"Review") : editor::Utf8ToUtf16(name);
+        out += "\n" + indent + "- " + MarkdownHeading(kind, *state) + "\n";
+    }
+}
+
+// The top-level comments of a page in the order of a sort key (the
+// module's keys: author, modification date text, top edge downwards,
+// kind), ties in the file's order; in the file's order without a key.
+std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments, std::optional<int> sortBy) {
+    std::vector<const ExportedComment*> list;
+    for (int32_t i = 0; comments.items && i < comments.count; ++i)
+        if (comments.items[i]) list.push_back(comments.items[i]);
+    if (!sortBy) return list;
+    const auto top = [](const ExportedComment* c) {
+        return c->rotation != 0 && c->storedRectTop != 0 ? c->storedRectTop : c->rect[2];
+    };
+    const auto before = [&](const ExportedComment* a, const ExportedComment* b) {
+        switch (*sortBy) {
+            case 0: if (TextOf(a->author) != TextOf(b->author)) return TextOf(a->author) < TextOf(b->author); break;
+            case 1: if (TextOf(a->modDate) != TextOf(b->modDate)) return TextOf(a->modDate) < TextOf(b->modDate); break;
+            case 2: if (top(a) != top(b)) return top(a) > top(b); break;
+            default: if (a->type != b->type) return a->type < b->type; break;
+        }
+        return a->annotIndex < b->annotIndex;
+    };
+    std::stable_sort(list.begin(), list.end(), before);
+    return list;
+}
+
 // "N" or "N-M", 1-based and ascending.
 bool ParsePages(const std::string& text, int& from, int& to) {
     const char* begin = text.data();
@@ -155,13 +242,24 @@ bool ParsePages(const std::string& text, int& from, int& to) {
 }  // namespace
 
 int RunComments(const Arguments& args) {
-    CommandOperands operands = ParseCommandOperands(args.operands, {"--pages"});
+    CommandOperands operands = ParseCommandOperands(args.operands, {"--pages", "--format", "--sort"});
     if (!operands.error.empty()) return UsageError("comments: " + operands.error);
     if (operands.files.size() != 1) return UsageError("comments takes one PDF file");
     int from = 1, to = INT32_MAX;
     if (auto pages = operands.options.find("--pages"); pages != operands.options.end() &&
                                                        !ParsePages(pages->second, from, to))
         return UsageError("--pages takes FROM-TO or N, 1-based, for example 2-5");
+    const std::optional<std::string> format = OptionValue(operands, "--format");
+    if (format && *format != "json" && *format != "md") return UsageError("comments: --format takes json or md");
+    const bool markdown = format && *format == "md";
+    // A report reads down each page; the lines keep the file's order.
+    std::optional<int> sortBy = markdown ? std::optional<int>(2) : std::nullopt;
+    if (auto sort = OptionValue(operands, "--sort")) {
+        static const char* const kSortKeys[] = {"author", "date", "page", "type"};
+        const auto key = std::find(std::begin(kSortKeys), std::end(kSortKeys), NormalName(*sort));
+        if (key == std::end(kSortKeys)) return UsageError("comments: --sort takes author, date, page or type");
+        sortBy = static_cast<int>(key - std::begin(kSortKeys));
+    }
 
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
@@ -191,17 +289,34 @@ int RunComments(const Arguments& args) {
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
     Context context{labels, *session.Document()->Pdf()};
+    if (markdown)
+        out += "# Comments on " +
+               InlineMarkdown(editor::Utf8ToUtf16(std::filesystem::path(operands.files[0]).filename().string())) + "\n";
+    bool any = false;
     for (int32_t p = 0; all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
         if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
-        for (int32_t i = 0; i < page.comments->count; ++i) {
-            if (!page.comments->items[i]) continue;
-            JsonLine json(out);
-            WriteComment(json, *page.comments->items[i], true, 0, context);
-            json.EndLine();
+        const std::vector<const ExportedComment*> comments = Ordered(*page.comments, sortBy);
+        if (markdown && !comments.empty()) {
+            // The page as its label names it, and its place in the file when that differs.
+            const std::string number = std::to_string(page.pageIndex + 1);
+            const std::string label = InlineMarkdown(labels.Of(page.pageIndex));
+            out += "\n## Page " + (label.empty() || label == number ? number : label + " (" + number + ")") + "\n";
+        }
+        for (const ExportedComment* c : comments) {
+            any = true;
+            if (markdown) {
+                out += "\n";
+                WriteMarkdown(out, *c, "", 0, context);
+            } else {
+                JsonLine json(out);
+                WriteComment(json, *c, true, 0, context);
+                json.EndLine();
+            }
             if (out.size() >= kFlushSize) flush();
         }
     }
+    if (markdown && !any) out += "\nNo comments.\n";
     flush();
     release(all);
     std::fflush(stdout);

@@ -1,0 +1,95 @@
+// annotix comments --format md: the report's shape on the sample, and texts
+// full of Markdown's own characters rendered by a CommonMark reader
+// (cmark) into exactly the words they hold.
+#include "cli/markdown.h"
+#include "cli_test.h"
+#include "pdf_builder.h"
+
+namespace {
+
+using namespace clitest;
+
+TEST(MarkdownText, EscapesWhatMarkdownWouldTakeAsMarkup) {
+    struct Case {
+        const char16_t* text;
+        const char* markdown;
+    } cases[] = {
+        {u"plain words, 12.00 in", "plain words, 12.00 in"},
+        {u"*a* _b_ `c` [d](e) <f> g|h ~i~ &amp; \\", "\\*a\\* \\_b\\_ \\`c\\` \\[d\\](e) \\<f\\> g\\|h \\~i\\~ \\&amp; \\\\"},
+        {u"# head", "\\# head"},
+        {u"1. one", "1\\. one"},
+        {u"2) two", "2\\) two"},
+        {u"- item", "\\- item"},
+        {u"+ item", "\\+ item"},
+        {u"===", "\\==="},
+        {u"    code?", "code?"},
+        {u"line one\r\nline two\rthree", "line one\\\nline two\\\nthree"},
+        {u"para\n\n\n  next", "para\n\nnext"},
+        {u"\n\ntrimmed\n\n", "trimmed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cli::MarkdownText(c.text), c.markdown) << c.markdown;
+    // Continuation lines carry the indent; blank lines keep a quote's mark.
+    EXPECT_EQ(cli::MarkdownText(u"a\nb\n\nc", "> "), "a\\\n> b\n>\n> c");
+}
+
+// Runs cmark over the text; the HTML it gives.
+std::string Render(const fs::path& dir, const std::string& markdown) {
+    const fs::path in = dir / "report.md", out = dir / "report.html";
+    std::ofstream(in, std::ios::binary) << markdown;
+    EXPECT_EQ(std::system(("cmark '" + in.string() + "' > '" + out.string() + "'").c_str()), 0);
+    return ReadFile(out);
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(Cli, MarkdownReportOfTheSample) {
+    const Outcome run = Annotix({"comments", ANNOTIX_SAMPLE, "--format", "md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* part : {"# Comments on review.pdf\n", "\n## Page i (1)\n",
+                             "\n**Text** by Ann Lee (2026-03-04 09:15:00):\n\nWhich supplier? Please name them here.\n",
+                             "\n- **Text** by Bob Stone (2026-03-04 10:30:00):\n\n  Acme Castings. I will add it.\n",
+                             "\n  - **Text** by Ann Lee (2026-03-04 11:15:00):\n\n    Thanks, that settles it.\n",
+                             "\n- **Accepted** by Carla Diaz (2026-03-05 09:00:00)\n",
+                             "\n**Highlight** by Ann Lee (2026-03-05 14:07:09):\n\n"
+                             "> The schedule slipped by two weeks because the supplier\n\nTwo weeks is optimistic.\n",
+                             "\n## Page 3 (5)\n"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    // Down each page by default; by author when asked.
+    EXPECT_LT(run.out.find("**Highlight**"), run.out.find("**Underline**"));
+    const Outcome byAuthor = Annotix({"comments", ANNOTIX_SAMPLE, "--format", "md", "--sort", "author"});
+    ASSERT_EQ(byAuthor.status, 0) << byAuthor.err;
+    EXPECT_LT(byAuthor.out.find("**Underline** by Bob"), byAuthor.out.find("**Strikeout** by Carla"));
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--format", "html"}).status, 2);
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--sort", "size"}).status, 2);
+
+    const std::string html = Render(dir_, run.out);
+    EXPECT_EQ(Count(html, "<h1>"), 1);
+    EXPECT_EQ(Count(html, "<h2>"), 4);  // the four pages with comments
+    EXPECT_EQ(Count(html, "<blockquote>"), 6);
+}
+
+TEST_F(Cli, MarkdownShowsMarkupCharactersAsTheyAre) {
+    fixtures::PdfBuilder pdf;
+    const std::string nasty =
+        "# Not a heading\\n1. not a list\\n*stars* _under_ `code` <b>tag</b> [link](x) | pipe ~~strike~~ &amp; \\\\\\\\"
+        "\\n\\n    four spaces\\n- dash\\n+ plus\\n---";
+    const int note = pdf.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (A*B_C) /M (D:20260101120000Z) "
+                             "/Contents (" + nasty + ") >>");
+    pdf.AddPage({note});
+    const fs::path file = dir_ / "nasty.pdf";
+    pdf.Write(file);
+    const Outcome run = Annotix({"comments", file.string(), "--format", "md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = Render(dir_, run.out);
+    for (const char* tag : {"<em>", "<code>", "<a ", "<b>", "<del>", "<pre>", "<ol", "<ul", "<hr", "<h2>Not"})
+        EXPECT_EQ(html.find(tag), std::string::npos) << tag << "\n" << html;
+    for (const char* text : {"# Not a heading", "1. not a list", "*stars* _under_ `code` &lt;b&gt;tag&lt;/b&gt; [link](x)",
+                             "| pipe ~~strike~~ &amp;amp; \\\\", "four spaces", "- dash", "+ plus", "<strong>Text</strong> by A*B_C"})
+        EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+}
+
+}  // namespace
