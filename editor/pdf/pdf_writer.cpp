@@ -107,7 +107,9 @@ public:
             offsets_.push_back(offset_ + buffer_.size());
             Number(static_cast<long long>(next) + 1);
             Append(" 0 obj\n");
-            if (const PdfObject* kept = Kept(object))
+            if (auto join = joinAt_.find(next); join != joinAt_.end())
+                EmitJoined(joins_[join->second]);
+            else if (const PdfObject* kept = Kept(object))
                 EmitKeptStream(*kept->pending);
             else if (object.isStream())
                 EmitStream(object);
@@ -258,6 +260,67 @@ private:
         Append("\nendstream");
     }
 
+    // The data of a content stream that can be joined with others: a stream
+    // of this document with no filter and no entry but /Length. False for
+    // any other object.
+    bool PlainData(QPDFObjectHandle ref, std::string_view& data, std::shared_ptr<Buffer>& holder) {
+        if (!ref.isIndirect() || ref.getOwningQPDF() != &qpdf_) return false;
+        auto plainDict = [](QPDFObjectHandle dict) {
+            for (const std::string& key : dict.getKeys())
+                if (key != "/Length" && !dict.getKey(key).isNull()) return false;
+            return true;
+        };
+        if (const PdfObject* kept = Kept(ref)) {
+            if (kept->pending->encoded || !plainDict(kept->pending->dict)) return false;
+            data = kept->pending->data;
+            return true;
+        }
+        if (!ref.isStream() || !plainDict(ref.getDict())) return false;
+        holder = ref.getRawStreamData();
+        data = holder ? std::string_view(reinterpret_cast<const char*>(holder->getBuffer()), holder->getSize())
+                      : std::string_view();
+        return true;
+    }
+
+    // A page's /Contents array of plain streams is written as one stream
+    // (compressed as a whole): the summary appends a stream for every text
+    // run, rule and icon, and thousands of small objects cost viewers and
+    // the file more than the drawing. The number of the joined stream, or 0
+    // when the array is written as it stands.
+    long long JoinContents(QPDFObjectHandle contents) {
+        if (!contents.isArray()) return 0;
+        const int n = contents.getArrayNItems();
+        if (n < 2) return 0;
+        std::vector<QPDFObjectHandle> parts;
+        parts.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            QPDFObjectHandle part = contents.getArrayItem(i);
+            std::string_view data;
+            std::shared_ptr<Buffer> holder;
+            if (!PlainData(part, data, holder)) return 0;
+            parts.push_back(part);
+        }
+        queue_.push_back(QPDFObjectHandle());
+        joinAt_.emplace(queue_.size() - 1, joins_.size());
+        joins_.push_back(std::move(parts));
+        return static_cast<long long>(queue_.size());
+    }
+
+    // Streams in an array may only divide between tokens, so each part ends
+    // with a line break before the next begins.
+    void EmitJoined(const std::vector<QPDFObjectHandle>& parts) {
+        joined_.clear();
+        for (const QPDFObjectHandle& part : parts) {
+            std::string_view data;
+            std::shared_ptr<Buffer> holder;
+            if (!PlainData(part, data, holder)) throw std::runtime_error("a content stream changed while written");
+            joined_.append(data);
+            if (!data.empty() && data.back() != '\n') joined_ += '\n';
+        }
+        std::map<std::string, QPDFObjectHandle> none;
+        EmitStreamParts(none, reinterpret_cast<const unsigned char*>(joined_.data()), joined_.size());
+    }
+
     // A value as written inside an object; `top` for the object itself,
     // where an indirect object is its contents rather than a reference.
     void EmitValue(QPDFObjectHandle value, int depth, bool top) {
@@ -286,7 +349,19 @@ private:
             case ::ot_dictionary: {
                 Append("<< ");
                 std::map<std::string, QPDFObjectHandle> entries = value.getDictAsMap();
-                EmitEntries(entries, depth + 1, [](const std::string&) { return false; });
+                long long joined = 0;
+                if (top) {
+                    auto type = entries.find("/Type");
+                    auto contents = entries.find("/Contents");
+                    if (type != entries.end() && type->second.isNameAndEquals("/Page") && contents != entries.end())
+                        joined = JoinContents(contents->second);
+                }
+                EmitEntries(entries, depth + 1, [&](const std::string& key) { return joined && key == "/Contents"; });
+                if (joined) {
+                    Append("/Contents ");
+                    Number(joined);
+                    Append(" 0 R ");
+                }
                 Append(">>");
                 break;
             }
@@ -382,6 +457,11 @@ private:
     std::vector<long long> numbers_;       // by object number (generation 0)
     std::map<QPDFObjGen, long long> otherGenerations_;
     std::vector<std::size_t> offsets_;
+
+    // Joined page contents: queue positions to their parts.
+    std::map<std::size_t, std::size_t> joinAt_;
+    std::vector<std::vector<QPDFObjectHandle>> joins_;
+    std::string joined_;
 
     StreamCompressor compressor_;
     std::string packed_;

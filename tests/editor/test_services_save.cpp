@@ -334,6 +334,47 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     HOST(PDDocClose)(doc);
 }
 
+// A page's /Contents array of plain streams (those the host keeps and
+// those qpdf holds) is written as one stream; an array with a filtered part,
+// a direct part or anything but streams is written as it stands.
+TEST_F(SaveTest, PageContentsAreJoinedIntoOneStream) {
+    PDDoc doc = Build();
+    QPDF& q = editor::FromHandle(doc)->Qpdf();
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    PDObj kept = HOST(StreamNew)();
+    HOST(StreamSetData)(kept, reinterpret_cast<const uint8_t*>("0 0 m"), 5, HOST(DictNew)());
+    const uint32_t keptNumber = HOST(PDDocAddIndirectObject)(doc, kept);
+    ASSERT_NE(keptNumber, 0u);
+    // "RG" directly followed by "0": joined without a break they would be
+    // one token.
+    pages[0].replaceKey("/Contents",
+                        QPDFObjectHandle::newArray({q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "1 0 0 RG")),
+                                                    q.getObject(static_cast<int>(keptNumber), 0),
+                                                    q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "9 9 l S\n"))}));
+    QPDFObjectHandle hex = QPDFObjectHandle::newStream(&q);
+    hex.replaceStreamData("30203020 6d>", QPDFObjectHandle::newName("/ASCIIHexDecode"), QPDFObjectHandle::newNull());
+    pages[1].replaceKey("/Contents", QPDFObjectHandle::newArray({q.makeIndirectObject(hex),
+                                                                 q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "S"))}));
+
+    const fs::path out = Dir() / "joined.pdf";
+    ASSERT_EQ(Save(doc, out), 1);
+    EXPECT_EQ(QpdfCheck(out), "");
+    QPDF reread;
+    reread.processFile(out.c_str());
+    std::vector<QPDFObjectHandle> saved = reread.getAllPages();
+    ASSERT_EQ(saved.size(), 2u);
+    QPDFObjectHandle joined = saved[0].getKey("/Contents");
+    ASSERT_TRUE(joined.isStream());
+    std::shared_ptr<Buffer> data = joined.getStreamData();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()),
+              "1 0 0 RG\n0 0 m\n9 9 l S\n");
+    ASSERT_TRUE(saved[1].getKey("/Contents").isArray());
+    EXPECT_EQ(saved[1].getKey("/Contents").getArrayNItems(), 2);
+    // The document itself keeps its array.
+    EXPECT_TRUE(pages[0].getKey("/Contents").isArray());
+    HOST(PDDocClose)(doc);
+}
+
 TEST_F(SaveTest, WhatCannotBeWrittenFailsTheSave) {
     const fs::path target = Dir() / "summary.pdf";
     PDDoc other = Build();
