@@ -12,7 +12,7 @@ corpus=${1:-$root/../shared/corpus}
 limit=${2:-0.3}
 build=${ANNOTIX_BUILD_DIR:-$root/build}
 annotix=$build/bin/annotix
-check=$build/bin/pixel_check
+check=$build/tests/appearance/pixel_check
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

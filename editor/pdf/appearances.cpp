@@ -550,46 +550,6 @@ bool DrawCaret(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect) {
     return true;
 }
 
-// What a viewer shows: not Hidden (2) nor NoView (32), and not on
-// optional content that is off.
-bool Shown(QPDF& q, QPDFObjectHandle annot) {
-    const long long flags = annot.getKey("/F").isInteger() ? annot.getKey("/F").getIntValue() : 0;
-    if (flags & (2 | 32)) return false;
-    QPDFObjectHandle oc = annot.getKey("/OC");
-    if (!oc.isDictionary()) return true;
-    QPDFObjectHandle config = q.getRoot().getKey("/OCProperties").getKey("/D");
-    if (!config.isDictionary()) return true;
-    const bool baseOff = config.getKey("/BaseState").isName() && config.getKey("/BaseState").getName() == "/OFF";
-    auto inList = [&](const char* key, QPDFObjectHandle group) {
-        QPDFObjectHandle list = config.getKey(key);
-        if (!list.isArray() || !group.isIndirect()) return false;
-        for (int i = 0; i < list.getArrayNItems(); ++i)
-            if (list.getArrayItem(i).getObjGen() == group.getObjGen()) return true;
-        return false;
-    };
-    auto groupOn = [&](QPDFObjectHandle group) {
-        if (baseOff) return inList("/ON", group);
-        return !inList("/OFF", group);
-    };
-    if (oc.getKey("/Type").isName() && oc.getKey("/Type").getName() == "/OCMD") {
-        QPDFObjectHandle groups = oc.getKey("/OCGs");
-        std::vector<QPDFObjectHandle> members;
-        if (groups.isDictionary()) members.push_back(groups);
-        if (groups.isArray())
-            for (int i = 0; i < groups.getArrayNItems(); ++i)
-                if (groups.getArrayItem(i).isDictionary()) members.push_back(groups.getArrayItem(i));
-        if (members.empty()) return true;
-        const std::string policy = oc.getKey("/P").isName() ? oc.getKey("/P").getName() : "/AnyOn";
-        std::size_t on = 0;
-        for (auto& g : members) on += groupOn(g) ? 1 : 0;
-        if (policy == "/AllOn") return on == members.size();
-        if (policy == "/AnyOff") return on < members.size();
-        if (policy == "/AllOff") return on == 0;
-        return on > 0;
-    }
-    return groupOn(oc);
-}
-
 bool UsableBox(QPDFObjectHandle stream) {
     std::vector<double> box = Numbers(stream.getDict().getKey("/BBox"));
     return box.size() >= 4 && std::min(box[0], box[2]) < std::max(box[0], box[2]) &&
@@ -655,7 +615,7 @@ bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
         QPDFObjectHandle rt = annot.getKey("/RT");
         if (!rt.isName() || rt.getName() != "/Group") return false;
     }
-    if (!Shown(doc.Qpdf(), annot) || HasUsableAppearance(annot)) return false;
+    if (HasUsableAppearance(annot)) return false;
 
     Drawing d;
     const bool hasRect = ReadRect(annot, d.box);

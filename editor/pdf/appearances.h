@@ -14,8 +14,9 @@ class PdfDocument;
 
 // Every annotation of the document's pages that a viewer draws from its
 // geometry (the markup kinds, notes, free text, stamps, carets and file
-// attachments) and that has no usable normal appearance gets one; Popups,
-// replies and what a viewer hides are left alone. Returns how many were
+// attachments) and that has no usable normal appearance gets one; Popups
+// and replies are left alone. (Whether a viewer hides an annotation is for
+// whatever draws it to tell.) Returns how many were
 // made. Never throws: an annotation that cannot be drawn keeps what it
 // had.
 std::size_t GenerateMissingAppearances(PdfDocument& doc) noexcept;

@@ -79,6 +79,50 @@ PDObj NormalAppearance(PDObj annot) {
     return nullptr;
 }
 
+// The object number of a value, references resolved; 0 for direct ones.
+uint32_t NumberOf(PDObj value) { return host::ObjGetObjNum(host::ObjGetDirect(value)); }
+
+bool Listed(PDObj array, uint32_t number) {
+    const int32_t n = host::ArrayGetCount(array);
+    for (int32_t i = 0; i < n; ++i)
+        if (NumberOf(host::ArrayGetElement(array, i)) == number) return true;
+    return false;
+}
+
+// Whether an optional content group is on in the document's default
+// configuration; groups that cannot be told are on.
+bool GroupOn(PDObj config, PDObj group) {
+    const uint32_t number = NumberOf(group);
+    if (number == 0) return true;
+    if (CAX_PageExtract::GetNameOr(config, "BaseState", "ON") == "OFF")
+        return Listed(host::DictGetArray(config, "ON"), number);
+    return !Listed(host::DictGetArray(config, "OFF"), number);
+}
+
+// What a viewer does not show is not drawn either: Hidden (2) and NoView
+// (32) annotations, and those on optional content that is off.
+bool HiddenInViewers(PDDoc doc, PDObj annot) {
+    if (host::DictGetInteger(annot, "F") & (2 | 32)) return true;
+    PDObj oc = host::DictGetDict(annot, "OC");
+    PDObj config = host::DictGetDict(host::DictGetDict(host::PDDocGetRoot(doc), "OCProperties"), "D");
+    if (!oc || !config) return false;
+    if (CAX_PageExtract::GetNameOr(oc, "Type", "") != "OCMD") return !GroupOn(config, oc);
+    // A membership dictionary: its groups under its policy (AnyOn when unnamed).
+    PDObj element = host::ObjGetDirect(host::DictGetElement(oc, "OCGs"));
+    std::vector<PDObj> groups;
+    if (host::ObjGetType(element) == kObjDictionary) groups.push_back(element);
+    const int32_t n = host::ArrayGetCount(host::DictGetArray(oc, "OCGs"));
+    for (int32_t i = 0; i < n; ++i) groups.push_back(host::ArrayGetElement(host::DictGetArray(oc, "OCGs"), i));
+    if (groups.empty()) return false;
+    std::size_t on = 0;
+    for (PDObj group : groups) on += GroupOn(config, group) ? 1 : 0;
+    const std::string policy = CAX_PageExtract::GetNameOr(oc, "P", "AnyOn");
+    if (policy == "AllOn") return on != groups.size();
+    if (policy == "AnyOff") return on == groups.size();
+    if (policy == "AllOff") return on != 0;
+    return on == 0;
+}
+
 }  // namespace
 
 void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict) {
@@ -95,6 +139,7 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDO
         const std::string subtype = GetNameOr(annot, "Subtype", "");
         if (EqualsIgnoringCase(subtype, "Popup")) continue;
         if (host::DictGetDict(annot, "IRT") && GetNameOr(annot, "RT", "R") == "R") continue;
+        if (HiddenInViewers(sourceDoc, annot)) continue;
 
         PDObj appearance = NormalAppearance(annot);
         if (!appearance) continue;

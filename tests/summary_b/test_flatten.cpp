@@ -98,13 +98,39 @@ TEST_F(FlattenCase, ChoosesWhatIsDrawn) {
         {"first stream without AS", {annot + "/Subtype /Widget /AP << /N << /A 5 /B @B >> >> >>"}, {"B"}},
         {"empty AS as none", {annot + "/Subtype /Widget /AS () /AP << /N << /A 5 /B @B >> >> >>"}, {"B"}},
         {"missing state", {annot + "/Subtype /Widget /AS /Maybe /AP << /N << /On @ON /Off @OFF >> >> >>"}, {}},
-        {"hidden annotation", {annot + "/Subtype /Square /F 2 /AP << /N @HIDDEN >> >>"}, {"HIDDEN"}},
+        // What viewers do not show is not drawn either.
+        {"hidden annotation", {annot + "/Subtype /Square /F 2 /AP << /N @HIDDEN >> >>"}, {}},
+        {"no view", {annot + "/Subtype /Square /F 36 /AP << /N @NOVIEW >> >>"}, {}},
+        {"printed only", {annot + "/Subtype /Square /F 4 /AP << /N @PRINT >> >>"}, {"PRINT"}},
         {"no appearance", {annot + "/Subtype /Square >>", "42"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Drawn d = Draw(c.annots);
         EXPECT_EQ(d.appearanceData, c.drawn);
+    }
+
+    // Optional content: a group that is off, one that is on, and membership
+    // dictionaries over them.
+    {
+        PdfBuilder b;
+        const int off = b.Add("<< /Type /OCG /Name (Off) >>");
+        const int on = b.Add("<< /Type /OCG /Name (On) >>");
+        b.SetCatalogEntries("/OCProperties << /OCGs [" + PdfBuilder::Ref(off) + " " + PdfBuilder::Ref(on) +
+                            "] /D << /OFF [" + PdfBuilder::Ref(off) + "] >> >>");
+        auto square = [&](const std::string& oc, const std::string& data) {
+            return b.Add(annot + "/Subtype /Square /OC " + oc + " /AP << /N " +
+                         PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", "%" + data)) + " >> >>");
+        };
+        const std::string both = "[" + PdfBuilder::Ref(off) + " " + PdfBuilder::Ref(on) + "]";
+        b.AddPage({square(PdfBuilder::Ref(off), "OFF"), square(PdfBuilder::Ref(on), "ON"),
+                   square("<< /Type /OCMD /OCGs " + both + " >>", "ANYON"),
+                   square("<< /Type /OCMD /OCGs " + both + " /P /AllOn >>", "ALLON")});
+        Placed p = Place(Open(b));
+        QPDFObjectHandle xobjects = PageForm(p.summary, 0).getDict().getKey("/Resources").getKey("/XObject");
+        std::vector<std::string> drawn;
+        for (const std::string& key : xobjects.getKeys()) drawn.push_back(Data(xobjects.getKey(key)).substr(1));
+        EXPECT_EQ(drawn, (std::vector<std::string>{"ON", "ANYON"}));
     }
 
     PdfBuilder b;
