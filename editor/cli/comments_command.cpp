@@ -91,14 +91,104 @@ private:
 // Text markups and carets.
 bool MarksText(int32_t type) { return (type >= 7 && type <= 10) || type == 12; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int DaysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// ISO 8601 of a PDF date ("D:YYYYMMDDHHmmSSOHH'mm'"), with the offset when
+// the text gives one; a missing month or day is 01 and a missing time
+// 00:00:00. Nothing for a text that is no date or names an impossible one.
+std::optional<std::string> IsoDate(std::string_view text) {
+    size_t p = text.substr(0, 2) == "D:" ? 2 : 0;
+    const auto read = [&](size_t count, int& value) {
+        if (p + count > text.size()) return false;
+        value = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (!IsDigit(text[p + i])) return false;
+            value = value * 10 + (text[p + i] - '0');
+        }
+        p += count;
+        return true;
+    };
+    int year = 0;
+    if (!read(4, year)) return std::nullopt;
+    int fields[5] = {1, 1, 0, 0, 0};  // month, day, hour, minute, second
+    for (int& field : fields) {
+        if (p >= text.size() || !IsDigit(text[p])) break;
+        if (!read(2, field)) return std::nullopt;
+    }
+    const auto [month, day, hour, minute, second] = fields;
+    if (month < 1 || month > 12 || day < 1 || day > DaysIn(year, month) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    std::string offset;
+    if (p < text.size() && text[p] == 'Z') {
+        offset = "Z";
+    } else if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+        const char sign = text[p++];
+        int hours = 0, minutes = 0;
+        if (!read(2, hours)) return std::nullopt;
+        if (p < text.size() && text[p] == '\'') ++p;
+        if (p < text.size() && IsDigit(text[p]) && !read(2, minutes)) return std::nullopt;
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", sign, hours, minutes);
+        offset = buffer;
+    } else if (p < text.size() && text[p] != '\'') {
+        return std::nullopt;
+    }
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+    return buffer + offset;
+}
+
+// The annotation's dictionary in the document; uninitialised when the
+// handle is not live.
+QPDFObjectHandle AnnotationOf(const ExportedComment& c) {
+    const editor::PdfObject* object = editor::objects::Live(c.annotDict);
+    return object ? object->object : QPDFObjectHandle();
+}
+
+// "N G R" of an indirect annotation; nothing for one written in place.
+std::optional<std::string> IdOf(QPDFObjectHandle annot) {
+    if (!annot.isInitialized() || !annot.isIndirect()) return std::nullopt;
+    return std::to_string(annot.getObjectID()) + " " + std::to_string(annot.getGeneration()) + " R";
+}
+
+// A text or name entry as written; nothing when it is neither.
+std::optional<std::string> EntryText(QPDFObjectHandle annot, const char* key) {
+    if (!annot.isInitialized() || !annot.isDictionary()) return std::nullopt;
+    try {
+        QPDFObjectHandle value = annot.getKey(key);
+        if (value.isString()) return value.getUTF8Value();
+        if (value.isName()) return value.getName().substr(1);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IsoDateOf(const QPDFObjectHandle& annot, const char* key) {
+    const std::optional<std::string> text = EntryText(annot, key);
+    return text ? IsoDate(*text) : std::nullopt;
+}
+
 struct Context {
     PageLabels& labels;
     editor::PdfDocument& doc;
 };
 
-void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int depth, Context& context) {
+void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<std::string>& parentId, int depth,
+                  Context& context) {
+    const bool topLevel = depth == 0;
     PageLabels& labels = context.labels;
+    const QPDFObjectHandle annot = AnnotationOf(c);
+    const std::optional<std::string> id = IdOf(annot);
     json.BeginObject();
+    json.TextOrNull("id", id);
+    json.TextOrNull("inReplyTo", parentId);
     json.Integer("page", c.pageIndex + 1);
     const std::u16string_view label = TextOf(c.pageLabel);
     json.Text("pageLabel", label.empty() ? labels.Of(c.pageIndex) : label);
@@ -107,7 +197,9 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
     json.Text("author", TextOf(c.author));
     json.Text("subject", TextOf(c.subject));
     json.Text("modified", TextOf(c.modDate));
+    json.TextOrNull("modifiedIso", IsoDateOf(annot, "/M"));
     json.Text("created", TextOf(c.creationDate));
+    json.TextOrNull("createdIso", IsoDateOf(annot, "/CreationDate"));
     json.Text("contents", TextOf(c.contents));
     if (MarksText(c.type))
         json.Text("markedText",
@@ -137,9 +229,13 @@ void WriteComment(JsonLine& json, const ExportedComment& c, bool topLevel, int d
         json.BeginArray(key);
         if (depth < kMaxDepth)
             for (int32_t i = 0; items && i < count; ++i)
-                if (items[i]) WriteComment(json, *items[i], false, depth + 1, context);
+                if (items[i]) WriteComment(json, *items[i], id, depth + 1, context);
         json.EndArray();
     };
+    if (const std::optional<std::string> model = EntryText(annot, "/StateModel")) {
+        json.TextOrNull("state", EntryText(annot, "/State"));
+        json.Text("stateModel", std::string_view(*model));
+    }
     writeList("replies", c.replies, c.replyCount);
     writeList("reviewStates", c.reviewStates, c.reviewStateCount);
     json.EndObject();
@@ -310,7 +406,7 @@ int RunComments(const Arguments& args) {
                 WriteMarkdown(out, *c, "", 0, context);
             } else {
                 JsonLine json(out);
-                WriteComment(json, *c, true, 0, context);
+                WriteComment(json, *c, std::nullopt, 0, context);
                 json.EndLine();
             }
             if (out.size() >= kFlushSize) flush();

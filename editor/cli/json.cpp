@@ -106,6 +106,17 @@ JsonLine& JsonLine::Bool(std::string_view key, bool value) {
     return *this;
 }
 
+JsonLine& JsonLine::Null(std::string_view key) {
+    Key(key);
+    out_ += "null";
+    needComma_ = true;
+    return *this;
+}
+
+JsonLine& JsonLine::TextOrNull(std::string_view key, const std::optional<std::string>& utf8) {
+    return utf8 ? Text(key, std::string_view(*utf8)) : Null(key);
+}
+
 void JsonLine::WriteChar(unsigned char c) {
     if (c == '"' || c == '\\') {
         out_ += '\\';

@@ -4,6 +4,7 @@
 // every locale.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ public:
     JsonLine& Number(std::string_view key, double value);
     JsonLine& Integer(std::string_view key, long long value);
     JsonLine& Bool(std::string_view key, bool value);
+    JsonLine& Null(std::string_view key);
+    // null when there is no text.
+    JsonLine& TextOrNull(std::string_view key, const std::optional<std::string>& utf8);
     JsonLine& Number(double value);
 
 private:

@@ -1,5 +1,6 @@
 // The annotix command as people run it: real files, real exit statuses.
 #include "cli_test.h"
+#include "pdf_builder.h"
 
 #include <array>
 #include <cstdio>
@@ -143,6 +144,96 @@ TEST_F(Cli, CommentsGiveTheWordsTextMarkupsMark) {
     // Only markups carry the field.
     const std::string first = run.out.substr(0, run.out.find('\n'));
     EXPECT_EQ(first.find("markedText"), std::string::npos);
+}
+
+// The line of the comment by that author: objects are one per line.
+std::string LineOf(const std::string& out, const std::string& author) {
+    const std::size_t at = out.find("\"author\":\"" + author + "\"");
+    if (at == std::string::npos) return {};
+    const std::size_t start = out.rfind('\n', at);
+    return out.substr(start == std::string::npos ? 0 : start + 1,
+                      out.find('\n', at) - (start == std::string::npos ? 0 : start + 1));
+}
+
+TEST_F(Cli, CommentsGiveDatesForScriptsWhateverTheLanguage) {
+    const struct {
+        const char* date;
+        const char* iso;
+    } cases[] = {
+        {"(D:20240315143000+02'00')", R"("2024-03-15T14:30:00+02:00")"},
+        {"(D:20240315143000-05'30)", R"("2024-03-15T14:30:00-05:30")"},
+        {"(D:20240315143000+02)", R"("2024-03-15T14:30:00+02:00")"},
+        {"(D:20240315143000Z)", R"("2024-03-15T14:30:00Z")"},
+        {"(D:20240315143000)", R"("2024-03-15T14:30:00")"},
+        {"(20240315)", R"("2024-03-15T00:00:00")"},
+        {"(D:202403)", R"("2024-03-01T00:00:00")"},
+        {"(D:2024)", R"("2024-01-01T00:00:00")"},
+        {"(D:20240229)", R"("2024-02-29T00:00:00")"},
+        {"(D:20230229)", "null"},
+        {"(D:20240315143070)", "null"},
+        {"(D:20241315)", "null"},
+        {"(D:20240315250000)", "null"},
+        {"(D:20240315143000+25'00')", "null"},
+        {"(yesterday)", "null"},
+        {"()", "null"},
+        {"5", "null"},
+    };
+    fixtures::PdfBuilder builder;
+    std::vector<int> annots;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        annots.push_back(builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (A" + std::to_string(i) +
+                                     ") /M " + cases[i].date + " /CreationDate (D:20240102) >>"));
+    builder.AddPage(annots);
+    const fs::path file = dir_ / "dates.pdf";
+    builder.Write(file);
+    for (const char* lang : {"en", "ja"}) {
+        Outcome run = Annotix({"--lang", lang, "comments", file.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].date);
+            const std::string line = LineOf(run.out, "A" + std::to_string(i));
+            EXPECT_NE(line.find(std::string(R"("modifiedIso":)") + cases[i].iso + ","), std::string::npos) << line;
+            EXPECT_NE(line.find(R"("createdIso":"2024-01-02T00:00:00")"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(Cli, CommentsNameTheirAnnotationsAndStates) {
+    fixtures::PdfBuilder builder;
+    const int note = builder.Reserve();
+    const int reply = builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (R) /IRT " +
+                                  fixtures::PdfBuilder::Ref(note) + " >>");
+    const int state = builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (S) /IRT " +
+                                  fixtures::PdfBuilder::Ref(note) + " /StateModel (Review) /State (Accepted) >>");
+    builder.Set(note, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (P) >>");
+    const int later = builder.Add("<< /Type /Annot /Subtype /Text /Rect [200 300 220 330] /T (L) /IRT " +
+                                  fixtures::PdfBuilder::Ref(note) + " >>");
+    builder.AddPage({note, reply, state});
+    builder.AddPage({later});
+    const fs::path file = dir_ / "thread.pdf";
+    builder.Write(file);
+    Outcome run = Annotix({"comments", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(CountLines(run.out), 2) << run.out;
+    const std::string p = "\"" + std::to_string(note) + " 0 R\"";
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    for (const std::string& part :
+         {R"({"id":)" + p + R"(,"inReplyTo":null,"page":1,)",
+          R"({"id":")" + std::to_string(reply) + R"( 0 R","inReplyTo":)" + p + ",",
+          R"({"id":")" + std::to_string(state) + R"( 0 R","inReplyTo":)" + p + ",",
+          std::string(R"("state":"Accepted","stateModel":"Review","replies")")})
+        EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+    EXPECT_EQ(first.find(R"("state":null)"), std::string::npos) << "only annotations with a state model";
+
+    // The reply on page 2 is listed there, under a copy of its comment
+    // placed where the reply is.
+    const std::string second = run.out.substr(run.out.find('\n') + 1);
+    for (const std::string& part :
+         {R"({"id":)" + p + R"(,"inReplyTo":null,"page":2,)", std::string(R"("author":"P")"),
+          std::string(R"("rect":[200,300,220,330])"),
+          R"({"id":")" + std::to_string(later) + R"( 0 R","inReplyTo":)" + p + ",",
+          std::string(R"("author":"L")")})
+        EXPECT_NE(second.find(part), std::string::npos) << part << "\n" << second;
 }
 
 TEST_F(Cli, CommentsOfADamagedFileAreReadWithRecovery) {
