@@ -72,10 +72,11 @@ std::u16string WindowText(const CWnd& window) {
     return text;
 }
 
-// The stored list index when the section exists, else the first-start
-// default; either becomes 0 when the list has no such entry.
+// The stored list index when the section exists and the list has that
+// entry, else the first-start default; 0 when the list has not even that.
 void SelectStored(CComboBox& list, bool sectionExists, const char* key, int defaultIndex) {
     int index = sectionExists ? host::AppGetPrefInt(kSection, key) : defaultIndex;
+    if (index < 0 || index >= list.GetCount()) index = defaultIndex;
     if (index < 0 || index >= list.GetCount()) index = 0;
     list.SetCurSel(index);
 }
@@ -203,10 +204,10 @@ BOOL CSettingsDlg::OnInitDialog() {
 
     const bool stored = host::AppPrefSectionExists(kSection) > 0;
     m_layout = stored ? host::AppGetPrefInt(kSection, "Layout") : kDefaultLayout;
-    if (m_layout >= 0 && m_layout < kLayoutCount) {
-        CheckRadioButton(kIdLayoutFirst, kIdLayoutLast, kIdLayoutFirst + m_layout);
-        ShowLayout(m_layout);
-    }
+    // A layout the summary does not have would give pages without a box.
+    if (m_layout < 0 || m_layout >= kLayoutCount) m_layout = kDefaultLayout;
+    CheckRadioButton(kIdLayoutFirst, kIdLayoutLast, kIdLayoutFirst + m_layout);
+    ShowLayout(m_layout);
 
     FillList(m_commentTypeList, ModuleStrings(kTypeListNames, kTypeListCount));
     SelectStored(m_commentTypeList, stored, "CommentType", 0);

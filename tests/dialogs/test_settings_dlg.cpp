@@ -143,12 +143,14 @@ TEST_F(SettingsDialog, StoredPreferencesAreOfferedAndOutOfRangeOnesFallBack) {
          {{"Layout", 1}, {"CommentType", 5}, {"PageSize", 3}, {"FontSize", 2}, {"SortBy", 0}, {"IncludePages", 2},
           {"PagesNoComments", 1}, {"LineOpacity", 40}},
          1, 8013, 5, 3, 2, 0, 2, true, true, "40", 7},
-        // No radio and the template's picture for the layout; first entries for the lists; no page radio, and
-        // the page lists as the template made them.
+        // The first-start choices for the layout and the lists; no page radio, and the page lists as the
+        // template made them.
         {"out of range",
          {{"Layout", 7}, {"CommentType", 16}, {"PageSize", 44}, {"FontSize", -1}, {"SortBy", 4}, {"IncludePages", 3},
           {"PagesNoComments", 0}, {"LineOpacity", 150}},
-         -1, 8011, 0, 0, 0, 0, -1, true, false, "100", 0},
+         3, 8012, 0, 13, 1, 2, -1, true, false, "100", 0},
+        {"negative layout", {{"Layout", -1}, {"PageSize", -3}, {"SortBy", 99}}, 3, 8012, 0, 13, 0, 2, 0, false, false,
+         "0", 0},
         // Once the section exists, a missing key reads as 0: no first-start defaults.
         {"section with one key", {{"LineOpacity", -1}}, 0, 8011, 0, 0, 0, 0, 0, false, false, "100", 7},
     };
@@ -426,7 +428,7 @@ TEST_F(SettingsDialog, PreviewsFollowTheScreensPixelsPerInch) {
     const Case cases[] = {
         {"96", std::nullopt, 168, 123},
         {"144", std::nullopt, 252, 185},
-        {"144", 9, 168, 123},  // no layout: the template's own picture stays
+        {"144", 9, 252, 185},  // a layout it does not have: the first-start layout's picture, scaled
     };
     for (const Case& c : cases) {
         Fresh();
