@@ -90,6 +90,9 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
     // 64 bits: a last page of INT32_MAX must not wrap the counter.
     for (int64_t page = options->firstPage; page <= options->lastPage; ++page)
         found = CollectPageComments(document, static_cast<int32_t>(page), &scope.list, options, true) || found;
+    // A row per comment and reply: a reply on another page than its comment
+    // is written after that comment's rows.
+    MergeCommentCopies(&scope.list);
     if (!found) {
         ShowMessage(u"IDS_STR_NO_COMMENTS", host::AppGetMainWindow());
         *status = 1;

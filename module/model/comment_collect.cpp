@@ -662,6 +662,62 @@ bool HasMarkedReply(Annot annot) {
     return false;
 }
 
+void MergeCommentCopies(CommentList* list) {
+    if (!list) return;
+    std::unordered_map<PDObj, CommentRecord*> originals;
+    bool anyCopy = false;
+    std::vector<CommentRecord*> pending;
+    for (INT_PTR i = 0; i < list->GetSize(); ++i)
+        if (CommentRecord* r = RecordAt(*list, i)) pending.push_back(r);
+    std::unordered_set<const CommentRecord*> seen;
+    while (!pending.empty()) {
+        CommentRecord* r = pending.back();
+        pending.pop_back();
+        if (!seen.insert(r).second) continue;
+        if (r->fromOtherPage)
+            anyCopy = true;
+        else
+            originals.emplace(r->annotDict, r);
+        for (const CommentList* children : {&r->replies, &r->reviewStates})
+            for (INT_PTR i = 0; i < children->GetSize(); ++i)
+                if (CommentRecord* child = RecordAt(*children, i)) pending.push_back(child);
+    }
+    if (!anyCopy) return;
+
+    const auto originalOf = [&](const CommentRecord* r) {
+        auto it = r->fromOtherPage ? originals.find(r->annotDict) : originals.end();
+        return it == originals.end() ? nullptr : it->second;
+    };
+    for (INT_PTR i = list->GetSize() - 1; i >= 0; --i) {
+        CommentRecord* top = RecordAt(*list, i);
+        if (!top || !originalOf(top)) continue;
+        list->RemoveAt(i);
+        // Copies under a copy are copies of replies that the original
+        // thread holds too: their own replies move, they go.
+        std::vector<CommentRecord*> copies{top};
+        while (!copies.empty()) {
+            CommentRecord* copy = copies.back();
+            copies.pop_back();
+            CommentRecord* target = originalOf(copy);
+            for (CommentList* children : {&copy->replies, &copy->reviewStates}) {
+                const bool review = children == &copy->reviewStates;
+                for (INT_PTR k = 0; k < children->GetSize(); ++k) {
+                    CommentRecord* child = RecordAt(*children, k);
+                    if (!child) continue;
+                    if (originalOf(child)) {
+                        copies.push_back(child);
+                        continue;
+                    }
+                    child->parent = target;
+                    (review ? target->reviewStates : target->replies).Add(child);
+                }
+                children->RemoveAll();
+            }
+            delete copy;
+        }
+    }
+}
+
 bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
                          bool forCsv) {
     if (!out) return false;

@@ -21,6 +21,12 @@ struct SummaryOptions;
 bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
                          bool forCsv);
 
+// A list of several pages holds a comment whose replies are on other pages
+// once as itself and once per such page as a copy (`fromOtherPage`): each
+// copy whose comment is in the list hands its replies and review states to
+// that comment and goes, so every annotation is listed once.
+void MergeCommentCopies(CommentList* list);
+
 // True when a reply of the annotation, directly or through other replies,
 // is a check mark (StateModel and State both "Marked").
 bool HasMarkedReply(Annot annot);

@@ -180,6 +180,32 @@ TEST_F(Collection, RepliesWhoseParentIsNotReadOnTheirPage) {
     EXPECT_EQ(copy.annotIndex, 0) << "sorted where its reply is";
 }
 
+// The export's single list holds each annotation once.
+TEST_F(Collection, CopiesOfCommentsFromOtherPagesMergeIntoTheirComments) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<AnnotDef>> pages;
+        std::string shape;
+    };
+    const Case cases[] = {
+        {"replies on two later pages",
+         {{{"P", ""}, {"A", "/IRT @P"}}, {{"R", "/IRT @A"}}, {{"S", "/IRT @P /StateModel (Review)"}, {"T", "/IRT @P"}}},
+         "P(A(R),T){S}"},
+        {"a reply before its comment's page", {{{"R", "/IRT @P"}}, {{"P", ""}}}, "P(R)"},
+        {"a comment on no page keeps its copy", {{{"O", "", false}, {"R", "/IRT @O"}}, {{"X", ""}}}, "O(R) X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDDoc doc = PagesWithAnnots(c.pages);
+        CommentList& list = NewList();
+        annotix::SummaryOptions options;
+        for (int32_t page = 0; page < static_cast<int32_t>(c.pages.size()); ++page)
+            annotix::CollectPageComments(doc, page, &list, &options, true);
+        annotix::MergeCommentCopies(&list);
+        EXPECT_EQ(Shape(list), c.shape);
+    }
+}
+
 TEST_F(Collection, EveryTopLevelRecordHasItsRectangle) {
     struct Case {
         const char* what;
