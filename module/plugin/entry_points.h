@@ -9,8 +9,9 @@
 
 #define ANNOTIX_EXPORT extern "C" __attribute__((visibility("default")))
 
-ANNOTIX_EXPORT bool PlugInMain(uint32_t* handshakeVersion, void** handshakeFunction);
-ANNOTIX_EXPORT const char* VeltoGetPluginSDKVersion(void);
+// Every function the host calls is noexcept: see host/barrier.h.
+ANNOTIX_EXPORT bool PlugInMain(uint32_t* handshakeVersion, void** handshakeFunction) noexcept;
+ANNOTIX_EXPORT const char* VeltoGetPluginSDKVersion(void) noexcept;
 
 namespace annotix {
 
@@ -18,12 +19,12 @@ inline constexpr const char* kSdkVersionText = ANNOTIX_VERSION_TEXT;
 inline constexpr const char* kInternalName = "VeltoInnerPluginAnnotix";
 inline constexpr const char16_t* kDisplayName = u"Annotix";
 
-bool ConnectToHost(uint32_t version, HostHandshakeData* data);
-bool RegisterPlugin(uint32_t version, PluginHandshakeData* data);
-bool ExportHFTs();
-bool InitPlugin();
-bool UnloadPlugin();
-void RebuildRibbon();
+bool ConnectToHost(uint32_t version, HostHandshakeData* data) noexcept;
+bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) noexcept;
+bool ExportHFTs() noexcept;
+bool InitPlugin() noexcept;
+bool UnloadPlugin() noexcept;
+void RebuildRibbon() noexcept;
 
 // A text of the module's string table in the host's interface language;
 // empty for an id the table does not hold.

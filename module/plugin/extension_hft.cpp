@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/barrier.h"
 #include "host/host_ops.h"
 #include "model/comment_collect.h"
 #include "plugin/module_state.h"
@@ -125,49 +126,57 @@ void FreeExported(ExportedComment* root) {
 
 }  // namespace
 
-DocumentComments* GetDocumentComments(PDDoc doc) {
-    if (!doc) return nullptr;
-    const int32_t pageCount = std::max(host::PDDocGetPageCount(doc), 0);
-    auto* result = Zeroed<DocumentComments>();
-    if (!result) return nullptr;
-    result->pageCount = pageCount;
-    if (pageCount > 0) {
-        result->pages = Zeroed<PageComments>(static_cast<std::size_t>(pageCount));
-        if (!result->pages) result->pageCount = 0;
-    }
+DocumentComments* GetDocumentComments(PDDoc doc) noexcept {
+    DocumentComments* result = nullptr;
+    DocumentComments* got = Guarded(static_cast<DocumentComments*>(nullptr), [&]() -> DocumentComments* {
+        if (!doc) return nullptr;
+        const int32_t pageCount = std::max(host::PDDocGetPageCount(doc), 0);
+        result = Zeroed<DocumentComments>();
+        if (!result) return nullptr;
+        result->pageCount = pageCount;
+        if (pageCount > 0) {
+            result->pages = Zeroed<PageComments>(static_cast<std::size_t>(pageCount));
+            if (!result->pages) result->pageCount = 0;
+        }
 
-    SummaryOptions options;
-    options.firstPage = 0;
-    options.lastPage = pageCount > 0 ? pageCount - 1 : 0;
-    options.commentTypeFilter = -1;
+        SummaryOptions options;
+        options.firstPage = 0;
+        options.lastPage = pageCount > 0 ? pageCount - 1 : 0;
+        options.commentTypeFilter = -1;
 
-    for (int32_t i = 0; i < result->pageCount; ++i) {
-        PageComments& page = result->pages[i];
-        page.pageIndex = i;
-        page.comments = Zeroed<ExportedCommentArray>();
-        if (!page.comments) continue;
-        CommentList list;
-        CollectPageComments(doc, i, &list, &options, true);
-        page.comments->items = NewItems(list, page.comments->count);
-        if (!page.comments->items) page.comments->count = 0;
-        for (int32_t k = 0; k < page.comments->count; ++k)
-            page.comments->items[k] = ExportComment(RecordAt(list, k), nullptr);
-        FreeCommentList(&list);
-    }
-    return result;
+        for (int32_t i = 0; i < result->pageCount; ++i) {
+            PageComments& page = result->pages[i];
+            page.pageIndex = i;
+            page.comments = Zeroed<ExportedCommentArray>();
+            if (!page.comments) continue;
+            CommentList list;
+            CollectPageComments(doc, i, &list, &options, true);
+            page.comments->items = NewItems(list, page.comments->count);
+            if (!page.comments->items) page.comments->count = 0;
+            for (int32_t k = 0; k < page.comments->count; ++k)
+                page.comments->items[k] = ExportComment(RecordAt(list, k), nullptr);
+            FreeCommentList(&list);
+        }
+        return result;
+    });
+    // What was handed out so far goes back when the rest failed.
+    if (!got) FreeDocumentComments(result);
+    return got;
 }
 
-void FreeDocumentComments(DocumentComments* comments) {
-    if (!comments) return;
-    for (int32_t i = 0; comments->pages && i < comments->pageCount; ++i) {
-        ExportedCommentArray* array = comments->pages[i].comments;
-        if (!array) continue;
-        for (int32_t k = 0; array->items && k < array->count; ++k) FreeExported(array->items[k]);
-        std::free(array->items);
-        std::free(array);
-    }
-    std::free(comments->pages);
-    std::free(comments);
+void FreeDocumentComments(DocumentComments* comments) noexcept {
+    Guarded([&] {
+        if (!comments) return;
+        for (int32_t i = 0; comments->pages && i < comments->pageCount; ++i) {
+            ExportedCommentArray* array = comments->pages[i].comments;
+            if (!array) continue;
+            for (int32_t k = 0; array->items && k < array->count; ++k) FreeExported(array->items[k]);
+            std::free(array->items);
+            std::free(array);
+        }
+        std::free(comments->pages);
+        std::free(comments);
+    });
 }
 
 void CreateExtensionHft() {

@@ -11,8 +11,9 @@ namespace annotix {
 // the module state.
 void CreateExtensionHft();
 
-DocumentComments* GetDocumentComments(PDDoc doc);
-void FreeDocumentComments(DocumentComments* comments);
+// Entries 1 and 2 of the table: noexcept, see host/barrier.h.
+DocumentComments* GetDocumentComments(PDDoc doc) noexcept;
+void FreeDocumentComments(DocumentComments* comments) noexcept;
 
 // A plain copy of the record and of all its replies and review states,
 // each with `parent` set to the copy it hangs under.

@@ -2,6 +2,7 @@
 // module's table, initialise, rebuild the ribbon, unload.
 #include <vector>
 
+#include "host/barrier.h"
 #include "host/host_strings.h"
 #include "mfc/afxwin.h"
 #include "plugin/entry_points.h"
@@ -14,7 +15,10 @@
 namespace annotix {
 namespace {
 
-void IgnoreUiIdle() {}
+void IgnoreUiIdle() noexcept {}
+// The bodies of InitPlugin and UnloadPlugin.
+bool Initialise();
+bool Unload();
 
 }  // namespace
 
@@ -23,27 +27,39 @@ ModuleState& GetModuleState() {
     return state;
 }
 
-bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) {
-    if (version != annotix_sdk::kHandshakeVersion || !data) return false;
-    void* context = data->hostContext;
-    if (data->RegisterNames) data->RegisterNames(context, kInternalName, kDisplayName);
-    if (data->RegisterExportHftsProc) data->RegisterExportHftsProc(context, &ExportHFTs);
-    UICallbacks callbacks{};
-    callbacks.size = sizeof(UICallbacks);
-    callbacks.rebuildRibbon = &RebuildRibbon;
-    callbacks.uiIdle = &IgnoreUiIdle;
-    if (data->RegisterUiCallbacks) data->RegisterUiCallbacks(context, &callbacks);
-    if (data->RegisterInitProc) data->RegisterInitProc(context, &InitPlugin);
-    if (data->RegisterUnloadProc) data->RegisterUnloadProc(context, &UnloadPlugin);
-    return true;
+bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) noexcept {
+    return Guarded(false, [&] {
+        if (version != annotix_sdk::kHandshakeVersion || !data) return false;
+        void* context = data->hostContext;
+        if (data->RegisterNames) data->RegisterNames(context, kInternalName, kDisplayName);
+        if (data->RegisterExportHftsProc) data->RegisterExportHftsProc(context, &ExportHFTs);
+        UICallbacks callbacks{};
+        callbacks.size = sizeof(UICallbacks);
+        callbacks.rebuildRibbon = &RebuildRibbon;
+        callbacks.uiIdle = &IgnoreUiIdle;
+        if (data->RegisterUiCallbacks) data->RegisterUiCallbacks(context, &callbacks);
+        if (data->RegisterInitProc) data->RegisterInitProc(context, &InitPlugin);
+        if (data->RegisterUnloadProc) data->RegisterUnloadProc(context, &UnloadPlugin);
+        return true;
+    });
 }
 
-bool ExportHFTs() {
-    CreateExtensionHft();
-    return true;
+bool ExportHFTs() noexcept {
+    return Guarded(false, [] {
+        CreateExtensionHft();
+        return true;
+    });
 }
 
-bool InitPlugin() {
+bool InitPlugin() noexcept { return Guarded(false, [] { return Initialise(); }); }
+
+void RebuildRibbon() noexcept { Guarded([] { BuildRibbon(); }); }
+
+bool UnloadPlugin() noexcept { return Guarded(false, [] { return Unload(); }); }
+
+namespace {
+
+bool Initialise() {
     ModuleState& state = GetModuleState();
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -63,9 +79,7 @@ bool InitPlugin() {
     return true;
 }
 
-void RebuildRibbon() { BuildRibbon(); }
-
-bool UnloadPlugin() {
+bool Unload() {
     ModuleState& state = GetModuleState();
     host::LangCloseModule(state.language);
     state.language = nullptr;
@@ -88,6 +102,8 @@ bool UnloadPlugin() {
     }
     return true;
 }
+
+}  // namespace
 
 std::u16string LoadModuleString(int id) {
     LangHandle language = GetModuleState().language;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/barrier.h"
 #include "host/host_strings.h"
 #include "summary/comment_icons.h"
 #include "summary/summary_driver.h"
@@ -53,43 +54,45 @@ std::u16string FreeTempPath(const std::u16string& folder, const std::u16string& 
     return path;
 }
 
-uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLength) {
-    SummaryOptions options;
-    options.documentName = ActiveDocumentName();
-    options.rightToLeft = host::AppIsLayoutRightToLeft() ? 1 : 0;
+uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLength) noexcept {
+    return Guarded(2u, [&]() -> uint32_t {
+        SummaryOptions options;
+        options.documentName = ActiveDocumentName();
+        options.rightToLeft = host::AppIsLayoutRightToLeft() ? 1 : 0;
 
-    host::ScopedWStr folder = host::ScopedWStr::New();
-    host::AppGetTempFolder(folder.out());
-    options.outputPath = FreeTempPath(folder.Text(), u"AnnotixPrint.pdf");
+        host::ScopedWStr folder = host::ScopedWStr::New();
+        host::AppGetTempFolder(folder.out());
+        options.outputPath = FreeTempPath(folder.Text(), u"AnnotixPrint.pdf");
 
-    options.layout = 3;
-    options.paperBox = {0, 0, 612, 792};
-    options.firstPage = 0;
-    options.lastPage = host::PDDocGetPageCount(doc) - 1;
-    options.fontSize = 1;
-    options.sortBy = 2;
-    options.includeEmptyPages = 1;
-    options.emptyPagesSourceOnly = 1;
-    options.commentTypeFilter = -1;
-    options.lineOpacity = 100;
-    for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(8016 + i);
-    for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(8033 + i);
+        options.layout = 3;
+        options.paperBox = {0, 0, 612, 792};
+        options.firstPage = 0;
+        options.lastPage = host::PDDocGetPageCount(doc) - 1;
+        options.fontSize = 1;
+        options.sortBy = 2;
+        options.includeEmptyPages = 1;
+        options.emptyPagesSourceOnly = 1;
+        options.commentTypeFilter = -1;
+        options.lineOpacity = 100;
+        for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(8016 + i);
+        for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(8033 + i);
 
-    int32_t failed = 0;
-    PDDoc summary = BuildCommentSummary(doc, &options, &failed);
-    if (!summary) return failed ? 2 : 0;
-    host::PDDocClose(summary);
+        int32_t failed = 0;
+        PDDoc summary = BuildCommentSummary(doc, &options, &failed);
+        if (!summary) return failed ? 2 : 0;
+        host::PDDocClose(summary);
 
-    // The caller's buffer holds *pathLength units; a path that does not fit
-    // is not reported at all, and its file is of no use to anyone.
-    const std::u16string& path = options.outputPath;
-    if (!pathBuffer || !pathLength || *pathLength < path.size()) {
-        DeleteFileW(path.c_str());
-        return 2;
-    }
-    std::copy(path.begin(), path.end(), pathBuffer);
-    *pathLength = static_cast<uint32_t>(path.size());
-    return 1;
+        // The caller's buffer holds *pathLength units; a path that does not fit
+        // is not reported at all, and its file is of no use to anyone.
+        const std::u16string& path = options.outputPath;
+        if (!pathBuffer || !pathLength || *pathLength < path.size()) {
+            DeleteFileW(path.c_str());
+            return 2;
+        }
+        std::copy(path.begin(), path.end(), pathBuffer);
+        *pathLength = static_cast<uint32_t>(path.size());
+        return 1;
+    });
 }
 
 }  // namespace annotix

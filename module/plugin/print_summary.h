@@ -12,7 +12,8 @@ namespace annotix {
 // *pathLength holds the capacity of pathBuffer in UTF-16 units on entry and
 // the path's length on return 1. 1: written; 0: no comment; 2: the build
 // failed or the path does not fit (buffer and length then untouched).
-uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLength);
+// Entry 0 of the table: noexcept, see host/barrier.h.
+uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLength) noexcept;
 
 // The file name (with extension) of a path: what follows its root and its
 // last backslash or slash.

@@ -2,13 +2,14 @@
 
 #include "csv/csv_settings_dlg.h"
 #include "dialogs/settings_dlg.h"
+#include "host/barrier.h"
 #include "host/host_ops.h"
 #include "mfc/afxwin.h"
 
 namespace annotix {
 namespace {
 
-int32_t NoCheckState() { return 0; }
+int32_t NoCheckState() noexcept { return 0; }
 
 // What both commands do before their dialog opens.
 void PrepareActiveDocument() {
@@ -42,25 +43,31 @@ void BuildRibbon() {
     BindCommandButton(panel, kSummarizeCsvButton, &OnExportCsvCommand, &IsCommandEnabled);
 }
 
-bool IsCommandEnabled() {
-    ViewDoc doc = host::AppGetActiveDoc();
-    if (!doc) return false;
-    if (host::ViewDocGetSecurityState(doc) == annotix_sdk::kSecurityOwner) return true;
-    return host::ViewDocIsPermitted(doc, annotix_sdk::kPermExtract) != 0;
+bool IsCommandEnabled() noexcept {
+    return Guarded(false, [] {
+        ViewDoc doc = host::AppGetActiveDoc();
+        if (!doc) return false;
+        if (host::ViewDocGetSecurityState(doc) == annotix_sdk::kSecurityOwner) return true;
+        return host::ViewDocIsPermitted(doc, annotix_sdk::kPermExtract) != 0;
+    });
 }
 
-void OnSummarizeCommand() {
-    PrepareActiveDocument();
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CSettingsDlg dialog;
-    dialog.DoModal();
+void OnSummarizeCommand() noexcept {
+    Guarded([] {
+        PrepareActiveDocument();
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CSettingsDlg dialog;
+        dialog.DoModal();
+    });
 }
 
-void OnExportCsvCommand() {
-    PrepareActiveDocument();
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CsvSettingsDlg dialog(reinterpret_cast<winsys::Window*>(host::AppGetMainWindow()));
-    dialog.DoModal();
+void OnExportCsvCommand() noexcept {
+    Guarded([] {
+        PrepareActiveDocument();
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        CsvSettingsDlg dialog(reinterpret_cast<winsys::Window*>(host::AppGetMainWindow()));
+        dialog.DoModal();
+    });
 }
 
 }  // namespace annotix

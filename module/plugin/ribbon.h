@@ -15,8 +15,9 @@ inline constexpr const char* kSummarizeCsvButton = "Comment_Panel_Summarize_CSV"
 void BuildRibbon();
 void BindCommandButton(RibbonPanel panel, const char* name, RibbonExecuteProc execute,
                        RibbonEnabledProc enabled);
-bool IsCommandEnabled();
-void OnSummarizeCommand();
-void OnExportCsvCommand();
+// What the host calls for the buttons: noexcept, see host/barrier.h.
+bool IsCommandEnabled() noexcept;
+void OnSummarizeCommand() noexcept;
+void OnExportCsvCommand() noexcept;
 
 }  // namespace annotix

@@ -18,15 +18,16 @@ namespace {
 // callback; loads run one at a time on the user-interface thread.
 uint64_t g_pngResourceSize = 0;
 
-int32_t ReadResource(void* data, void* destination, uint64_t offset, uint64_t count) {
+// The stream callbacks the host calls: nothing in them can throw.
+int32_t ReadResource(void* data, void* destination, uint64_t offset, uint64_t count) noexcept {
     if (!data || !destination || offset > g_pngResourceSize || count > g_pngResourceSize - offset) return 0;
     std::memcpy(destination, static_cast<const uint8_t*>(data) + offset, count);
     return 1;
 }
 
-uint64_t ResourceLength(void*) { return g_pngResourceSize; }
+uint64_t ResourceLength(void*) noexcept { return g_pngResourceSize; }
 
-void ReleaseResource(void*) {}
+void ReleaseResource(void*) noexcept {}
 
 // The bitmap slot and its cache entry for a comment; false when its kind
 // has no icon.

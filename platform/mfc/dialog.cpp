@@ -1,4 +1,5 @@
 #include <climits>
+#include <new>
 
 #include "mfc/mfc_impl.h"
 
@@ -160,7 +161,18 @@ HWND CDialog::Owner() const {
 INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return FALSE;
   auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(window));
-  return dialog ? dialog->OnInitDialog() : TRUE;
+  if (!dialog) return TRUE;
+  // A dialog that could not be set up is not shown: DoModal gives -1.
+  bool outOfMemory = false;
+  try {
+    return dialog->OnInitDialog();
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (...) {
+  }
+  AfxProcessWndProcException(window, message, outOfMemory);
+  dialog->EndDialog(-1);
+  return FALSE;
 }
 
 HWND CDialog::Build(HWND parent) {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -41,11 +42,31 @@ void AfxPurgeTemporaries(bool all) {
   if (all) AfxPurgeGdiTemporaries();
 }
 
+LRESULT AfxProcessWndProcException(HWND window, UINT message, bool outOfMemory) noexcept {
+  try {
+    MessageBoxW(winsys::GetTopLevel(window),
+                outOfMemory ? u"Out of memory." : u"The command could not be completed: an internal error occurred.",
+                nullptr, MB_OK | MB_ICONERROR);
+  } catch (...) {
+    // Telling the user failed as well; the message is still answered.
+  }
+  return message == WM_CREATE ? -1 : 0;
+}
+
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(window);
   if (!wnd) return DefWindowProcW(window, message, wParam, lParam);
   const Sent previous = std::exchange(t_current, Sent{message, wParam, lParam});
-  const LRESULT result = wnd->WindowProc(message, wParam, lParam);
+  LRESULT result = 0;
+  // A handler's exception ends with its message, as in MFC: it must not
+  // unwind through the window system's modal loop.
+  try {
+    result = wnd->WindowProc(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    result = AfxProcessWndProcException(window, message, true);
+  } catch (...) {
+    result = AfxProcessWndProcException(window, message, false);
+  }
   t_current = previous;
   return result;
 }

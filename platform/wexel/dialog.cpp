@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "wexel/keys.h"
@@ -23,6 +24,30 @@ constexpr double kScreenWidth = 1920;
 constexpr double kScreenHeight = 1080;
 constexpr uint32_t kNormalBackground = 0xF0F0F0;
 constexpr uint32_t kHighContrastBackground = 0x000000;  // the system's window colour
+
+// What an element's handler or a key throws ends with its message: it must
+// not unwind through the window system's modal loop. The user is told.
+template <typename R, typename Handler>
+R Contained(winsys::Window* window, R failure, Handler&& handler) noexcept {
+  bool outOfMemory = false;
+  try {
+    return handler();
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (...) {
+  }
+  try {
+    winsys::MessageBoxRequest box;
+    box.owner = window ? winsys::GetTopLevel(window) : nullptr;
+    box.text = outOfMemory ? u"Out of memory." : u"The command could not be completed: an internal error occurred.";
+    box.caption = u"Error";
+    box.type = 0x10;  // OK, error icon
+    winsys::MessageBox(box);
+  } catch (...) {
+    // Telling the user failed as well; the message is still answered.
+  }
+  return failure;
+}
 
 // Layouts normally live in the UI folder (a file there, else the module's
 // resource); a program may also name a layout file anywhere on disk.
@@ -184,7 +209,7 @@ bool Dialog::CreateElements(const LayoutFile& layout, double scale, const std::u
     spec.proc = [element](winsys::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
       // kCreate arrives before CreateWindow has returned the handle.
       if (!element->window_) element->window_ = window;
-      return element->HandleMessage(message, wParam, lParam);
+      return Contained(window, intptr_t{0}, [&] { return element->HandleMessage(message, wParam, lParam); });
     };
     element->window_ = winsys::CreateWindow(spec);
     if (!element->window_) return Fail(At(layoutPath_, e.line) + u"the element's window cannot be made");
@@ -209,7 +234,9 @@ intptr_t Dialog::DoModal() {
   if (!window_ && !Create()) return -1;
   modal_ = true;
   const intptr_t result =
-      winsys::RunModalLoop(window_, [this](const winsys::Message& message) { return PreTranslate(message); });
+      winsys::RunModalLoop(window_, [this](const winsys::Message& message) {
+        return Contained(message.window, true, [&] { return PreTranslate(message); });
+      });
   modal_ = false;
   Destroy();
   return result;
