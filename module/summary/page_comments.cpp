@@ -17,6 +17,8 @@ constexpr float kIconIndent = 13;
 constexpr float kReplyIndent = 30;
 constexpr float kReplyLimit = 10;  // replies stop this far from the column's far edge
 constexpr float kEmptyTextGap = 10;
+constexpr float kBoxGrowth = 2;  // a drawn text box is its text's height and this
+constexpr float kRuleStep = 1;   // how far the hairline under a header moves down
 constexpr uint32_t kBlack = 0;
 
 constexpr int32_t kStringAuthor = 71;
@@ -185,7 +187,21 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     if (!comment->subject.empty()) header += writer.HeaderLabel(kStringSubject) + comment->subject + gap;
     header += writer.HeaderLabel(kStringDate) + comment->modDate;
 
-    DrawFlowingText(context, fontMap, header, GetFontSize(options->fontSize, kFontCommentHeader), kBlack, anchor);
+    // A header is never the last thing on a sheet: unless its text's
+    // first line fits below it and its rule, it starts the next sheet
+    // together with them (and with its icon and connector, which go to
+    // its anchor).
+    const float headerSize = GetFontSize(options->fontSize, kFontCommentHeader);
+    const float textSize = GetFontSize(options->fontSize, kFontCommentText);
+    if (writer.cursorY < writer.area.top) {
+        const float width = writer.GetAvailableWidth();
+        float needed = MeasureTextHeight(fontMap, headerSize, width, header, 0) + kBoxGrowth + kRuleStep;
+        if (!comment->contents.empty())
+            needed += MeasureTextHeight(fontMap, textSize, width, comment->contents.substr(0, 1), 0);
+        if (writer.GetRemainingHeight() < needed) StartNewPage(context);
+    }
+
+    DrawFlowingText(context, fontMap, header, headerSize, kBlack, anchor);
     DrawRule(context, kBlack, 0);
 
     if (comment->contents.empty()) {
@@ -197,8 +213,8 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     }
     const int32_t saved = writer.headerRightToLeft;
     writer.headerRightToLeft = 0;
-    DrawFlowingText(context, fontMap, comment->contents, GetFontSize(options->fontSize, kFontCommentText),
-                    static_cast<uint32_t>(comment->textColor), nullptr);
+    DrawFlowingText(context, fontMap, comment->contents, textSize, static_cast<uint32_t>(comment->textColor),
+                    nullptr);
     writer.headerRightToLeft = saved ? 1 : 0;
 }
 

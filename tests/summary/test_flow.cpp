@@ -8,6 +8,7 @@
 #include "model/comment_record.h"
 #include "summary/content_writer.h"
 #include "summary/page_comments.h"
+#include "summary/page_tables.h"
 #include "summary/summary_driver.h"
 #include "summary_test.h"
 
@@ -262,6 +263,38 @@ TEST_F(CommentList, OnlyTheLatestStateAndTheRepliesFollowIndented) {
               "Number: 4 Page:1 Date: 2024-03-01 10:00 Top text Page:1 Date: 2024-03-01 10:00 Accepted "
               "Page:1 Date: 2024-03-01 10:00 Reply text Page:1 Date: 2024-03-01 10:00 Deeper text");
     EXPECT_EQ(writer_->cursorX, kColumn.left) << "indentation is undone";
+}
+
+// Near a sheet's bottom a header whose text would start on the next sheet
+// goes there with it; with its text's first line below it, it stays.
+TEST_F(CommentList, HeadersStayWithTheirText) {
+    SummaryOptions options;
+    options.layout = 2;
+    options.sortBy = 2;
+    const float header = MeasureTextHeight(fonts_, annotix::GetFontSize(options.fontSize, 4), 512, u"Author: Ann", 0) + 3;
+    const float line = MeasureTextHeight(fonts_, annotix::GetFontSize(options.fontSize, 5), 512, u"T", 0);
+    const struct {
+        const char* what;
+        float room;
+        int page;  // of the header and the text's start, from 0
+    } cases[] = {
+        {"no line of text left below the header", header + line / 2, 1},
+        {"a line of text left below the header", header + line + 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        writer_->cursorY = kColumn.bottom + c.room;
+        CommentRecord* comment = Record(u"Ann", u"", u"Text that belongs to its header");
+        comment->annotDict = reinterpret_cast<PDObj>(0x1);
+        CommentAnchor anchor;
+        DrawComment(context_, &options, comment, fonts_, comment->annotDict, 1, &anchor);
+        EXPECT_EQ(anchor.page, host::PDDocGetPage(doc_, c.page));
+        const std::string path = Finish("kept-header.pdf");
+        const std::string onPage = Squeezed(Text(path, c.page + 1));
+        EXPECT_NE(onPage.find("Author: Ann"), std::string::npos) << onPage;
+        EXPECT_NE(onPage.find("Text that"), std::string::npos) << onPage;
+    }
 }
 
 TEST_F(CommentList, RulesStartANewPageWhenTheyDoNotFit) {
