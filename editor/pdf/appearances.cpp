@@ -559,7 +559,11 @@ bool UsableBox(QPDFObjectHandle stream) {
 // Whether the normal appearance that drawing code picks is a stream with a
 // box: /N itself, or the state /AS names, or (without /AS) any state.
 bool HasUsableAppearance(QPDFObjectHandle annot) {
-    QPDFObjectHandle normal = annot.getKey("/AP").getKey("/N");
+    // Each level is looked at before it is asked for a key: qpdf warns
+    // about keys asked of what is no dictionary.
+    QPDFObjectHandle ap = annot.getKey("/AP");
+    if (!ap.isDictionary()) return false;
+    QPDFObjectHandle normal = ap.getKey("/N");
     if (normal.isStream()) return UsableBox(normal);
     if (!normal.isDictionary()) return false;
     QPDFObjectHandle state = annot.getKey("/AS");

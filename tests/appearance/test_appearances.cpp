@@ -71,8 +71,9 @@ TEST_P(AppearanceLook, PlacedPageLooksAsViewersDrawIt) {
     fixtures::PdfBuilder pdf;
     const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     const int contents = pdf.AddStream("<< >>", kPageText);
-    const int annot = pdf.Add(std::string("<< /Type /Annot ") + GetParam().annotation +
-                              " /F 4 /T (Reviewer) /Contents (Note) >>");
+    const std::string entries = GetParam().annotation;
+    const int annot = pdf.Add("<< /Type /Annot " + entries + " /F 4 /T (Reviewer)" +
+                              (entries.find("/Contents") == std::string::npos ? " /Contents (Note)" : "") + " >>");
     pdf.AddPage({annot}, "/Contents " + fixtures::PdfBuilder::Ref(contents) + " /Resources << /Font << /F1 " +
                              fixtures::PdfBuilder::Ref(font) + " >> >>");
     const std::string bytes = pdf.Bytes();
@@ -82,6 +83,7 @@ TEST_P(AppearanceLook, PlacedPageLooksAsViewersDrawIt) {
     const auto run = Annotix({"summarize", source.string(), "-o", summary.string(), "--defaults", "--layout",
                               "numbers-separate"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "a clean file gives no warning";
     EXPECT_EQ(clitest::ReadFile(source), bytes) << "the input file was written";
     EXPECT_EQ(std::system(("qpdf --check '" + summary.string() + "' >/dev/null 2>&1").c_str()), 0);
 
