@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/desktop.h"
+#include "cli/desktop_windows.h"
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
@@ -97,9 +98,12 @@ public:
 int RunCsv(const Arguments& args) {
     CommandOperands operands = ParseCommandOperands(
         args.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
-        {"--open", "--no-open", "--marked-text"});
+        {"--open", "--no-open", "--marked-text", "--gui"});
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("csv", operands, flags)) return *failed;
+    const bool gui = operands.options.count("--gui") != 0;
+    // A person names the file in the file dialog.
+    if (gui && flags.output) return UsageError("csv: --gui takes the file name in its file dialog, not from -o");
     if (operands.options.count("--open") && operands.options.count("--no-open"))
         return UsageError("csv: --open and --no-open exclude each other");
     const std::optional<std::string> sortFlag = OptionValue(operands, "--sort");
@@ -110,8 +114,11 @@ int RunCsv(const Arguments& args) {
         if (!sort) return UsageError("csv: --sort takes author, date, page or type");
     }
 
-    Session session(args);
     if (args.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
+    DesktopWindows desktop;
+    if (gui)
+        if (auto failed = desktop.Open("csv")) return *failed;
+    Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
     if (operands.options.count("--marked-text")) session.OfferMarkedText();
@@ -134,7 +141,7 @@ int RunCsv(const Arguments& args) {
                   script);
     if (operands.options.count("--open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
     if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
-    script.Click(Target::Named(u"pushButton_OK"));
+    if (!gui) script.Click(Target::Named(u"pushButton_OK"));
 
     std::error_code ec;
     fs::path target;
@@ -145,7 +152,7 @@ int RunCsv(const Arguments& args) {
     } else if (flags.output) {
         target = fs::absolute(*flags.output, ec);
         script.AnswerFile(editor::Utf8ToUtf16(target.string()));
-    } else {
+    } else if (!gui) {
         script.AcceptFile();
     }
 
@@ -162,10 +169,20 @@ int RunCsv(const Arguments& args) {
     // The dialog has shown its message already; the status tells which one.
     if (!outcome.fileDialogShown && outcome.messageBefore) return kExitNoComments;
     if (!outcome.scriptFailure.empty()) {
-        Error("the CSV settings dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure));
-        return kExitFailure;
+        const std::string why =
+            "the CSV settings dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure);
+        if (!gui) {
+            Error(why);
+            return kExitFailure;
+        }
+        Error("warning: " + why);
     }
     if (outcome.messageAfter) return kExitCannotWrite;
+    if (gui) {
+        if (outcome.fileChosen) return kExitOk;
+        Error("csv: the dialog was cancelled; nothing was written");
+        return kExitCancelled;
+    }
     if (flags.toStdout) {
         const bool copied = CopyToStdout(target);
         fs::remove(target, ec);

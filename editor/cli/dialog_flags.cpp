@@ -162,7 +162,10 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
 DialogOutcome ReadOutcome(const winsys::HeadlessBackend& backend) {
     DialogOutcome outcome;
     for (const winsys::ShownBox& box : backend.Shown()) {
-        if (box.kind == winsys::ShownBox::Kind::kFile) outcome.fileDialogShown = true;
+        if (box.kind == winsys::ShownBox::Kind::kFile) {
+            outcome.fileDialogShown = true;
+            outcome.fileChosen = outcome.fileChosen || box.answer != 0;
+        }
         if (box.kind != winsys::ShownBox::Kind::kMessage) continue;
         auto& slot = outcome.fileDialogShown ? outcome.messageAfter : outcome.messageBefore;
         if (!slot) slot = box.text;

@@ -75,6 +75,7 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
 // How a dialog run ended, as the window system saw it.
 struct DialogOutcome {
     bool fileDialogShown = false;
+    bool fileChosen = false;  // the file dialog was answered with a file
     // The first message box shown before any file dialog, and the first after one.
     std::optional<std::u16string> messageBefore;
     std::optional<std::u16string> messageAfter;

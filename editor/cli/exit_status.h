@@ -16,6 +16,8 @@ enum ExitStatus : int {
     kExitCannotWrite = 9,    // the CSV file cannot be written where it was asked for
     kExitSummary = 10,       // the summary could not be built or written
     kExitNotPermitted = 11,  // the document does not permit the command
+    kExitNoDisplay = 12,     // windows were asked for and there is no display to show them
+    kExitCancelled = 13,     // the person cancelled the dialog
 };
 
 }  // namespace cli

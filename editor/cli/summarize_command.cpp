@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/progress.h"
+#include "cli/desktop_windows.h"
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
@@ -106,9 +107,10 @@ int RunSummarize(const Arguments& givenArgs) {
         givenArgs.operands,
         {"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages", "--visible-pages",
          "--line-color", "--line-opacity"},
-        {"--empty-pages", "--no-empty-pages", "--defaults"});
+        {"--empty-pages", "--no-empty-pages", "--defaults", "--gui"});
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("summarize", operands, flags)) return *failed;
+    const bool gui = operands.options.count("--gui") != 0;
 
     // Every value is checked before anything runs.
     Script script;
@@ -133,6 +135,11 @@ int RunSummarize(const Arguments& givenArgs) {
     if (opacity && (opacity->empty() || opacity->size() > 9 ||
                     opacity->find_first_not_of("0123456789") != std::string::npos))
         return UsageError("summarize: --line-opacity takes a percentage from 0 to 100");
+
+    // The person sees the dialog with the flags' choices made, and finishes it.
+    DesktopWindows desktop;
+    if (gui)
+        if (auto failed = desktop.Open("summarize")) return *failed;
 
     Arguments args = givenArgs;
     ScratchConfig scratch;
@@ -180,7 +187,7 @@ int RunSummarize(const Arguments& givenArgs) {
     if (opacity) script.Type(Target::WithId(kOpacityEdit), editor::Utf8ToUtf16(*opacity));
     // A click on OK: Return would go to the focused control, and on the colour
     // button it opens the colour dialog again.
-    script.Click(Target::WithId(kOkButton));
+    if (!gui) script.Click(Target::WithId(kOkButton));
 
     editor::ViewDocument* source = session.Document();
     const std::size_t documentsBefore = session.App().Documents().size();
@@ -194,9 +201,15 @@ int RunSummarize(const Arguments& givenArgs) {
 
     const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
     if (!outcome.scriptFailure.empty()) {
-        Error("the PDF Summary dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure) +
-              ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : ""));
-        return kExitUsage;
+        const std::string why = "the PDF Summary dialog did not take the choices: " +
+                                editor::Utf16ToUtf8(outcome.scriptFailure) +
+                                ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : "");
+        // A person finished the dialog anyway.
+        if (!gui) {
+            Error(why);
+            return kExitUsage;
+        }
+        Error("warning: " + why);
     }
     // The summary opens as a new document window.
     editor::ViewDocument* summary = nullptr;
@@ -205,6 +218,10 @@ int RunSummarize(const Arguments& givenArgs) {
         if (documents[i].get() != source) summary = documents[i].get();
     if (summary == nullptr) {
         if (outcome.messageBefore) return kExitNoComments;
+        if (gui && editor::InterruptsReceived() == interruptsBefore) {
+            Error("summarize: the dialog was cancelled; nothing was written");
+            return kExitCancelled;
+        }
         Error(editor::InterruptsReceived() != interruptsBefore ? "cancelled; nothing was written"
                                                                 : "the summary could not be built");
         return kExitSummary;

@@ -76,6 +76,11 @@ winsys::Rect ComboBox::ListItemRect(int32_t item) const {
   return {0, client.bottom + item * row, std::max(1, client.right), client.bottom + (item + 1) * row};
 }
 
+winsys::Rect ComboBox::ListRect() const {
+  const winsys::Rect first = ListItemRect(0);
+  return {first.left, first.top, first.right, ListItemRect(GetItemCount() - 1).bottom};
+}
+
 void ComboBox::PickByUser(int32_t item) {
   open_ = false;
   selected_ = item;
@@ -194,6 +199,10 @@ intptr_t ComboBox::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     case winsys::msg::kGetOpenRect:
       if (!rect) return 0;
       *rect = OpenRect();
+      return 1;
+    case winsys::msg::kGetListRect:
+      if (!open_ || items_.empty() || !rect) return 0;
+      *rect = ListRect();
       return 1;
     default:
       break;

@@ -175,6 +175,11 @@ bool Dialog::Create() {
       Done(0);
       return 0;
     }
+    if (message == winsys::msg::kPaintOn && lParam && wParam == 0) {
+      const winsys::Rect r = winsys::GetRect(window);
+      reinterpret_cast<winsys::Painter*>(lParam)->Fill({0, 0, r.Width(), r.Height()}, GetBackgroundColor());
+      return 1;
+    }
     return winsys::DefWindowProc(window, message, wParam, lParam);
   };
   window_ = winsys::CreateWindow(spec);

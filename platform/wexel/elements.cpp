@@ -90,6 +90,10 @@ intptr_t BaseGUIObject::HandleMessage(uint32_t message, uintptr_t wParam, intptr
     case winsys::msg::kKeyDown:
     case winsys::msg::kKeyUp: OfferKey(message, wParam); break;
     case winsys::msg::kGetCheck: return -1;
+    case winsys::msg::kPaintOn:
+      if (!lParam) return 0;
+      Paint(*reinterpret_cast<winsys::Painter*>(lParam), wParam);
+      return 1;
     default: break;
   }
   return winsys::DefWindowProc(window_, message, wParam, lParam);

@@ -136,6 +136,9 @@ class WEXEL_API BaseGUIObject {
   bool OfferKey(uint32_t message, uintptr_t keyCode);
   // Focuses the element as a click does.
   void TakeFocus();
+  // Draws the element for a back end that shows it (winsys::msg::kPaintOn):
+  // part 0 is the element, 1 its open item list.
+  virtual void Paint(winsys::Painter& painter, uintptr_t part) const;
 
  private:
   friend class Dialog;
@@ -145,17 +148,22 @@ class WEXEL_API BaseGUIObject {
   EventProcedure procedure_;
 };
 
-class WEXEL_API Label : public BaseGUIObject {};
+class WEXEL_API Label : public BaseGUIObject {
+ protected:
+  void Paint(winsys::Painter& painter, uintptr_t part) const override;
+};
 
 class WEXEL_API Button : public BaseGUIObject {
  public:
   void SetClickHandler(std::function<void()> handler) { onClick_ = std::move(handler); }
   bool IsDefault() const { return default_; }
+  bool IsPressed() const { return pressed_; }
   // Clicks as a person would: nothing when disabled.
   void Click();
 
  protected:
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  void Paint(winsys::Painter& painter, uintptr_t part) const override;
   virtual void OnClicked();
   std::function<void()> onClick_;
 
@@ -172,6 +180,7 @@ class WEXEL_API CheckBox : public Button {
 
  protected:
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  void Paint(winsys::Painter& painter, uintptr_t part) const override;
   void OnClicked() override;  // toggles, then the click handler
   bool checked_ = false;
 };
@@ -219,6 +228,7 @@ class WEXEL_API TreeView : public BaseGUIObject {
 
  protected:
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  void Paint(winsys::Painter& painter, uintptr_t part) const override;
 
  private:
   struct Item {
@@ -279,6 +289,7 @@ class WEXEL_API ComboBox : public BaseGUIObject {
 
  protected:
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  void Paint(winsys::Painter& painter, uintptr_t part) const override;
 
  private:
   struct Item {
@@ -286,6 +297,7 @@ class WEXEL_API ComboBox : public BaseGUIObject {
     ItemValue value;
   };
   winsys::Rect ListItemRect(int32_t item) const;
+  winsys::Rect ListRect() const;
   winsys::Rect OpenRect() const;
   winsys::Rect ClientRect() const;
   void PickByUser(int32_t item);

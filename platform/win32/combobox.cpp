@@ -256,6 +256,29 @@ void Paint(HWND combo, const ComboState& s) {
   EndPaint(combo, &ps);
 }
 
+// The open list, for a back end that shows it as a window of its own.
+RECT ListRect(HWND combo, const ComboState& s) {
+  const LONG top = FieldHeight(combo);
+  return {0, top, ClientSize(combo).cx, top + VisibleRows(combo, s) * ItemHeight(combo)};
+}
+
+void PaintList(HWND combo, const ComboState& s, winsys::Painter& painter) {
+  const RECT all = ListRect(combo, s);
+  painter.Control(winsys::Painter::Part::kList, {all.left, all.top, all.right, all.bottom}, 0);
+  const winsys::Font font = WindowFont(combo);
+  const int rows = VisibleRows(combo, s);
+  for (int row = 0; row < rows && s.top + row < static_cast<int>(s.items.size()); ++row) {
+    const int item = s.top + row;
+    RECT r = ItemRect(combo, s, item);
+    InflateRect(&r, -1, 0);
+    const bool lit = item == s.highlight;
+    if (lit) painter.Control(winsys::Painter::Part::kListRow, {r.left, r.top, r.right, r.bottom}, 0);
+    painter.Text({r.left + 4, r.top, r.right - 2, r.bottom}, s.items[size_t(item)].text, font,
+                 lit ? painter.SelectedTextColour() : GetSysColor(COLOR_WINDOWTEXT),
+                 winsys::text::kVCentre | winsys::text::kSingleLine | winsys::text::kNoPrefix);
+  }
+}
+
 void Fit(HWND combo) {
   winsys::Rect r = winsys::GetRect(combo);
   r.bottom = r.top + FieldHeight(combo);
@@ -501,6 +524,17 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       Paint(combo, *s);
       return 0;
+    case winsys::msg::kGetListRect: {
+      auto* rect = reinterpret_cast<winsys::Rect*>(lParam);
+      if (!s->open || !rect) return 0;
+      const RECT r = ListRect(combo, *s);
+      *rect = {r.left, r.top, r.right, r.bottom};
+      return 1;
+    }
+    case winsys::msg::kPaintOn:
+      if (wParam != 1 || !s->open || !lParam) return 0;
+      PaintList(combo, *s, *reinterpret_cast<winsys::Painter*>(lParam));
+      return 1;
     default:
       return DefWindowProcW(combo, message, wParam, lParam);
   }

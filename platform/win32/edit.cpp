@@ -25,7 +25,13 @@ void Changed(HWND edit, const std::u16string& text) {
   NotifyParent(edit, EN_CHANGE);
 }
 
-void Paint(HWND edit) {
+// Where the text starts, as DrawTextW places it in r.
+LONG TextLeft(HWND edit, const RECT& r, const std::u16string& text, DWORD style) {
+  const LONG room = r.right - r.left - TextWidthIn(edit, text);
+  return r.left + ((style & ES_RIGHT) ? room : (style & ES_CENTER) ? room / 2 : 0);
+}
+
+void Paint(HWND edit, const EditState& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(edit, &ps);
   RECT r;
@@ -40,6 +46,24 @@ void Paint(HWND edit) {
   const UINT align = (style & ES_RIGHT) ? DT_RIGHT : (style & ES_CENTER) ? DT_CENTER : DT_LEFT;
   InflateRect(&r, -(kMargin - 2), 0);
   DrawTextW(dc, text.c_str(), -1, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (s.focused && enabled) {
+    // The selection shows highlighted, else the caret where typing goes.
+    const LONG left = TextLeft(edit, r, text, style);
+    const LONG lineHeight = WindowFontUnits(edit).cy;
+    const LONG top = r.top + (r.bottom - r.top - lineHeight) / 2;
+    const size_t start = std::min(s.field.Start(), text.size()), end = std::min(s.field.End(), text.size());
+    auto xAt = [&](size_t i) { return left + TextWidthIn(edit, std::u16string_view(text).substr(0, i)); };
+    if (start < end) {
+      const RECT band{xAt(start), top, xAt(end), top + lineHeight};
+      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      ExtTextOutW(dc, band.left, top, 0, nullptr, text.c_str() + start, static_cast<UINT>(end - start), nullptr);
+    } else {
+      const LONG x = xAt(std::min(s.field.Caret(), text.size()));
+      const RECT caret{x, top, x + 1, top + lineHeight};
+      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
   EndPaint(edit, &ps);
 }
 
@@ -66,9 +90,11 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN: {
       winsys::SetFocus(edit);
-      const LONG width = WindowFontUnits(edit).cx;
-      const long at = std::lround(double(GET_X_LPARAM(lParam) - kMargin) / double(width));
-      s->field.Place(std::clamp<size_t>(at < 0 ? 0 : size_t(at), 0, winsys::GetTitle(edit).size()));
+      const std::u16string text = winsys::GetTitle(edit);
+      RECT r;
+      GetClientRect(edit, &r);
+      InflateRect(&r, -kMargin, 0);
+      s->field.Place(IndexAt(edit, text, GET_X_LPARAM(lParam) - TextLeft(edit, r, text, style)));
       Redraw(edit);
       return 0;
     }
@@ -137,7 +163,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       Redraw(edit);
       return 0;
     case WM_PAINT:
-      Paint(edit);
+      Paint(edit, *s);
       return 0;
     default:
       return DefWindowProcW(edit, message, wParam, lParam);

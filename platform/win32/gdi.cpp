@@ -271,7 +271,37 @@ Font* AsFont(HGDIOBJ handle) {
   return o && o->kind == GdiKind::kFont ? static_cast<Font*>(o) : nullptr;
 }
 
+// The em in pixels: lfHeight's character height, or its cell height's share.
+double CharacterHeight(const LOGFONTW& font) {
+  const FaceUnits& units = UnitsOf(font.lfFaceName);
+  const LONG h = font.lfHeight;
+  return h < 0 ? -h : h > 0 ? h / units.height : 12.0;
+}
+
 SIZE FontUnitsOf(const DeviceContext& dc) { return FontBaseUnits(dc.state.font); }
+
+const Font* FontOf(const DeviceContext& dc) {
+  const Font* f = AsFont(dc.state.font);
+  return f ? f : AsFont(GetStockObject(SYSTEM_FONT));
+}
+
+void StampFont(const DeviceContext& dc, DrawOp& op) {
+  const Font* f = FontOf(dc);
+  op.fontFace = f->logFont.lfFaceName;
+  op.fontHeight = static_cast<int>(CharacterHeight(f->logFont));
+  op.fontWeight = f->logFont.lfWeight ? static_cast<int>(f->logFont.lfWeight) : FW_NORMAL;
+}
+
+// The width a back end that draws text measures, or the base units' rule.
+LONG TextWidth(const DeviceContext& dc, std::u16string_view text) {
+  const Font* f = FontOf(dc);
+  winsys::Font font;
+  font.face = f->logFont.lfFaceName;
+  font.height = static_cast<int32_t>(CharacterHeight(f->logFont));
+  font.weight = f->logFont.lfWeight ? static_cast<int32_t>(f->logFont.lfWeight) : FW_NORMAL;
+  if (auto measured = winsys::MeasureText(std::u16string(text), font)) return *measured;
+  return static_cast<LONG>(text.size()) * FontUnitsOf(dc).cx;
+}
 
 }  // namespace
 
@@ -316,8 +346,7 @@ SIZE FontBaseUnits(HFONT font) {
   const Font* f = AsFont(font);
   if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
   const FaceUnits& units = UnitsOf(f->logFont.lfFaceName);
-  const LONG h = f->logFont.lfHeight;
-  const double em = h < 0 ? -h : h > 0 ? h / units.height : 12.0;
+  const double em = CharacterHeight(f->logFont);
   return {static_cast<LONG>(std::max(1L, std::lround(em * units.width))),
           static_cast<LONG>(std::max(1L, std::lround(em * units.height)))};
 }
@@ -332,6 +361,44 @@ std::vector<DrawOp> DeviceDrawing(HDC dc) {
   return d ? Ops(*d) : std::vector<DrawOp>{};
 }
 
+namespace internal {
+
+winsys::Font WindowFont(HWND window) {
+  WindowData* data = Find(window);
+  const Font* f = AsFont(data && data->font ? data->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
+  winsys::Font font;
+  font.face = f->logFont.lfFaceName;
+  font.height = static_cast<int32_t>(CharacterHeight(f->logFont));
+  font.weight = f->logFont.lfWeight ? static_cast<int32_t>(f->logFont.lfWeight) : FW_NORMAL;
+  return font;
+}
+
+LONG TextWidthIn(HWND window, std::u16string_view text) {
+  WindowData* data = Find(window);
+  DeviceContext dc;
+  dc.state.font = data && data->font ? data->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  return TextWidth(dc, text);
+}
+
+size_t IndexAt(HWND window, const std::u16string& text, LONG x) {
+  size_t best = 0;
+  LONG bestDistance = x < 0 ? -x : x;
+  for (size_t i = 1; i <= text.size(); ++i) {
+    const LONG d = TextWidthIn(window, std::u16string_view(text).substr(0, i)) - x;
+    const LONG distance = d < 0 ? -d : d;
+    // Half way between two boundaries counts as the later one.
+    if (distance <= bestDistance) {
+      best = i;
+      bestDistance = distance;
+    } else if (d > 0) {
+      break;
+    }
+  }
+  return best;
+}
+
+}  // namespace internal
 }  // namespace win32
 
 using namespace win32;
@@ -681,17 +748,23 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   if (!d || !text || !rect) return 0;
   const std::u16string all = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
   const std::u16string shown = (format & DT_NOPREFIX) ? all : internal::WithoutMnemonics(all);
-  size_t lines = 1, longest = 0, current = 0;
+  size_t lines = 1;
+  LONG width = 0;
+  std::u16string line;
+  auto endLine = [&] {
+    width = std::max(width, TextWidth(*d, line));
+    line.clear();
+  };
   for (char16_t c : shown) {
     if (c == u'\n' && !(format & DT_SINGLELINE)) {
       ++lines;
-      current = 0;
+      endLine();
     } else if (c != u'\n' && c != u'\r') {
-      longest = std::max(longest, ++current);
+      line += c;
     }
   }
+  endLine();
   const SIZE units = FontUnitsOf(*d);
-  const LONG width = static_cast<LONG>(longest) * units.cx;
   const LONG height = static_cast<LONG>(lines) * units.cy;
   if (format & DT_CALCRECT) {
     rect->right = rect->left + width;
@@ -709,6 +782,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   DrawOp op = Op(DrawOp::Kind::kText, *rect, d->state.textColour);
   op.text = all;
   op.flags = format;
+  StampFont(*d, op);
   Record(*d, op);
   return height;
 }
@@ -719,11 +793,13 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if ((options & ETO_OPAQUE) && rect) FillRecorded(*d, *rect, d->state.bkColour);
   if (!text || count == 0) return TRUE;
   const SIZE units = FontUnitsOf(*d);
-  const RECT box{x, y, x + static_cast<LONG>(count) * units.cx, y + units.cy};
+  const RECT box{x, y, x + TextWidth(*d, std::u16string_view(text, count)), y + units.cy};
   if (d->state.bkMode == OPAQUE) FillRecorded(*d, box, d->state.bkColour);
   DrawOp op = Op(DrawOp::Kind::kText, box, d->state.textColour);
   op.text.assign(text, count);
   op.flags = options;
+  op.atPoint = true;
+  StampFont(*d, op);
   Record(*d, op);
   return TRUE;
 }
@@ -732,11 +808,11 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
   return ExtTextOutW(dc, x, y, 0, nullptr, text, count < 0 ? 0 : static_cast<UINT>(count), nullptr);
 }
 
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR, int count, SIZE* size) {
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
   DeviceContext* d = AsDc(dc);
-  if (!d || !size || count < 0) return FALSE;
+  if (!d || !size || count < 0 || (!text && count > 0)) return FALSE;
   const SIZE units = FontUnitsOf(*d);
-  *size = {count * units.cx, units.cy};
+  *size = {TextWidth(*d, std::u16string_view(text ? text : u"", size_t(count))), units.cy};
   return TRUE;
 }
 

@@ -16,6 +16,7 @@ class TextField {
 
   size_t Start() const { return anchor_ < caret_ ? anchor_ : caret_; }
   size_t End() const { return anchor_ < caret_ ? caret_ : anchor_; }
+  size_t Caret() const { return caret_; }
   void Place(size_t caret) { anchor_ = caret_ = caret; }
   void SelectAll(size_t length) {
     anchor_ = 0;

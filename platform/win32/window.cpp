@@ -108,6 +108,19 @@ winsys::WindowProc Trampoline(std::shared_ptr<WindowData> data) {
     }
     // A paint already done by UpdateWindow leaves its queued WM_PAINT nothing to do.
     if (m == WM_PAINT && !data->paintPending) return 0;
+    // A back end shows the window: a paint still due is done now, then what
+    // it drew is handed over. Item lists are the control's own business.
+    if (m == winsys::msg::kPaintOn && wp == 0) {
+      if (!lp) return 0;
+      if (!data->surface || data->paintPending) {
+        data->erasePending = data->erasePending || !data->surface;
+        data->paintPending = true;
+        CallWindowProcW(data->proc, w, WM_PAINT, 0, 0);
+      }
+      if (!data->surface) return 0;
+      ReplayDrawing(w, *data->surface, *reinterpret_cast<winsys::Painter*>(lp));
+      return 1;
+    }
     return CallWindowProcW(data->proc, w, m, wp, lp);
   };
 }

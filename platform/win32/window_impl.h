@@ -69,6 +69,13 @@ SIZE ClientSize(HWND window);
 // The font the window was given, or the system font.
 SIZE WindowFontUnits(HWND window);
 LONG Style(HWND window);
+// How wide text is in the window's font: as the back end draws it, or by
+// the font's base units.
+LONG TextWidthIn(HWND window, std::u16string_view text);
+// The window's font as a back end draws it.
+winsys::Font WindowFont(HWND window);
+// The index in text whose boundary is nearest to x pixels from its start.
+size_t IndexAt(HWND window, const std::u16string& text, LONG x);
 
 // Text with '&' mnemonics as shown (a doubled "&&" is one '&').
 std::u16string WithoutMnemonics(const std::u16string& text);
@@ -86,6 +93,9 @@ LRESULT CALLBACK TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 
 // The surface a window paints on (sized to its client area), made on first use.
 std::shared_ptr<Surface> WindowSurface(HWND window);
+
+// Draws what the window's latest paint drew on a back end's painter.
+void ReplayDrawing(HWND window, const Surface& surface, winsys::Painter& painter);
 
 }  // namespace win32::internal
 

@@ -329,6 +329,13 @@ struct DrawOp {
   COLORREF colour = 0;  // what it paints with: brush, pen, text or pixel colour
   int width = 1;        // kFrame and kLine
   std::u16string text;  // kText
+  // kText: the font's face, character height in pixels and weight, and
+  // whether the text starts at the rectangle's top left (ExtTextOutW,
+  // TextOutW) rather than being laid out in it by flags (DrawTextW).
+  std::u16string fontFace;
+  int fontHeight = 0;
+  int fontWeight = 0;
+  bool atPoint = false;
   UINT type = 0;
   UINT flags = 0;       // kText: the DrawTextW format or ExtTextOutW options
   HBITMAP source = nullptr;

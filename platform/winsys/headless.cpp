@@ -315,7 +315,13 @@ void HeadlessBackend::SetMessagePrefix(std::u16string prefix) { impl_->prefix = 
 void HeadlessBackend::SetPrinting(bool print) { impl_->print = print; }
 const std::vector<ShownBox>& HeadlessBackend::Shown() const { return impl_->shown; }
 void HeadlessBackend::ClearShown() { impl_->shown.clear(); }
+void HeadlessBackend::Note(const ShownBox& box) { impl_->shown.push_back(box); }
 const std::u16string& HeadlessBackend::LastFailure() const { return impl_->lastFailure; }
+
+bool HeadlessBackend::AnswerPending() const {
+  Impl::Playing* p = impl_->Find(internal::InnermostModal());
+  return p && !p->stopped && p->next < p->script.Actions().size() && IsAnswer(p->script.Actions()[p->next].kind);
+}
 
 bool HeadlessBackend::NextInput(Window* dialog) {
   impl_->Forget();

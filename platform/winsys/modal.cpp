@@ -66,6 +66,7 @@ intptr_t RunModalLoop(Window* dialog, PreTranslate preTranslate) {
 
   t_frames.pop_back();
   if (IsWindow(dialog)) ShowWindow(dialog, false);
+  CurrentBackend().DialogEnded(dialog);
   if (disableOwner && IsWindow(owner)) EnableWindow(owner, true);
   // The focus goes back to where it was before the dialog, unless that was
   // inside the dialog itself (set while it was being built).

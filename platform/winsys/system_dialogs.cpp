@@ -10,6 +10,14 @@ std::atomic<Shell*> g_shell{nullptr};
 
 Backend::~Backend() = default;
 Shell::~Shell() = default;
+Painter::~Painter() = default;
+
+std::optional<int32_t> Backend::TextWidth(const std::u16string&, const Font&) { return std::nullopt; }
+void Backend::DialogEnded(Window*) {}
+
+std::optional<int32_t> MeasureText(const std::u16string& text, const Font& font) {
+  return CurrentBackend().TextWidth(text, font);
+}
 
 Backend& CurrentBackend() {
   Backend* b = g_backend.load(std::memory_order_acquire);

@@ -158,6 +158,18 @@ bool DestroyWindow(Window* window) {
   return true;
 }
 
+std::vector<Window*> TopLevelWindows() {
+  WindowTable& t = Table();
+  std::lock_guard lock(t.mutex);
+  std::vector<HandleValue> handles;
+  for (const auto& [h, w] : t.windows)
+    if ((w->style & kStyleChild) == 0) handles.push_back(h);
+  std::sort(handles.begin(), handles.end());  // handles grow with every window made
+  std::vector<Window*> out;
+  for (HandleValue h : handles) out.push_back(ToWindow(h));
+  return out;
+}
+
 bool IsWindow(Window* window) {
   return Read(window, false, [](const WindowRecord&) { return true; });
 }

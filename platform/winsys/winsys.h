@@ -75,6 +75,14 @@ inline constexpr uint32_t kGetCheck = 0x7F03;
 inline constexpr uint32_t kIsListOpen = 0x7F04;
 // Where a person clicks to open the item list (combo boxes), into lParam (Rect*).
 inline constexpr uint32_t kGetOpenRect = 0x7F05;
+// The rectangle of the control's open item list (combo boxes) into lParam
+// (Rect*), in client coordinates; 0 while no list is open.
+inline constexpr uint32_t kGetListRect = 0x7F06;
+
+// A back end that shows windows asks each window to draw itself: wParam 0
+// the window's client area, 1 its open item list (kGetListRect); lParam a
+// Painter*, in the window's client coordinates. Answered 1 when drawn.
+inline constexpr uint32_t kPaintOn = 0x7F10;
 }  // namespace msg
 
 // Key codes as Windows' virtual keys.
@@ -290,6 +298,80 @@ struct ColourDialogRequest {
 // comes back as the dialog left it.
 WINSYS_API std::optional<uint32_t> ColourDialog(ColourDialogRequest& request);
 
+// ---- Drawing on a back end's surface --------------------------------------------
+// What a window draws with; a face of the dialog fonts' kind ("Segoe UI",
+// "MS Shell Dlg") stands for the desktop's interface font.
+struct Font {
+  std::u16string face;
+  int32_t height = 12;    // pixels of the character height (the em)
+  int32_t weight = 400;   // 400 normal, 700 bold
+  bool italic = false;
+  bool underline = false;
+};
+
+// Text formats as Windows' DrawText numbers them.
+namespace text {
+inline constexpr uint32_t kLeft = 0x0;
+inline constexpr uint32_t kCentre = 0x1;
+inline constexpr uint32_t kRight = 0x2;
+inline constexpr uint32_t kVCentre = 0x4;
+inline constexpr uint32_t kBottom = 0x8;
+inline constexpr uint32_t kWordBreak = 0x10;
+inline constexpr uint32_t kSingleLine = 0x20;
+inline constexpr uint32_t kNoPrefix = 0x800;      // '&' is shown, not a mnemonic
+inline constexpr uint32_t kHidePrefix = 0x100000; // mnemonics not underlined
+inline constexpr uint32_t kEndEllipsis = 0x8000;
+}  // namespace text
+
+// The surface a back end lends a window for kPaintOn. Colours are
+// 0x00BBGGRR, coordinates the window's client coordinates.
+class WINSYS_API Painter {
+ public:
+  // Parts of controls the desktop's theme draws.
+  enum class Part {
+    kPushButton,   // a push button's face and frame
+    kCheckBox,     // the box of a check box
+    kRadio,        // the circle of a radio button
+    kField,        // the frame and ground of an edit field or closed combo box
+    kDropButton,   // the arrow of a combo box
+    kGroupFrame,   // the frame of a group box
+    kFocus,        // the focus mark inside a control
+    kChannel,      // a track bar's channel
+    kThumb,        // a track bar's thumb
+    kListRow,      // a highlighted row of a list
+    kList,         // the frame and ground of an item list
+  };
+  // States of a part.
+  static constexpr uint32_t kPressed = 0x1;
+  static constexpr uint32_t kChecked = 0x2;
+  static constexpr uint32_t kDisabled = 0x4;
+  static constexpr uint32_t kFocused = 0x8;
+  static constexpr uint32_t kDefault = 0x10;
+  static constexpr uint32_t kIndeterminate = 0x20;
+  static constexpr uint32_t kOpen = 0x40;
+
+  virtual ~Painter();
+  virtual void Fill(const Rect& rect, uint32_t colour) = 0;
+  // An outline of that width inside the rectangle.
+  virtual void Frame(const Rect& rect, uint32_t colour, int32_t width) = 0;
+  virtual void Line(Point from, Point to, uint32_t colour, int32_t width) = 0;
+  // Text laid out in the rectangle by a text:: format.
+  virtual void Text(const Rect& rect, const std::u16string& text, const Font& font, uint32_t colour,
+                    uint32_t format) = 0;
+  // Pixels 0x00RRGGBB, rows top-down, scaled into the rectangle.
+  virtual void Image(const Rect& rect, int32_t width, int32_t height, const uint32_t* pixels) = 0;
+  virtual void Control(Part part, const Rect& rect, uint32_t state) = 0;
+  // The colour the theme gives text on a highlighted row (Part::kListRow).
+  virtual uint32_t SelectedTextColour() const = 0;
+};
+
+// How wide text is as the current back end draws it in that font; nothing
+// when the back end leaves measuring to the caller (the headless one does).
+WINSYS_API std::optional<int32_t> MeasureText(const std::u16string& text, const Font& font);
+
+// Every top-level window (no kStyleChild), in the order they were made.
+WINSYS_API std::vector<Window*> TopLevelWindows();
+
 // ---- The desktop shell ---------------------------------------------------------
 // What the desktop offers beyond windows; the program that hosts the session
 // installs it. Paths are the system's own ('/'-separated).
@@ -316,6 +398,10 @@ class WINSYS_API Backend {
   virtual int32_t ShowMessageBox(const MessageBoxRequest& request) = 0;
   virtual std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) = 0;
+  // See MeasureText; the default measures nothing.
+  virtual std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font);
+  // A modal loop has ended and hidden its dialog; the default does nothing.
+  virtual void DialogEnded(Window* dialog);
 };
 
 // The back end in use; the headless one until another is set. Setting null
@@ -420,8 +506,13 @@ class WINSYS_API HeadlessBackend : public Backend {
 
   const std::vector<ShownBox>& Shown() const;
   void ClearShown();
+  // A box another back end showed a person, kept with the rest.
+  void Note(const ShownBox& box);
   // Why the last script stopped early; empty when every action played.
   const std::u16string& LastFailure() const;
+  // Whether the script playing in the innermost modal dialog answers a
+  // system dialog next (a back end for a person lets it, for presets).
+  bool AnswerPending() const;
 
   bool NextInput(Window* dialog) override;
   int32_t ShowMessageBox(const MessageBoxRequest& request) override;
