@@ -12,6 +12,8 @@ packages=(
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   poppler-utils mupdf-tools cmark
   python3 locales
+  libgtk-3-dev adwaita-icon-theme
+  xvfb libx11-dev libxtst-dev
 )
 
 # A locale that writes numbers with a decimal comma, for the tests that

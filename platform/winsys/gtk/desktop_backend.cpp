@@ -331,7 +331,7 @@ struct DesktopBackend::Impl {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    gtk_widget_hide(dialog);
     dirty = true;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     return response;
@@ -604,7 +604,9 @@ int32_t DesktopBackend::ShowMessageBox(const MessageBoxRequest& request) {
   }
   GtkWidget* dialog = gtk_message_dialog_new(impl_->ParentFor(request.owner), GTK_DIALOG_MODAL, type,
                                              GTK_BUTTONS_NONE, "%s", Utf8(request.text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), Utf8(request.caption).c_str());
+  // A box without a caption is the program's, as the desktop names it.
+  const std::string caption = request.caption.empty() && g_get_prgname() ? g_get_prgname() : Utf8(request.caption);
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
   struct Button {
     const char* label;
     int32_t answer;
@@ -623,6 +625,7 @@ int32_t DesktopBackend::ShowMessageBox(const MessageBoxRequest& request) {
   for (const Button& b : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.answer);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().answer);
   const int response = impl_->Run(dialog);
+  gtk_widget_destroy(dialog);
   int32_t answer = buttons.back().answer;
   // Closed without a button: Cancel where there is one, else the box's only
   // or last answer (No), as closing a box means "no" to it.
@@ -676,7 +679,9 @@ std::optional<std::u16string> DesktopBackend::ShowFileDialog(const FileDialogReq
   HeadlessBackend& presets = HeadlessBackend::Instance();
   if (presets.AnswerPending()) return presets.ShowFileDialog(request);
   const GtkFileChooserAction action = request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(Utf8(request.title).c_str(), impl_->ParentFor(request.owner),
+  // Without a title of its own the dialog says what it does, as the desktop's do.
+  const std::string title = request.title.empty() ? (request.save ? "Save As" : "Open") : Utf8(request.title);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), impl_->ParentFor(request.owner),
                                                   action, "_Cancel", GTK_RESPONSE_CANCEL,
                                                   request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -696,7 +701,6 @@ std::optional<std::u16string> DesktopBackend::ShowFileDialog(const FileDialogReq
     g_free(name);
   }
   std::optional<std::u16string> chosen;
-  g_object_ref(dialog);
   const int response = impl_->Run(dialog);
   if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
@@ -704,7 +708,7 @@ std::optional<std::u16string> DesktopBackend::ShowFileDialog(const FileDialogReq
       g_free(file);
     }
   }
-  g_object_unref(dialog);
+  gtk_widget_destroy(dialog);
   presets.Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
   return chosen;
 }
@@ -720,10 +724,20 @@ uint32_t Colour(const GdkRGBA& c) {
 std::optional<uint32_t> DesktopBackend::ShowColourDialog(ColourDialogRequest& request) {
   HeadlessBackend& presets = HeadlessBackend::Instance();
   if (presets.AnswerPending()) return presets.ShowColourDialog(request);
-  GtkWidget* dialog = gtk_color_chooser_dialog_new(nullptr, impl_->ParentFor(request.owner));
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("Select a Colour", impl_->ParentFor(request.owner));
   GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
   gtk_color_chooser_set_use_alpha(chooser, FALSE);
-  // The custom colours are a palette of their own, below the desktop's.
+  // The basic colours, then the custom colours as a palette of their own.
+  static const uint32_t kBasic[] = {
+      0x8080FF, 0x80FFFF, 0x80FF80, 0x80FF00, 0xFFFF80, 0xFF8000, 0xC080FF, 0xFF80FF,
+      0x0000FF, 0x00FFFF, 0x00FF80, 0x40FF00, 0xFFFF00, 0xC08000, 0xC08080, 0xFF00FF,
+      0x404080, 0x4080FF, 0x00FF00, 0x808000, 0x804000, 0xFF8080, 0x400080, 0x8000FF,
+      0x000080, 0x0080FF, 0x008000, 0x408000, 0xFF0000, 0xA00000, 0x800080, 0xFF0080,
+      0x000040, 0x004080, 0x004000, 0x404000, 0x800000, 0x400000, 0x400040, 0x800040,
+      0x000000, 0x008080, 0x408080, 0x808080, 0x808040, 0xC0C0C0, 0x400040, 0xFFFFFF};
+  std::vector<GdkRGBA> basic;
+  for (uint32_t c : kBasic) basic.push_back(Rgba(c));
+  gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, static_cast<gint>(basic.size()), basic.data());
   std::vector<GdkRGBA> custom;
   for (uint32_t c : request.customColours) custom.push_back(Rgba(c));
   gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, static_cast<gint>(custom.size()),
@@ -731,7 +745,6 @@ std::optional<uint32_t> DesktopBackend::ShowColourDialog(ColourDialogRequest& re
   const GdkRGBA initial = Rgba(request.initial);
   gtk_color_chooser_set_rgba(chooser, &initial);
   std::optional<uint32_t> chosen;
-  g_object_ref(dialog);
   if (impl_->Run(dialog) == GTK_RESPONSE_OK) {
     GdkRGBA rgba;
     gtk_color_chooser_get_rgba(chooser, &rgba);
@@ -744,7 +757,7 @@ std::optional<uint32_t> DesktopBackend::ShowColourDialog(ColourDialogRequest& re
       if (slot != colours.end()) *slot = *chosen;
     }
   }
-  g_object_unref(dialog);
+  gtk_widget_destroy(dialog);
   presets.Note({ShownBox::Kind::kColour, {}, {}, chosen ? 1 : 0});
   return chosen;
 }

@@ -1,0 +1,160 @@
+// The module's two dialogs as a person uses them: shown by summarize --gui
+// and csv --gui, clicked and typed at with real X input, and judged by what
+// was written, what was remembered and how the dialogs looked.
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui_test.h"
+
+namespace gui_test {
+namespace {
+
+enum SummaryControl {
+    kCommentsOnly = 8002,
+    kConnectorsSeparate = 8000,
+    kPaperList = 22647,
+    kFontList = 8011,
+    kColourButton = 8014,
+    kOk = 1,
+    kCancel = 2,
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class SummaryDialogGui : public GuiTest {
+protected:
+    std::map<int, Place> places_ = TemplatePlaces(ANNOTIX_SUMMARY_TEMPLATE);
+};
+
+TEST_F(SummaryDialogGui, MouseAndKeyboardMakeTheSummary) {
+    const fs::path out = dir_ / "summary.pdf";
+    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "-o", out.string(), "--config-dir",
+                          (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(dialog) << program->Errors();
+    EXPECT_EQ(dialog->width, 684);
+    EXPECT_EQ(dialog->height, 465);
+    ExpectLooksLike(display_->Capture(*dialog), "summary_dialog");
+
+    ClickAt(*dialog, places_[kCommentsOnly]);
+    // The paper list opens as a window of its own below the field; its first
+    // row is A6, shown with Letter at the bottom.
+    ClickAt(*dialog, places_[kPaperList], -1, 10);
+    const auto list = display_->WaitForPopup();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->x, dialog->x + places_[kPaperList].x);
+    display_->Click(list->x + 20, list->y + 7);
+    // The keyboard picks the font size: open with a click, Down, Return.
+    ClickAt(*dialog, places_[kFontList], -1, 10);
+    ASSERT_TRUE(display_->WaitForPopup());
+    display_->Key("Down");
+    display_->Key("Return");
+    ClickAt(*dialog, places_[kOk]);
+
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_NE(Output("qpdf --check '" + out.string() + "' 2>&1").find("No syntax or stream encoding errors"),
+              std::string::npos);
+    EXPECT_NE(Output("pdfinfo '" + out.string() + "'").find("298 x 420 pts"), std::string::npos) << "A6 pages";
+    const std::string preferences = ReadText(dir_ / "config" / "preferences.ini");
+    EXPECT_NE(preferences.find("Layout=2"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("FontSize=2"), std::string::npos) << preferences;
+}
+
+TEST_F(SummaryDialogGui, FlagsPresetTheDialogAndTheColourDialogOpens) {
+    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "--layout", "connectors-separate", "-o",
+                          (dir_ / "out.pdf").string(), "--config-dir", (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(dialog) << program->Errors();
+    // The flag's choice is made: the connector line's controls are shown.
+    ExpectLooksLike(display_->Capture(*dialog), "summary_dialog_connectors");
+
+    ClickAt(*dialog, places_[kColourButton]);
+    const auto colours = display_->WaitForWindow("Select a Colour");
+    ASSERT_TRUE(colours);
+    Document(display_->Capture(*colours), "colour_dialog");
+    display_->Key("Escape");
+    ASSERT_TRUE(display_->WaitUntilGone("Select a Colour"));
+    ClickAt(*dialog, places_[kCancel]);
+    EXPECT_EQ(program->Wait(), 13) << "cancelled: " << program->Errors();
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+}
+
+TEST_F(SummaryDialogGui, NoCommentsIsSaidInAMessageBox) {
+    const fs::path flat = dir_ / "flat.pdf";
+    Output("qpdf --flatten-annotations=all '" ANNOTIX_SAMPLE "' '" + flat.string() + "'");
+    ASSERT_TRUE(fs::exists(flat));
+    auto program = Start({"summarize", flat.string(), "--gui", "-o", (dir_ / "out.pdf").string(), "--config-dir",
+                          (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(dialog) << program->Errors();
+    ClickAt(*dialog, places_[kOk]);
+    const auto box = display_->WaitForWindow("annotix");
+    ASSERT_TRUE(box) << program->Errors();
+    Document(display_->Capture(*box), "message_box");
+    display_->Key("Return");
+    EXPECT_EQ(program->Wait(), 8) << program->Errors();
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+}
+
+TEST(SummaryDialogWithoutDisplay, SaysSoInOneLine) {
+    const fs::path dir = fs::temp_directory_path() / ("annotix-gui-nodisplay-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string err = (dir / "err").string();
+    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY '" ANNOTIX_BIN "' summarize '" ANNOTIX_SAMPLE
+                                    "' --gui -o '" + (dir / "o.pdf").string() + "' --config-dir '" +
+                                    (dir / "c").string() + "' 2>'" + err + "'")
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 12);
+    const std::string said = ReadText(err);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir / "o.pdf"));
+    fs::remove_all(dir);
+}
+
+class CsvDialogGui : public GuiTest {
+protected:
+    std::map<std::string, Place> places_ = LayoutPlaces(ANNOTIX_CSV_LAYOUT);
+};
+
+TEST_F(CsvDialogGui, ColumnsChosenWithTheMouseAndTheFileFromTheFileDialog) {
+    const fs::path input = dir_ / "review.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    auto program = Start({"csv", input.string(), "--gui", "--no-open", "--config-dir", (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("Export Comments to CSV");
+    ASSERT_TRUE(dialog) << program->Errors();
+    ExpectLooksLike(display_->Capture(*dialog), "csv_dialog");
+
+    // Rows are 20 pixels; a row's check box is 16 pixels, 4 in from the left.
+    const Place tree = places_["treeView"];
+    for (int row : {0, 2}) display_->Click(dialog->x + tree.x + 12, dialog->y + tree.y + row * 20 + 10);
+    ClickAt(*dialog, places_["pushButton_OK"]);
+    const auto chooser = display_->WaitForWindow("Save As");
+    ASSERT_TRUE(chooser) << program->Errors();
+    Document(display_->Capture(*chooser), "file_dialog");
+    display_->Key("Return");
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+
+    const fs::path csv = dir_ / "review.csv";
+    ASSERT_TRUE(fs::exists(csv)) << program->Errors();
+    // A real CSV reader takes it; the two columns unticked are gone.
+    const std::string header =
+        Output("python3 -c \"import csv,sys; r=csv.reader(open(sys.argv[1], encoding='utf-8-sig')); "
+            "print('|'.join(next(r)))\" '" + csv.string() + "'");
+    EXPECT_EQ(header.find("Subject"), std::string::npos) << header;
+    EXPECT_EQ(header.find("Comments"), std::string::npos) << header;
+    EXPECT_NE(header.find("Author"), std::string::npos) << header;
+}
+
+}  // namespace
+}  // namespace gui_test
