@@ -222,8 +222,9 @@ class Checker:
                 ends = [inside(ax, ay), inside(bx, by)]
                 if not (any(ends) if layout == "connectors-separate" else all(ends)):
                     self.report(path, f"{layout}: page {number}: a connector off the sheet: {m.group(0)}")
-            for m in re.finditer(r"q 0\.9804 0\.9804 0\.8627 rg ([-\d.]+) ([-\d.]+) [-\d.]+ [-\d.]+ re f", stream):
-                if not inside(*map(float, m.groups())):
+            for m in re.finditer(r"q 0\.9804 0\.9804 0\.8627 rg ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) re f", stream):
+                x, y, w, h = map(float, m.groups())
+                if not (inside(x, y) and inside(x + w, y + h)):
                     self.report(path, f"{layout}: page {number}: a number off the sheet: {m.group(0)}")
 
 

@@ -20,6 +20,9 @@ constexpr float kNumberFrameRight = 200;
 constexpr float kNumberFrameMinWidth = 40;
 constexpr float kPullInTest = 15;
 constexpr float kPullInTo = 11;
+// How far a number's box reaches below and above its anchor.
+constexpr float kNumberBoxBelow = 9;
+constexpr float kNumberBoxAbove = 5;
 
 struct RectParts {
     float left, right, top, bottom;
@@ -150,6 +153,9 @@ void CAX_PageComments::AddGuide(int32_t layout, const FloatRect& pageBox, PDObj 
         const float edge = rightToLeft ? pageBox.right : pageBox.right / 2;
         if (x + kPullInTest > edge) x = edge - kPullInTo;
     }
+    // A number at the foot or the head of the page still shows whole.
+    if (layout == 3 || layout == 4)
+        y = std::clamp(y, pageBox.bottom + kNumberBoxBelow, pageBox.top - kNumberBoxAbove);
 
     guides.push_back(new CAX_CommentsGuide{pageBox, sourcePage, commentPage, x, y, boxX, boxY, sequenceNumber});
 }

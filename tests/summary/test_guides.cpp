@@ -107,41 +107,44 @@ TEST_F(Guides, NumbersArePulledInsideTheHalfThatShowsTheSource) {
 }
 
 // Whatever a file says of its geometry, a connector starts on the placed
-// page and a number sits on it.
+// page and a number shows whole on its sheet.
 TEST_F(Guides, AnchorsOutsideThePageArePulledOntoIt) {
     const std::string callout =
         "<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 "
         "/CL [-400 100 150 220 160 230] /Contents (callout) >>";
     const std::string outside = "<< /Type /Annot /Subtype /Text /Rect [700 900 720 920] /Contents (off) >>";
     const std::string ink = "<< /Type /Annot /Subtype /Ink /InkList [[-50 -60 10 10]] /Contents (ink) >>";
-    for (int32_t layout : {0, 1, 3}) {
-        SCOPED_TRACE(layout);
-        PDDoc source = PagesWithAnnots({{callout, outside, ink}});
-        host::DictSetInteger(host::PDDocGetPage(source, 0), "Rotate", 90);
-        SummaryOptions options;
-        Defaults(options, layout, "pulled" + std::to_string(layout) + ".pdf");
-        PDDoc summary = Summarize(source, options);
-        ASSERT_NE(summary, nullptr);
-        PDObj placed = host::PDDocGetPage(summary, 0);
-        int found = 0;
-        for (const std::string& content : ContentStreams(summary, placed)) {
-            float x = 0, y = 0;
-            // Lines start at the anchor; number boxes are drawn just right of it.
-            const size_t line = content.find(" RG ");
-            if (line != std::string::npos && content.find("/R0 gs") != std::string::npos &&
-                std::sscanf(content.c_str() + line + 4, "%f %f m", &x, &y) == 2) {
-            } else if (layout == 3 && content.rfind("q 0.9804 0.9804 0.8627 rg ", 0) == 0 &&
-                       std::sscanf(content.c_str(), "q %*f %*f %*f rg %f %f", &x, &y) == 2) {
-            } else {
-                continue;
+    const std::string foot = "<< /Type /Annot /Subtype /Square /Rect [10 0 30 4] /Contents (foot) >>";
+    for (int32_t rotation : {0, 90}) {
+        for (int32_t layout : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " page turned by " << rotation);
+            PDDoc source = PagesWithAnnots({{callout, outside, ink, foot}});
+            host::DictSetInteger(host::PDDocGetPage(source, 0), "Rotate", rotation);
+            SummaryOptions options;
+            Defaults(options, layout, "pulled" + std::to_string(layout) + ".pdf");
+            PDDoc summary = Summarize(source, options);
+            ASSERT_NE(summary, nullptr);
+            PDObj placed = host::PDDocGetPage(summary, 0);
+            int found = 0;
+            for (const std::string& content : ContentStreams(summary, placed)) {
+                // Lines start at the anchor; number boxes are drawn just right of it.
+                float x = 0, y = 0, w = 0, h = 0;
+                const size_t line = content.find(" RG ");
+                if (line != std::string::npos && content.find("/R0 gs") != std::string::npos &&
+                    std::sscanf(content.c_str() + line + 4, "%f %f m", &x, &y) == 2) {
+                } else if (layout == 3 && content.rfind("q 0.9804 0.9804 0.8627 rg ", 0) == 0 &&
+                           std::sscanf(content.c_str(), "q %*f %*f %*f rg %f %f %f %f", &x, &y, &w, &h) == 4) {
+                } else {
+                    continue;
+                }
+                ++found;
+                EXPECT_GE(x, 0);
+                EXPECT_LE(x + w, 612);
+                EXPECT_GE(y, 0);
+                EXPECT_LE(y + h, 792);
             }
-            ++found;
-            EXPECT_GE(x, 0);
-            EXPECT_LE(x, 612);
-            EXPECT_GE(y, 0);
-            EXPECT_LE(y, 792);
+            EXPECT_EQ(found, 4) << "one line or number per comment";
         }
-        EXPECT_EQ(found, 3) << "one line or number per comment";
     }
 }
 
