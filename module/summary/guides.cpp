@@ -20,6 +20,9 @@ constexpr float kNumberFrameRight = 200;
 constexpr float kNumberFrameMinWidth = 40;
 constexpr float kPullInTest = 15;
 constexpr float kPullInTo = 11;
+// What each digit after the first adds to a number's box (a digit of the
+// box's font and size).
+constexpr float kDigitWidth = 5.6f;
 // How far a number's box reaches below and above its anchor.
 constexpr float kNumberBoxBelow = 9;
 constexpr float kNumberBoxAbove = 5;
@@ -146,12 +149,15 @@ void CAX_PageComments::AddGuide(int32_t layout, const FloatRect& pageBox, PDObj 
     float y = anchor.y;
     host::MatrixTransformPoint(placement->second, anchor.x, anchor.y, &x, &y);
 
+    // Wider numbers are pulled in further, so that their last digit shows.
+    float extra = 0;
+    for (int32_t n = sequenceNumber; n >= 10; n /= 10) extra += kDigitWidth;
     if (layout == 3) {
-        if (x + kPullInTest > pageBox.right) x = pageBox.right - kPullInTo;
+        if (x + kPullInTest + extra > pageBox.right) x = pageBox.right - kPullInTo - extra;
     } else if (layout == 4) {
         // The right edge of the half that holds the source page.
         const float edge = rightToLeft ? pageBox.right : pageBox.right / 2;
-        if (x + kPullInTest > edge) x = edge - kPullInTo;
+        if (x + kPullInTest + extra > edge) x = edge - kPullInTo - extra;
     }
     // A number at the foot or the head of the page still shows whole.
     if (layout == 3 || layout == 4)

@@ -103,6 +103,12 @@ TEST_F(Guides, NumbersArePulledInsideTheHalfThatShowsTheSource) {
         writer.AddGuide(2, box, second, comment, 300, 400, 2);
         writer.AddGuide(c.layout, box, separate ? first : second, comment, 300, 400, 3);
         EXPECT_EQ(writer.guides.size(), 1u) << "no guide without a placed source page";
+
+        // Each further digit moves the number in by a digit's width.
+        writer.AddGuide(c.layout, box, separate ? second : first, comment, 300, 400, 123);
+        ASSERT_EQ(writer.guides.size(), 2u);
+        const bool pulled = c.expected != c.anchorX;
+        EXPECT_NEAR(writer.guides[1]->anchorX, pulled ? c.expected - 11.2f : c.expected, 1e-3);
     }
 }
 
