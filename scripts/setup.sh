@@ -10,6 +10,9 @@ packages=(
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
+  # Scripts comments are written in beyond those, each in a small package:
+  # Thai, Devanagari, and emoji (and other symbols) as outlines.
+  fonts-tlwg-garuda-ttf fonts-lohit-deva fonts-symbola
   poppler-utils mupdf-tools cmark
   python3 locales
   libgtk-3-dev adwaita-icon-theme

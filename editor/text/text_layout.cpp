@@ -171,6 +171,45 @@ void Hex4(std::string& out, uint32_t code) {
     out.append(digits, 4);
 }
 
+// Copying and searching take a line's text from its glyphs, one glyph's
+// text at a time. Right-to-left runs are written in reading order (each
+// glyph placed where it is drawn), so that readers that follow the content
+// and readers that sort by position and reorder right-to-left text both
+// give the words as written. Clusters of several glyphs (vowel signs drawn
+// before their consonant, marks that share a glyph with another text) and
+// characters no installed font has (all drawn as the missing glyph) cannot
+// be told by their glyphs: a line of them is marked with its text. Not a
+// line with right-to-left text: readers reorder marked text once more.
+bool NeedsActualText(const LaidLine& line) {
+    std::vector<int> glyphs(line.clusters.size(), 0);
+    bool complex = false;
+    for (const PlacedGlyph& glyph : line.glyphs) {
+        if (glyph.glyph == 0) complex = true;
+        if (glyph.cluster >= 0 && static_cast<std::size_t>(glyph.cluster) < glyphs.size())
+            ++glyphs[static_cast<std::size_t>(glyph.cluster)];
+    }
+    for (std::size_t k = 0; k < line.clusters.size(); ++k) {
+        if (line.clusters[k].rightToLeft) return false;
+        if (glyphs[k] > 1) complex = true;
+    }
+    return complex;
+}
+
+bool InRightToLeft(const LaidLine& line, const PlacedGlyph& glyph) {
+    return glyph.cluster >= 0 && static_cast<std::size_t>(glyph.cluster) < line.clusters.size() &&
+           line.clusters[static_cast<std::size_t>(glyph.cluster)].rightToLeft;
+}
+
+// "/Span << /ActualText <FEFF...> >> BDC " with the line's characters.
+void BeginActualText(std::string& out, const LaidLine& line, const std::u16string& text) {
+    int start = INT32_MAX, end = 0;
+    for (const PlacedCluster& c : line.clusters) start = std::min(start, c.start), end = std::max(end, c.end);
+    end = std::min(end, static_cast<int>(text.size()));
+    out.append("/Span << /ActualText <FEFF");
+    for (int i = start; i < end; ++i) Hex4(out, text[static_cast<std::size_t>(i)]);
+    out.append("> >> BDC\n");
+}
+
 }  // namespace
 
 // ---- settings
@@ -342,12 +381,9 @@ private:
                 fonts_[k] = primary_;
                 continue;
             }
-            int f = map_.FallbackFor(primary_, ch.c);
-            if (f < 0) {
-                // Nothing installed shows it: the replacement character does.
-                ch.c = 0xFFFD;
-                f = primary->face->Glyph(ch.c) != 0 ? primary_ : map_.FallbackFor(primary_, ch.c);
-            }
+            // Nothing installed has it: the font's missing glyph shows it,
+            // and the line is marked with its text (Content).
+            const int f = map_.FallbackFor(primary_, ch.c);
             fonts_[k] = f >= 0 ? f : primary_;
         }
     }
@@ -890,12 +926,48 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     std::vector<char> named;   // per line: the clusters whose text went with a glyph
     for (const LaidLine& line : lines) {
         named.assign(line.clusters.size(), 0);
+        const bool marked = !line.glyphs.empty() && NeedsActualText(line);
+        if (marked) BeginActualText(out, line, text_);
         std::size_t g = 0;
         while (g < line.glyphs.size()) {
+            if (InRightToLeft(line, line.glyphs[g])) {
+                // A right-to-left run, in whatever fonts: recorded in
+                // drawing order, as Record does, and written from its
+                // right end, in reading order, each glyph where it is drawn.
+                std::size_t e = g + 1;
+                while (e < line.glyphs.size() && InRightToLeft(line, line.glyphs[e])) ++e;
+                for (std::size_t k = g; k < e; ++k) {
+                    const PlacedGlyph& glyph = line.glyphs[k];
+                    MapFont* font = map->Font(glyph.font);
+                    if (font == nullptr) continue;
+                    std::u32string_view text;
+                    if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
+                        named[static_cast<std::size_t>(glyph.cluster)] = 1;
+                        text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
+                    }
+                    if (record) font->Use(glyph.glyph, text);
+                }
+                for (std::size_t k = e; k-- > g;) {
+                    const PlacedGlyph& glyph = line.glyphs[k];
+                    MapFont* font = map->Font(glyph.font);
+                    if (font == nullptr) continue;
+                    if (std::find(fonts.begin(), fonts.end(), font->index) == fonts.end()) fonts.push_back(font->index);
+                    if (current != font->index) {
+                        out.append("/").append(font->resourceName).append(" ").append(size).append(" Tf ");
+                        current = font->index;
+                    }
+                    out.append("1 0 0 1 ").append(Operand(glyph.x + originX_ + dx)).append(" ");
+                    out.append(Operand(glyph.y + originY_ + dy)).append(" Tm <");
+                    Hex4(out, font->face->Code(glyph.glyph));
+                    out.append("> Tj\n");
+                }
+                g = e;
+                continue;
+            }
             // One positioned segment: one font, one baseline offset.
             std::size_t e = g + 1;
             while (e < line.glyphs.size() && line.glyphs[e].font == line.glyphs[g].font &&
-                   line.glyphs[e].y == line.glyphs[g].y)
+                   line.glyphs[e].y == line.glyphs[g].y && !InRightToLeft(line, line.glyphs[e]))
                 ++e;
             MapFont* font = map->Font(line.glyphs[g].font);
             if (font == nullptr) {
@@ -945,6 +1017,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 out.append(array).append(" Tj\n");
             g = e;
         }
+        if (marked) out.append("EMC\n");
     }
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     generated_ = Generated{true, map->Serial(), dx, dy, out, fonts};

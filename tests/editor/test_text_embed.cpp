@@ -57,7 +57,20 @@ const std::vector<std::u16string> kTexts = {
     u"Cyrillic: Русский текст",
     u"Hebrew: שלום עולם",
     u"Japanese: 日本語のテキストです。",
+    u"Arabic: مرحبا بالعالم",
+    u"Mixed: one שתיים three",
+    u"Thai: สวัสดีชาวโลก",
+    u"Devanagari: नमस्ते दुनिया",
+    u"Emoji: 😀 👍 🎉",
+    // No installed font has these (private use): drawn as the missing
+    // glyph, still given back.
+    u"Missing: \uE000\uE001",
 };
+// What readers take from glyphs alone give back as written; the others
+// need the marked text that only poppler here reads.
+bool ReadFromGlyphs(const std::u16string& text) {
+    return text.rfind(u"Thai", 0) != 0 && text.rfind(u"Devanagari", 0) != 0 && text.rfind(u"Missing", 0) != 0;
+}
 
 class TextEmbedTest : public TextTest {
 protected:
@@ -121,19 +134,25 @@ TEST_F(TextEmbedTest, EveryScriptRendersAndExtracts) {
     EXPECT_EQ(mupdfDraw.status, 0);
     EXPECT_EQ(Complaints(mupdfDraw.output), "");
 
-    // Poppler gives right-to-left text back in logical order (between
-    // embedding marks); mupdf as it is stored on the page, in visual order.
+    // Both give right-to-left text back in logical order (poppler between
+    // embedding marks).
     const Ran poppler = RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf) + " -");
     ASSERT_EQ(poppler.status, 0) << poppler.output;
     std::u16string extracted = editor::Utf8ToUtf16(poppler.output);
-    std::erase_if(extracted, [](char16_t c) { return c >= 0x202A && c <= 0x202E; });
+    // Poppler puts the blank at the end of a right-to-left run on either
+    // side of its marks: blanks are not compared.
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= 0x202A && c <= 0x202E); };
+    std::erase_if(extracted, blank);
     const Ran mupdf = RunCommand("mutool draw -F txt " + Quoted(pdf));
     ASSERT_EQ(mupdf.status, 0) << mupdf.output;
-    const std::u16string stored = editor::Utf8ToUtf16(mupdf.output);
+    std::u16string stored = editor::Utf8ToUtf16(mupdf.output);
+    std::erase_if(stored, blank);
     for (std::u16string t : kTexts) {
+        std::erase_if(t, blank);
         EXPECT_NE(extracted.find(t), std::u16string::npos) << editor::Utf16ToUtf8(t) << " not in:\n" << poppler.output;
-        if (t.rfind(u"Hebrew: ", 0) == 0) std::reverse(t.begin() + 8, t.end());
-        EXPECT_NE(stored.find(t), std::u16string::npos) << editor::Utf16ToUtf8(t) << " not in:\n" << mupdf.output;
+        if (ReadFromGlyphs(t)) {
+            EXPECT_NE(stored.find(t), std::u16string::npos) << editor::Utf16ToUtf8(t) << " not in:\n" << mupdf.output;
+        }
     }
 }
 
