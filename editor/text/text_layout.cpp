@@ -181,18 +181,15 @@ void Hex4(std::string& out, uint32_t code) {
 // be told by their glyphs: a line of them is marked with its text. Not a
 // line with right-to-left text: readers reorder marked text once more.
 bool NeedsActualText(const LaidLine& line) {
-    std::vector<int> glyphs(line.clusters.size(), 0);
-    bool complex = false;
-    for (const PlacedGlyph& glyph : line.glyphs) {
-        if (glyph.glyph == 0) complex = true;
-        if (glyph.cluster >= 0 && static_cast<std::size_t>(glyph.cluster) < glyphs.size())
-            ++glyphs[static_cast<std::size_t>(glyph.cluster)];
+    for (const PlacedCluster& c : line.clusters)
+        if (c.rightToLeft) return false;
+    // A cluster's glyphs are next to each other.
+    for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
+        const PlacedGlyph& glyph = line.glyphs[k];
+        if (glyph.glyph == 0 || (k > 0 && glyph.cluster >= 0 && glyph.cluster == line.glyphs[k - 1].cluster))
+            return true;
     }
-    for (std::size_t k = 0; k < line.clusters.size(); ++k) {
-        if (line.clusters[k].rightToLeft) return false;
-        if (glyphs[k] > 1) complex = true;
-    }
-    return complex;
+    return false;
 }
 
 bool InRightToLeft(const LaidLine& line, const PlacedGlyph& glyph) {
