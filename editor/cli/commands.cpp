@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/comments_command.h"
 #include "cli/csv_command.h"
+#include "cli/open_command.h"
 #include "cli/print_summary_command.h"
 #include "cli/session.h"
 #include "cli/summarize_command.h"
@@ -178,6 +179,7 @@ int Run(const std::vector<std::string>& words) {
     if (args.command == "print-summary") return RunPrintSummary(args);
     if (args.command == "csv") return RunCsv(args);
     if (args.command == "summarize") return RunSummarize(args);
+    if (args.command == "open") return RunOpen(args);
     return UsageError("unknown command " + args.command);
 }
 

@@ -95,7 +95,9 @@ Program::Program(const std::vector<std::string>& args, const fs::path& dir, cons
                                     "NO_AT_BRIDGE=1",
                                     "GTK_THEME=Adwaita",
                                     "LC_ALL=C.UTF-8"};
-    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    // Programs the test puts in its bin folder come first (a desktop's file opener).
+    const char* path = std::getenv("PATH");
+    env.push_back("PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -103,6 +105,7 @@ Program::Program(const std::vector<std::string>& args, const fs::path& dir, cons
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = -1;
     if (posix_spawn(&pid, ANNOTIX_BIN, &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);

@@ -550,10 +550,11 @@ bool DesktopBackend::NextInput(Window* dialog) {
     impl_->dirty = true;
     return true;
   }
+  // Whatever ran since the last wait may have changed how windows look.
+  impl_->dirty = true;
   impl_->Sync();
   impl_->posted = false;
   while (!impl_->posted && IsWindow(dialog) && ModalDialog() == dialog) gtk_main_iteration_do(TRUE);
-  impl_->dirty = true;
   return true;
 }
 

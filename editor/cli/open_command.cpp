@@ -1,0 +1,59 @@
+#include "cli/open_command.h"
+
+#include <filesystem>
+
+#include "app/editor_window.h"
+#include "app/view_document.h"
+#include "cli/desktop_windows.h"
+#include "cli/dialog_flags.h"
+#include "cli/session.h"
+#include "pdf/pdf_saver.h"
+#include "text/unicode.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+int RunOpen(const Arguments& args) {
+    CommandOperands operands = ParseCommandOperands(args.operands, {"--visible-pages"});
+    if (!operands.error.empty()) return UsageError("open: " + operands.error);
+    if (operands.files.size() != 1) return UsageError("open takes one PDF file");
+    std::optional<PageRange> visible;
+    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+        return UsageError("open: --visible-pages takes N or FROM-TO (pages count from 1)");
+
+    DesktopWindows desktop;
+    if (auto failed = desktop.Open("open")) return *failed;
+    Session session(args);
+    if (auto failed = session.LoadModule()) return *failed;
+    if (auto failed = session.OpenDocument(operands.files[0])) return *failed;
+    if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
+
+    // A summary the module made is written where summarize writes it, under
+    // the title the dialog gave it, and opened in the desktop's PDF viewer
+    // as the host shows it in a window of its own.
+    auto show = [&](editor::ViewDocument& made) -> std::u16string {
+        fs::path target = fs::absolute(fs::path(editor::Utf16ToUtf8(made.FilePath())));
+        if (target.extension() != ".pdf") target += ".pdf";
+        std::string error;
+        if (!made.Pdf() || !editor::SavePdf(*made.Pdf(), target, &error)) {
+            const std::string why = error.empty() ? "cannot write " + target.string() : error;
+            Error(why);
+            return editor::Utf8ToUtf16(why);
+        }
+        session.ShowNewWarnings();
+        winsys::Shell* shell = winsys::CurrentShell();
+        const std::u16string path = editor::Utf8ToUtf16(target.string());
+        if (shell && !shell->Open(path)) return u"Summary written to " + path + u" (no PDF viewer could open it)";
+        return u"Summary written to " + path;
+    };
+    editor::EditorWindow window(session.App(), *session.Document(), show);
+    if (!window.Handle()) {
+        Error("open: the editor's window cannot be made");
+        return kExitFailure;
+    }
+    window.Run();
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,81 @@
+// annotix open: the editor's window with the module's ribbon buttons, used
+// with the mouse and keyboard alone to make a CSV file and a summary.
+#include <fstream>
+
+#include "gui_test.h"
+
+namespace gui_test {
+namespace {
+
+// The window is 640 by 360; the review category's buttons are 92 by 72,
+// from 12 pixels in and 36 down, 6 apart.
+constexpr int kButtonX[] = {58, 156};
+constexpr int kButtonY = 72;
+
+class EditorWindowGui : public GuiTest {
+protected:
+    // A file opener that notes what it was asked to open.
+    void InstallOpener() {
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string()
+                                                 << "'\n";
+        fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    }
+};
+
+TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
+    InstallOpener();
+    const fs::path input = dir_ / "review.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    auto program = Start({"open", input.string(), "--config-dir", (dir_ / "config").string()});
+    const auto window = display_->WaitForWindow("review.pdf - Annotix Editor");
+    ASSERT_TRUE(window) << program->Errors();
+    EXPECT_EQ(window->width, 640);
+    EXPECT_EQ(window->height, 360);
+    // The document's path is part of the window; the picture is taken of the rest.
+    ExpectLooksLike(display_->Capture({window->x, window->y, window->width, 210}), "editor_window");
+    if (std::getenv("ANNOTIX_UPDATE_SCREENSHOTS")) Document(display_->Capture(*window), "editor_window_full");
+
+    // CSV Summary: the dialog, OK with the keyboard, the file dialog's proposal taken.
+    display_->Click(window->x + kButtonX[1], window->y + kButtonY);
+    const auto csvDialog = display_->WaitForWindow("Export Comments to CSV");
+    ASSERT_TRUE(csvDialog) << program->Errors();
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitUntilGone("Save As"));
+    EXPECT_TRUE(fs::exists(dir_ / "review.csv"));
+
+    // PDF Summary: its dialog, OK; the summary is written and opened.
+    display_->Click(window->x + kButtonX[0], window->y + kButtonY);
+    const auto summaryDialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(summaryDialog) << program->Errors();
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitUntilGone("PDF Summary"));
+    const fs::path summary = dir_ / "Summary of Comments on review.pdf";
+    // The CSV dialog opens its file after exporting unless told otherwise.
+    const std::string both = (dir_ / "review.csv").string() + "\n" + summary.string() + "\n";
+    for (int i = 0; i < 100 && ReadText(dir_ / "opened") != both; ++i) display_->Settle();
+    EXPECT_TRUE(fs::exists(summary));
+    EXPECT_EQ(ReadText(dir_ / "opened"), both);
+
+    // Closing the window ends the editor.
+    display_->Key("F4", {"Alt_L"});
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+}
+
+TEST_F(EditorWindowGui, TheOlderRibbonHasOneButton) {
+    auto program = Start({"open", ANNOTIX_SAMPLE, "--old-ribbon", "--config-dir", (dir_ / "config").string()});
+    const auto window = display_->WaitForWindow("review.pdf - Annotix Editor");
+    ASSERT_TRUE(window) << program->Errors();
+    ExpectLooksLike(display_->Capture({window->x, window->y, window->width, 140}), "editor_window_old_ribbon");
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitForWindow("PDF Summary")) << program->Errors();
+    display_->Key("Escape");
+    ASSERT_TRUE(display_->WaitUntilGone("PDF Summary"));
+    display_->Key("F4", {"Alt_L"});
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+}
+
+}  // namespace
+}  // namespace gui_test
