@@ -17,6 +17,7 @@ packages=(
   python3 locales
   libgtk-3-dev adwaita-icon-theme
   xvfb libx11-dev libxtst-dev
+  file dpkg-dev  # the Debian package: CPack's generator and dpkg-shlibdeps
 )
 
 # A locale that writes numbers with a decimal comma, for the tests that
