@@ -185,7 +185,8 @@ bool Dialog::Create() {
   window_ = winsys::CreateWindow(spec);
   if (!window_) return Fail(layoutPath_ + u": the dialog window cannot be made");
   if (!CreateElements(layout, scale, context)) return false;
-  if (!InitializeControls()) return Fail(layoutPath_ + u": the dialog's controls could not be initialised");
+  if (!Contained(window_, false, [this] { return InitializeControls(); }))
+    return Fail(layoutPath_ + u": the dialog's controls could not be initialised");
 
   winsys::Window* focus = winsys::GetFocus();
   if (!focus || winsys::GetTopLevel(focus) != window_) {

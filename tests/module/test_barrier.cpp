@@ -160,6 +160,27 @@ TEST_F(Barrier, AFaultInADialogsHandlerIsShownAndLeavesTheEditorUsable) {
     EXPECT_EQ(App().Documents().size(), documents + 1);
 }
 
+TEST_F(Barrier, ADialogThatCannotBeSetUpIsNotShown) {
+    ASSERT_NE(OpenCommented(), nullptr);
+    auto& headless = winsys::HeadlessBackend::Instance();
+    headless.SetPrinting(false);
+    for (const char* button : {names::kSummarizePdf, names::kSummarizeCsv}) {
+        SCOPED_TRACE(button);
+        if (button == names::kSummarizePdf)
+            Break<cat::AppPrefSectionExists>();
+        else
+            Break<cat::ProfileGetInt>();
+        headless.ClearShown();
+        headless.QueueScript(winsys::Script().Ok());
+        EXPECT_TRUE(App().ClickRibbon(button));
+        ASSERT_EQ(headless.Shown().size(), 1u);
+        EXPECT_EQ(headless.Shown()[0].text, u"Out of memory.");
+        EXPECT_EQ(headless.PendingScripts(), 1u);  // no dialog took the script
+        headless.ClearScripts();
+    }
+    headless.SetPrinting(true);
+}
+
 TEST(BarrierHandshake, CallbacksThatThrowFailTheHandshake) {
     HFTManager manager{};
     HostHandshakeData connection{};
