@@ -2,6 +2,7 @@
 // and owner-drawn buttons.
 #include <algorithm>
 
+#include "win32/gdi_impl.h"
 #include "win32/window_impl.h"
 
 namespace win32::internal {
@@ -105,7 +106,8 @@ void Paint(HWND button, ButtonState& s) {
     label.left += units.cx;
     DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_TOP | DT_SINGLELINE);
   } else if (IsCheckable(type)) {
-    const LONG box = 13;
+    // 13 pixels at 96 pixels per inch, growing with the screen's.
+    const LONG box = MulDiv(13, win32::ScreenDpi(), 96);
     RECT mark{0, (client.bottom - box) / 2, box, (client.bottom - box) / 2 + box};
     UINT state = (IsRadio(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) | (s.check ? DFCS_CHECKED : 0) |
                  (s.pushed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE);

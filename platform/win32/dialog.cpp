@@ -303,6 +303,44 @@ void PressButton(HWND dialog, int id, HWND button) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+// The mnemonic of a control's text: the character after a single '&'.
+char16_t MnemonicOf(const std::u16string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
+
+// Alt with a letter: the control whose text marks it acts as a click does;
+// a label or group box hands the focus to the control after it.
+bool Mnemonic(HWND dialog, char16_t key) {
+  const std::vector<HWND> children = winsys::GetChildren(dialog);
+  for (size_t i = 0; i < children.size(); ++i) {
+    HWND c = children[i];
+    const DWORD style = winsys::GetStyle(c);
+    if (!(style & WS_VISIBLE) || Upper(MnemonicOf(winsys::GetTitle(c))) != Upper(key)) continue;
+    const std::u16string kind = winsys::GetClassName(c);
+    const DWORD type = style & BS_TYPEMASK;
+    if (kind == u"Button" && type != BS_GROUPBOX) {
+      if (!Usable(c)) return true;
+      if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) winsys::SetFocus(c);
+      SendMessageW(c, BM_CLICK, 0, 0);
+      return true;
+    }
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      if (!Usable(children[j]) || !(winsys::GetStyle(children[j]) & WS_TABSTOP)) continue;
+      SetDialogFocus(children[j]);
+      return true;
+    }
+    return true;
+  }
+  return false;
+}
+
 WORD FirstDefaultButton(HWND dialog) {
   for (HWND child : winsys::GetChildren(dialog))
     if (winsys::GetClassName(child) == u"Button" && (winsys::GetStyle(child) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
@@ -492,11 +530,13 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG message) {
       }
       break;
     }
+    case WM_SYSCHAR:
+      if (Mnemonic(dialog, static_cast<char16_t>(message->wParam))) return TRUE;
+      break;
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-    case WM_SYSCHAR:
       break;
     default:
       return FALSE;

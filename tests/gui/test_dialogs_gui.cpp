@@ -11,7 +11,7 @@ namespace {
 
 enum SummaryControl {
     kCommentsOnly = 8002,
-    kConnectorsSeparate = 8000,
+    kNumbersSingle = 8004,
     kPaperList = 22647,
     kFontList = 8011,
     kColourButton = 8014,
@@ -68,6 +68,27 @@ TEST_F(SummaryDialogGui, MouseAndKeyboardMakeTheSummary) {
     const std::string preferences = ReadText(dir_ / "config" / "preferences.ini");
     EXPECT_NE(preferences.find("Layout=2"), std::string::npos) << preferences;
     EXPECT_NE(preferences.find("FontSize=2"), std::string::npos) << preferences;
+}
+
+TEST_F(SummaryDialogGui, RightToLeftMirrorsAndMnemonicsAct) {
+    const fs::path out = dir_ / "summary.pdf";
+    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "--rtl", "-o", out.string(), "--config-dir",
+                          (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(dialog) << program->Errors();
+    ExpectLooksLike(display_->Capture(*dialog), "summary_dialog_rtl");
+    // Alt+N is the check box's mnemonic ("Pages containing &no comments").
+    display_->Key("n", {"Alt_L"});
+    // The last layout's radio, where the mirrored dialog shows it.
+    const Place single = places_[kNumbersSingle];
+    display_->Click(dialog->x + dialog->width - (single.x + 6), dialog->y + single.y + single.height / 2);
+    ClickAt(*dialog, {dialog->width - places_[kOk].x - places_[kOk].width, places_[kOk].y, places_[kOk].width,
+                      places_[kOk].height});
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+    EXPECT_TRUE(fs::exists(out));
+    const std::string preferences = ReadText(dir_ / "config" / "preferences.ini");
+    EXPECT_NE(preferences.find("Layout=4"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("PagesNoComments=0"), std::string::npos) << preferences;
 }
 
 TEST_F(SummaryDialogGui, FlagsPresetTheDialogAndTheColourDialogOpens) {

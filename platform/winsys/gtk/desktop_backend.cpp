@@ -83,16 +83,45 @@ uint32_t VirtualKey(guint keyval) {
   }
 }
 
-// Offset of a window's client area within its top-level window.
+constexpr uint32_t kExLayoutRtl = 0x00400000;  // WS_EX_LAYOUTRTL
+
+// A right-to-left layout mirrors the windows of a top-level window that
+// has it: children are placed from the right and draw mirrored, except
+// text fields, which keep their own direction.
+bool MirroredLayout(Window* window) { return (GetExStyle(GetTopLevel(window)) & kExLayoutRtl) != 0; }
+
+bool KeepsDirection(Window* window) {
+  const std::u16string c = GetClassName(window);
+  return c == u"Edit" || c == u"ComboBox" || c == u"Wexel.ComboBox";
+}
+
+bool DrawsMirrored(Window* window) { return MirroredLayout(window) && !KeepsDirection(window); }
+
+// Where a child lies in its parent as the person sees it.
+Rect ShownRect(Window* child) {
+  const Rect r = GetRect(child);
+  Window* parent = GetParent(child);
+  if (!parent || !MirroredLayout(child)) return r;
+  const int width = GetRect(parent).Width();
+  return {width - r.right, r.top, width - r.left, r.bottom};
+}
+
+// Offset of a window's client area within its top-level window, as shown.
 Point OriginInTop(Window* window) {
   Point p;
   while (window && (GetStyle(window) & kStyleChild) != 0) {
-    const Rect r = GetRect(window);
+    const Rect r = ShownRect(window);
     p.x += r.left;
     p.y += r.top;
     window = GetParent(window);
   }
   return p;
+}
+
+// A point as shown, in the window's client coordinates.
+Point ToClient(Window* window, Point shown) {
+  if (!DrawsMirrored(window)) return shown;
+  return {GetRect(window).Width() - 1 - shown.x, shown.y};
 }
 
 bool IsGroupBox(Window* w) {
@@ -103,16 +132,17 @@ bool IsGroupBox(Window* w) {
 
 // The deepest shown child under a point of window's client area (itself
 // when none); group boxes let clicks through to what lies inside them.
+// local is in the client coordinates of the window found.
 Window* HitTest(Window* window, Point p, Point& local) {
   const std::vector<Window*> children = GetChildren(window);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     Window* child = *it;
     if ((GetStyle(child) & kStyleVisible) == 0 || IsGroupBox(child)) continue;
-    const Rect r = GetRect(child);
+    const Rect r = ShownRect(child);
     if (!r.Contains(p)) continue;
     return HitTest(child, {p.x - r.left, p.y - r.top}, local);
   }
-  local = p;
+  local = ToClient(window, p);
   return window;
 }
 
@@ -123,10 +153,12 @@ void PaintTree(cairo_t* cr, CairoPainter& painter, Window* window, Point origin)
   cairo_translate(cr, origin.x, origin.y);
   cairo_rectangle(cr, 0, 0, r.Width(), r.Height());
   cairo_clip(cr);
+  painter.SetMirror(DrawsMirrored(window) ? r.Width() : 0);
   SendMessage(window, msg::kPaintOn, 0, reinterpret_cast<intptr_t>(&painter));
+  painter.SetMirror(0);
   cairo_restore(cr);
   for (Window* child : GetChildren(window)) {
-    const Rect c = GetRect(child);
+    const Rect c = ShownRect(child);
     cairo_save(cr);
     cairo_translate(cr, origin.x, origin.y);
     cairo_rectangle(cr, 0, 0, r.Width(), r.Height());
@@ -395,7 +427,7 @@ struct DesktopBackend::Impl {
     Window* top = GetTopLevel(to);
     const Rect t = GetRect(top);
     const Point o = OriginInTop(to);
-    return {fromRect.left + p.x - (offset.x + t.left + o.x), fromRect.top + p.y - (offset.y + t.top + o.y)};
+    return ToClient(to, {fromRect.left + p.x - (offset.x + t.left + o.x), fromRect.top + p.y - (offset.y + t.top + o.y)});
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {

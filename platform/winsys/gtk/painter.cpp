@@ -120,19 +120,22 @@ PangoLayout* LayoutOf(PangoContext* context, const std::u16string& text, const F
   return layout;
 }
 
-void CairoPainter::Fill(const Rect& r, uint32_t colour) {
+void CairoPainter::Fill(const Rect& given, uint32_t colour) {
+  const Rect r = M(given);
   if (r.Width() <= 0 || r.Height() <= 0) return;
   SetColour(cr_, colour);
   cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
   cairo_fill(cr_);
 }
 
-void CairoPainter::Frame(const Rect& r, uint32_t colour, int32_t width) {
+void CairoPainter::Frame(const Rect& given, uint32_t colour, int32_t width) {
+  const Rect r = M(given);
   if (r.Width() <= 0 || r.Height() <= 0 || width <= 0) return;
   Box(cr_, r, 0, std::nullopt, colour, width);
 }
 
-void CairoPainter::Line(Point from, Point to, uint32_t colour, int32_t width) {
+void CairoPainter::Line(Point a, Point b, uint32_t colour, int32_t width) {
+  const Point from = M(a), to = M(b);
   SetColour(cr_, colour);
   cairo_set_line_width(cr_, std::max(1, width));
   // Pixel centres, so that one-pixel lines stay sharp.
@@ -142,9 +145,13 @@ void CairoPainter::Line(Point from, Point to, uint32_t colour, int32_t width) {
   cairo_stroke(cr_);
 }
 
-void CairoPainter::Text(const Rect& r, const std::u16string& text, const Font& font, uint32_t colour,
+void CairoPainter::Text(const Rect& given, const std::u16string& text, const Font& font, uint32_t colour,
                         uint32_t format) {
   if (text.empty()) return;
+  const Rect r = M(given);
+  // Mirrored, text reads as it is and keeps to the other edge.
+  if (mirror_ && !Has(format, text::kCentre))
+    format = Has(format, text::kRight) ? (format & ~text::kRight) : (format | text::kRight);
   PangoLayout* layout = LayoutOf(pango_cairo_create_context(cr_), text, font, Has(format, text::kNoPrefix),
                                  Has(format, text::kHidePrefix));
   g_object_unref(pango_layout_get_context(layout));  // the layout holds it
@@ -179,7 +186,8 @@ void CairoPainter::Text(const Rect& r, const std::u16string& text, const Font& f
   g_object_unref(layout);
 }
 
-void CairoPainter::Image(const Rect& r, int32_t width, int32_t height, const uint32_t* pixels) {
+void CairoPainter::Image(const Rect& given, int32_t width, int32_t height, const uint32_t* pixels) {
+  const Rect r = M(given);
   if (width <= 0 || height <= 0 || !pixels || r.Width() <= 0 || r.Height() <= 0) return;
   // The window system's 0x00RRGGBB rows are cairo's RGB24 pixels.
   std::vector<uint32_t> copy(pixels, pixels + size_t(width) * size_t(height));
@@ -197,7 +205,8 @@ void CairoPainter::Image(const Rect& r, int32_t width, int32_t height, const uin
   cairo_surface_destroy(image);
 }
 
-void CairoPainter::Control(Part part, const Rect& r, uint32_t state) {
+void CairoPainter::Control(Part part, const Rect& given, uint32_t state) {
+  const Rect r = M(given);
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const bool disabled = Has(state, kDisabled);
   cairo_save(cr_);
