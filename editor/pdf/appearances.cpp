@@ -557,22 +557,27 @@ bool UsableBox(QPDFObjectHandle stream) {
 }
 
 // Whether the normal appearance that drawing code picks is a stream with a
-// box: /N itself, or the state /AS names, or (without /AS) any state.
+// box: /N itself, or the state /AS names, or (without /AS) any state. An
+// appearance in an object of its own counts as usable without being read:
+// opening a document must not read every appearance stream of it (the
+// summary reads those it draws).
 bool HasUsableAppearance(QPDFObjectHandle annot) {
     // Each level is looked at before it is asked for a key: qpdf warns
     // about keys asked of what is no dictionary.
     QPDFObjectHandle ap = annot.getKey("/AP");
     if (!ap.isDictionary()) return false;
     QPDFObjectHandle normal = ap.getKey("/N");
+    if (normal.isIndirect()) return true;
     if (normal.isStream()) return UsableBox(normal);
     if (!normal.isDictionary()) return false;
     QPDFObjectHandle state = annot.getKey("/AS");
     if (state.isName() && state.getName() != "/") {
         QPDFObjectHandle chosen = normal.getKey(state.getName());
-        return chosen.isStream() && UsableBox(chosen);
+        return chosen.isIndirect() || (chosen.isStream() && UsableBox(chosen));
     }
     for (const std::string& key : normal.getKeys()) {
         QPDFObjectHandle value = normal.getKey(key);
+        if (value.isIndirect()) return true;
         if (value.isStream()) return UsableBox(value);
     }
     return false;
