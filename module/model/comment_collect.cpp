@@ -161,6 +161,95 @@ void ComputeRect(CommentRecord* record, PDObj dict, const FloatRect& stored) {
     record->rect[3] = box.bottom;
 }
 
+bool IsCheckMark(PDObj dict) {
+    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
+           NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked");
+}
+
+// A state of the check-mark model, whichever way it is set.
+bool IsMarkState(PDObj dict) {
+    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
+           NameIs(dict, "StateModel", "Marked");
+}
+
+// Whether the latest check-mark state of the annotation itself is "Marked":
+// later by "M", then later on the page. The other replies are not looked at.
+bool LatestMarkIsSet(Annot annot, ScopedWStr& text) {
+    const int32_t replies = host::AnnotCountReplies(annot);
+    bool found = false, marked = false;
+    int64_t latest = INT64_MIN;
+    for (int32_t i = 0; i < replies; ++i) {
+        Annot reply = host::AnnotGetReply(annot, i);
+        PDObj dict = reply ? host::AnnotGetDict(reply) : nullptr;
+        if (!dict || !IsMarkState(dict)) continue;
+        host::WStrClear(text.get());
+        host::DictGetText(dict, "M", text.out());
+        const int64_t date = PdfDateSortKey(text.Text());
+        if (found && date < latest) continue;
+        found = true;
+        latest = date;
+        marked = NameIs(dict, "State", "Marked");
+    }
+    return marked;
+}
+
+// Whether annotations are checked: by their own latest check-mark state or
+// through their replies, depth first. What one annotation gives is kept, so
+// a page is searched once however deep its threads are.
+class CheckMarks {
+public:
+    CheckMarks() : text_(ScopedWStr::New()) {}
+
+    bool Checked(Annot annot) {
+        PDObj dict = annot ? host::AnnotGetDict(annot) : nullptr;
+        if (!dict) return false;
+        if (IsCheckMark(dict)) return true;
+        if (auto known = known_.find(dict); known != known_.end()) return known->second;
+        // Without recursion; a record taken up again before it is done (a
+        // loop of replies) counts as not checked there.
+        std::vector<Step> pending;
+        Push(pending, annot, dict);
+        while (!pending.empty()) {
+            Step& top = pending.back();
+            if (top.checked || top.next >= top.count) {
+                const bool checked = top.checked;
+                known_[top.dict] = checked;
+                pending.pop_back();
+                if (!pending.empty()) pending.back().checked = pending.back().checked || checked;
+                continue;
+            }
+            Annot reply = host::AnnotGetReply(top.annot, top.next++);
+            PDObj replyDict = reply ? host::AnnotGetDict(reply) : nullptr;
+            // Check-mark states count only through the latest of those of
+            // the annotation they answer.
+            if (!replyDict || IsMarkState(replyDict)) continue;
+            if (auto known = known_.find(replyDict); known != known_.end()) {
+                top.checked = top.checked || known->second;
+                continue;
+            }
+            Push(pending, reply, replyDict);
+        }
+        return known_[dict];
+    }
+
+private:
+    struct Step {
+        Annot annot;
+        PDObj dict;
+        int32_t next;
+        int32_t count;
+        bool checked;
+    };
+
+    void Push(std::vector<Step>& pending, Annot annot, PDObj dict) {
+        known_[dict] = false;
+        pending.push_back({annot, dict, 0, host::AnnotCountReplies(annot), LatestMarkIsSet(annot, text_)});
+    }
+
+    ScopedWStr text_;
+    std::unordered_map<PDObj, bool> known_;
+};
+
 // The fields every record has.
 void ReadCommonFields(CommentRecord* record, PDObj dict, CommentType type, ScopedWStr& text) {
     record->annotDict = dict;
@@ -180,7 +269,7 @@ void ReadCommonFields(CommentRecord* record, PDObj dict, CommentType type, Scope
 // a comment read from another page: its check marks are not listed on this
 // page, and its position is not on it.
 void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeometry& page, const FloatRect* rect,
-                   int32_t pageIndex, const std::u16string& pageLabel, ScopedWStr& text) {
+                   int32_t pageIndex, const std::u16string& pageLabel, ScopedWStr& text, CheckMarks& marks) {
     record->pageIndex = pageIndex;
     record->pageLabel = pageLabel;
     record->creationDate = ReadText(text, dict, "CreationDate", true);
@@ -192,7 +281,7 @@ void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeo
     record->lockState = (host::DictGetIntegerOr(dict, "F", 0) & 0x80) ? u"Locked" : u"Unlocked";
     record->numCounts = host::DictGetIntegerOr(dict, "NumCounts", 0);
     ReadSlopeAndRiseDrop(record, dict, text);
-    record->checkState = HasMarkedReply(annot) ? u"Checked" : u"Unchecked";
+    record->checkState = marks.Checked(annot) ? u"Checked" : u"Unchecked";
     if (annot) {
         ComputePositionBox(record, page, dict, rect);
     } else {
@@ -321,34 +410,37 @@ public:
     // What the page walk left open: comments that replies of this page
     // answer but whose annotations were not read here, and the rectangles
     // of records that came to the top without being read as top-level ones.
-    // `fill` reads a record from its dictionary.
+    // `fill` (record, dictionary, whether a record read under it is checked)
+    // reads a record from its dictionary. Linear in the page's records.
     template <typename Fill>
     void Finish(Fill fill) {
         // An annotation that is no comment leaves its replies to its own
         // parent, or at the top.
         for (CommentRecord* r : order_)
             if (unread_.count(r) && !IsCommentAnnotation(dictOf_.at(r))) Dissolve(r);
+        RemoveDissolved();
+
+        const Below below = Survey();
         for (CommentRecord* r : order_) {
-            if (!unread_.count(r)) continue;
             // Nothing of this page is left under it (a group took its replies).
-            if (!FirstRead(r)) {
-                PDObj dict = dictOf_.at(r);
-                Drop(dict, r);
-                continue;
-            }
+            if (unread_.count(r) && !below.firstRead.count(r)) Drop(dictOf_.at(r), r);
         }
+        std::unordered_set<CommentRecord*> reviews;
         for (CommentRecord* r : order_) {
             if (!unread_.count(r)) continue;
             PDObj dict = dictOf_.at(r);
             r->fromOtherPage = true;
-            fill(r, dict);
-            r->annotIndex = FirstRead(r)->annotIndex;
-            PlaceByState(r, NameIs(dict, "StateModel", "Review"));
+            fill(r, dict, below.checked.count(r) != 0);
+            r->annotIndex = below.firstRead.at(r)->annotIndex;
+            // Made as a reply; a review state goes where review states go.
+            if (r->parent && NameIs(dict, "StateModel", "Review")) reviews.insert(r);
         }
+        MoveToReviewStates(reviews);
         for (INT_PTR i = base_; i < out_->GetSize(); ++i) {
             CommentRecord* r = RecordAt(*out_, i);
             if (!r || placed_.count(r)) continue;
-            const CommentRecord* place = r->fromOtherPage ? FirstRead(r) : r;
+            auto first = below.firstRead.find(r);
+            const CommentRecord* place = !r->fromOtherPage ? r : first != below.firstRead.end() ? first->second : nullptr;
             r->placedBy = r->fromOtherPage ? place : nullptr;
             if (place) ComputeRect(r, place->annotDict, ReadCommentRect(place->annotDict, place->type));
         }
@@ -380,14 +472,14 @@ private:
     }
 
     // The record goes; what answers it moves up to its parent, or takes its
-    // place at the top.
+    // place at the top. It leaves the lists that hold it in RemoveDissolved.
     void Dissolve(CommentRecord* record) {
         CommentRecord* parent = record->parent;
-        INT_PTR at = -1;
-        if (!parent && topLevel_.count(record))
-            for (INT_PTR i = base_; i < out_->GetSize(); ++i)
-                if (out_->GetAt(i) == record) at = i;
-        Unlink(record);
+        if (parent) {
+            touched_.insert(&parent->replies);
+            touched_.insert(&parent->reviewStates);
+        }
+        std::vector<CommentRecord*>& moved = movedUp_[record];
         for (CommentList* list : {&record->replies, &record->reviewStates}) {
             const bool review = list == &record->reviewStates;
             for (INT_PTR i = 0; i < list->GetSize(); ++i) {
@@ -396,34 +488,115 @@ private:
                 child->parent = parent;
                 if (parent) {
                     (review ? parent->reviewStates : parent->replies).Add(child);
-                } else if (topLevel_.insert(child).second) {
-                    if (at >= 0)
-                        out_->InsertAt(at++, child);
-                    else
-                        out_->Add(child);
+                } else {
+                    topLevel_.insert(child);
+                    moved.push_back(child);
                 }
             }
             list->RemoveAll();
         }
+        if (!parent) topLevel_.erase(record);
         Forget(record);
-        delete record;
     }
 
-    // The first record under this one that was read on this page, replies
-    // before review states, depth first.
-    const CommentRecord* FirstRead(const CommentRecord* record) const {
-        std::vector<const CommentRecord*> pending{record};
-        std::unordered_set<const CommentRecord*> seen;
-        while (!pending.empty()) {
-            const CommentRecord* r = pending.back();
-            pending.pop_back();
-            if (!seen.insert(r).second) continue;
-            if (r != record && !unread_.count(const_cast<CommentRecord*>(r))) return r;
-            for (const CommentList* list : {&r->reviewStates, &r->replies})
-                for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
-                    if (const CommentRecord* child = RecordAt(*list, i)) pending.push_back(child);
+    void RemoveDissolved() {
+        if (movedUp_.empty()) return;
+        const auto dissolved = [&](void* p) { return movedUp_.count(static_cast<CommentRecord*>(p)) != 0; };
+        for (CommentList* list : touched_) {
+            INT_PTR kept = 0;
+            for (INT_PTR i = 0; i < list->GetSize(); ++i)
+                if (!dissolved(list->GetAt(i))) list->SetAt(kept++, list->GetAt(i));
+            list->SetSize(kept);
         }
-        return nullptr;
+        // At the top, what answered a dissolved record takes its place.
+        std::vector<void*> top;
+        for (INT_PTR i = base_; i < out_->GetSize(); ++i) {
+            std::vector<void*> pending{out_->GetAt(i)};
+            while (!pending.empty()) {
+                void* p = pending.back();
+                pending.pop_back();
+                auto it = movedUp_.find(static_cast<CommentRecord*>(p));
+                if (it == movedUp_.end()) {
+                    top.push_back(p);
+                    continue;
+                }
+                for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) pending.push_back(*c);
+            }
+        }
+        out_->SetSize(base_);
+        for (void* p : top) out_->Add(p);
+        for (auto& [record, moved] : movedUp_) {
+            topLevel_.erase(record);
+            delete record;
+        }
+        movedUp_.clear();
+        touched_.clear();
+    }
+
+    struct Below {
+        // The first record read on this page under each record, replies
+        // before review states, depth first; none when nothing was read.
+        std::unordered_map<const CommentRecord*, const CommentRecord*> firstRead;
+        // Records under which a record read on this page is checked.
+        std::unordered_set<const CommentRecord*> checked;
+    };
+
+    // One walk over the page's trees, children before their parent.
+    Below Survey() const {
+        Below below;
+        struct Step {
+            const CommentRecord* record;
+            bool childrenDone;
+        };
+        std::vector<Step> pending;
+        std::unordered_set<const CommentRecord*> seen;
+        for (INT_PTR i = out_->GetSize() - 1; i >= base_; --i)
+            if (const CommentRecord* r = RecordAt(*out_, i)) pending.push_back({r, false});
+        while (!pending.empty()) {
+            const Step step = pending.back();
+            pending.pop_back();
+            const CommentRecord* r = step.record;
+            if (!step.childrenDone) {
+                if (!seen.insert(r).second) continue;
+                pending.push_back({r, true});
+                for (const CommentList* list : {&r->reviewStates, &r->replies})
+                    for (INT_PTR i = list->GetSize() - 1; i >= 0; --i)
+                        if (const CommentRecord* child = RecordAt(*list, i)) pending.push_back({child, false});
+                continue;
+            }
+            const CommentRecord* first = nullptr;
+            bool checked = false;
+            for (const CommentList* list : {&r->replies, &r->reviewStates})
+                for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+                    const CommentRecord* child = RecordAt(*list, i);
+                    if (!child) continue;
+                    const bool read = !unread_.count(const_cast<CommentRecord*>(child));
+                    auto below_child = below.firstRead.find(child);
+                    if (!first) first = read ? child : below_child != below.firstRead.end() ? below_child->second : nullptr;
+                    checked = checked || (read && child->checkState == u"Checked") || below.checked.count(child);
+                }
+            if (first) below.firstRead[r] = first;
+            if (checked) below.checked.insert(r);
+        }
+        return below;
+    }
+
+    // Placeholders are made as replies; these are review states.
+    void MoveToReviewStates(const std::unordered_set<CommentRecord*>& reviews) {
+        if (reviews.empty()) return;
+        std::unordered_set<CommentRecord*> parents;
+        for (CommentRecord* r : reviews) parents.insert(r->parent);
+        for (CommentRecord* parent : parents) {
+            INT_PTR kept = 0;
+            for (INT_PTR i = 0; i < parent->replies.GetSize(); ++i) {
+                auto* child = static_cast<CommentRecord*>(parent->replies.GetAt(i));
+                if (reviews.count(child))
+                    parent->reviewStates.Add(child);
+                else
+                    parent->replies.SetAt(kept++, child);
+            }
+            parent->replies.SetSize(kept);
+        }
     }
 
     static bool WouldLoop(const CommentRecord* child, const CommentRecord* target) {
@@ -443,23 +616,10 @@ private:
     std::unordered_set<CommentRecord*> unread_;    // placeholders whose annotation was not reached
     std::unordered_set<CommentRecord*> placed_;    // top-level records whose rect is computed
     std::vector<CommentRecord*> order_;            // placeholders as they were made
+    // Dissolved records, with what moved from them to the top.
+    std::unordered_map<CommentRecord*, std::vector<CommentRecord*>> movedUp_;
+    std::unordered_set<CommentList*> touched_;  // lists that hold dissolved records
 };
-
-// Whether a record under this one that was read on its page is checked.
-bool AnyReadRecordChecked(const CommentRecord& record) {
-    std::vector<const CommentRecord*> pending{&record};
-    std::unordered_set<const CommentRecord*> seen;
-    while (!pending.empty()) {
-        const CommentRecord* r = pending.back();
-        pending.pop_back();
-        if (!seen.insert(r).second) continue;
-        if (!r->fromOtherPage && r->checkState == u"Checked") return true;
-        for (const CommentList* list : {&r->replies, &r->reviewStates})
-            for (INT_PTR i = 0; i < list->GetSize(); ++i)
-                if (const CommentRecord* child = RecordAt(*list, i)) pending.push_back(child);
-    }
-    return false;
-}
 
 void ApplyTypeFilter(CommentList* out, const SummaryOptions* options) {
     if (!options || options->commentTypeFilter == kCommentAll) return;
@@ -600,66 +760,9 @@ std::u16string GetLayerName(PDObj dict) {
 
 bool IsDimensionMeasure(Annot annot) { return IsDimensionDict(annot ? host::AnnotGetDict(annot) : nullptr); }
 
-namespace {
-
-bool IsCheckMark(PDObj dict) {
-    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
-           NameIs(dict, "StateModel", "Marked") && NameIs(dict, "State", "Marked");
-}
-
-// A state of the check-mark model, whichever way it is set.
-bool IsMarkState(PDObj dict) {
-    return host::DictKeyExists(dict, "IRT") && host::DictKeyExists(dict, "State") &&
-           NameIs(dict, "StateModel", "Marked");
-}
-
-// Whether the latest check-mark state of the annotation itself is "Marked":
-// later by "M", then later on the page. The other replies are not looked at.
-bool LatestMarkIsSet(Annot annot, ScopedWStr& text) {
-    const int32_t replies = host::AnnotCountReplies(annot);
-    bool found = false, marked = false;
-    int64_t latest = INT64_MIN;
-    for (int32_t i = 0; i < replies; ++i) {
-        Annot reply = host::AnnotGetReply(annot, i);
-        PDObj dict = reply ? host::AnnotGetDict(reply) : nullptr;
-        if (!dict || !IsMarkState(dict)) continue;
-        host::WStrClear(text.get());
-        host::DictGetText(dict, "M", text.out());
-        const int64_t date = PdfDateSortKey(text.Text());
-        if (found && date < latest) continue;
-        found = true;
-        latest = date;
-        marked = NameIs(dict, "State", "Marked");
-    }
-    return marked;
-}
-
-}  // namespace
-
 bool HasMarkedReply(Annot annot) {
-    PDObj dict = annot ? host::AnnotGetDict(annot) : nullptr;
-    if (!dict) return false;
-    if (IsCheckMark(dict)) return true;
-    // Most comments have no reply: nothing more to allocate for them.
-    if (host::AnnotCountReplies(annot) <= 0) return false;
-
-    // Depth first without recursion; a reply that answers itself through
-    // others is looked at once. Check-mark states count only through the
-    // latest of those of the annotation they answer.
-    auto text = ScopedWStr::New();
-    std::vector<Annot> pending{annot};
-    std::unordered_set<PDObj> seen;
-    while (!pending.empty()) {
-        Annot current = pending.back();
-        pending.pop_back();
-        dict = current ? host::AnnotGetDict(current) : nullptr;
-        if (!dict || !seen.insert(dict).second) continue;
-        if (current != annot && IsMarkState(dict)) continue;
-        if (LatestMarkIsSet(current, text)) return true;
-        for (int32_t i = host::AnnotCountReplies(current) - 1; i >= 0; --i)
-            if (Annot reply = host::AnnotGetReply(current, i)) pending.push_back(reply);
-    }
-    return false;
+    CheckMarks marks;
+    return marks.Checked(annot);
 }
 
 void MergeCommentCopies(CommentList* list) {
@@ -688,10 +791,13 @@ void MergeCommentCopies(CommentList* list) {
         auto it = r->fromOtherPage ? originals.find(r->annotDict) : originals.end();
         return it == originals.end() ? nullptr : it->second;
     };
-    for (INT_PTR i = list->GetSize() - 1; i >= 0; --i) {
+    INT_PTR kept = 0;
+    for (INT_PTR i = 0; i < list->GetSize(); ++i) {
         CommentRecord* top = RecordAt(*list, i);
-        if (!top || !originalOf(top)) continue;
-        list->RemoveAt(i);
+        if (!top || !originalOf(top)) {
+            list->SetAt(kept++, top);
+            continue;
+        }
         // Copies under a copy are copies of replies that the original
         // thread holds too: their own replies move, they go.
         std::vector<CommentRecord*> copies{top};
@@ -716,6 +822,7 @@ void MergeCommentCopies(CommentList* list) {
             delete copy;
         }
     }
+    list->SetSize(kept);
 }
 
 bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
@@ -730,6 +837,7 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
 
     PageCollector collector(out);
     auto text = ScopedWStr::New();
+    CheckMarks marks;
     bool pageRead = false;
     std::u16string pageLabel;
     PageGeometry geometry;
@@ -768,7 +876,7 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         if (!parentDict) rect = ReadCommentRect(dict, type);
         if (forCsv) {
             readPage();
-            FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text);
+            FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text, marks);
         }
 
         if (!parentDict) {
@@ -788,13 +896,13 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         collector.LinkUpwards(record, parentDict, isReview);
     }
 
-    collector.Finish([&](CommentRecord* record, PDObj dict) {
+    collector.Finish([&](CommentRecord* record, PDObj dict, bool checkedBelow) {
         ReadCommonFields(record, dict, TypeOf(dict), text);
         if (!forCsv) return;
         readPage();
-        FillCsvFields(record, nullptr, dict, geometry, nullptr, pageIndex, pageLabel, text);
+        FillCsvFields(record, nullptr, dict, geometry, nullptr, pageIndex, pageLabel, text, marks);
         // Its own check marks are on its own page; those of its thread here count.
-        record->checkState = AnyReadRecordChecked(*record) ? u"Checked" : u"Unchecked";
+        record->checkState = checkedBelow ? u"Checked" : u"Unchecked";
     });
     host::AnnotListDestroy(annots);
     host::PageObjDestroy(page);
