@@ -594,6 +594,22 @@ bool ReadRect(QPDFObjectHandle annot, FloatRect& rect) {
            std::isfinite(rect.top) && rect.left < rect.right && rect.bottom < rect.top;
 }
 
+// The points of /QuadPoints, /L, /Vertices and /InkList.
+Points DefiningPoints(QPDFObjectHandle annot) {
+    Points points;
+    for (const char* key : {"/QuadPoints", "/L", "/Vertices"}) {
+        Points p = PointsOf(annot.getKey(key));
+        points.insert(points.end(), p.begin(), p.end());
+    }
+    QPDFObjectHandle ink = annot.getKey("/InkList");
+    if (ink.isArray())
+        for (int i = 0; i < ink.getArrayNItems(); ++i) {
+            Points p = PointsOf(ink.getArrayItem(i));
+            points.insert(points.end(), p.begin(), p.end());
+        }
+    return points;
+}
+
 bool Draw(PdfDocument& doc, QPDFObjectHandle annot, const std::string& kind, Drawing& d) {
     const FloatRect& rect = d.box;
     if (kind == "Highlight") return DrawHighlight(annot, d, QuadsOf(annot, rect));
@@ -637,11 +653,20 @@ bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
     if (!hasRect && !geometric) return false;
     if (!Draw(doc, annot, kind, d) || d.content.empty()) return false;
     if (geometric && d.anyPoint) {
+        // The file's rectangle stands unless the points it is drawn from
+        // lie outside it (what is drawn may reach a little past them, as
+        // in viewers, which draw it within the same rectangle).
         const double half = d.widest / 2;
+        const Points points = DefiningPoints(annot);
         const FloatRect& r = d.box;
-        const bool inside = d.minX - half >= r.left && d.minY - half >= r.bottom && d.maxX + half <= r.right &&
-                            d.maxY + half <= r.top;
+        const double slack = half + 1;
+        const bool inside = std::all_of(points.begin(), points.end(), [&](Point p) {
+            return p.x >= r.left - slack && p.x <= r.right + slack && p.y >= r.bottom - slack && p.y <= r.top + slack;
+        });
         if (!hasRect || !inside) {
+            // What is drawn and the points it is drawn from (the text a
+            // strike-out line crosses, say).
+            for (Point p : points) d.Extend(p);
             const double pad = half + 1;
             const FloatRect drawn{static_cast<float>(d.minX - pad), static_cast<float>(d.minY - pad),
                                   static_cast<float>(d.maxX + pad), static_cast<float>(d.maxY + pad)};

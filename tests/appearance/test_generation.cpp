@@ -1,0 +1,82 @@
+// Which annotations get an appearance when a document is opened, and what
+// of them changes: in memory only, the rest as the file has it.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "pdf/appearances.h"
+#include "pdf_builder.h"
+
+namespace {
+
+using fixtures::PdfBuilder;
+
+struct Generated {
+    std::unique_ptr<editor::PdfDocument> doc;
+    std::size_t made = 0;
+    QPDFObjectHandle Annot(int number) { return doc->Qpdf().getObjectByID(number, 0); }
+};
+
+Generated OpenWithAppearances(const PdfBuilder& b) {
+    Generated g;
+    g.doc = fixtures::Open(b);
+    if (g.doc) g.made = editor::GenerateMissingAppearances(*g.doc);
+    return g;
+}
+
+std::vector<double> Numbers(QPDFObjectHandle array) {
+    std::vector<double> out;
+    for (auto& item : array.getArrayAsVector()) out.push_back(item.getNumericValue());
+    return out;
+}
+
+TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
+    PdfBuilder b;
+    const int parent = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] >>");
+    const int own = b.AddStream("<< /BBox [0 0 20 20] >>", "0 0 20 20 re f");
+    const int kept = b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] /C [1 0 0] /AP << /N " +
+                           PdfBuilder::Ref(own) + " >> >>");
+    const int reply = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /IRT " + PdfBuilder::Ref(parent) + " >>");
+    const int member = b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 20 20] /C [0 0 1] /IRT " +
+                             PdfBuilder::Ref(parent) + " /RT /Group >>");
+    const int popup = b.Add("<< /Type /Annot /Subtype /Popup /Rect [0 0 20 20] >>");
+    const int link = b.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] >>");
+    const int missingState = b.Add("<< /Type /Annot /Subtype /Circle /Rect [0 0 20 20] /C [0 1 0] /AS /On "
+                                   "/AP << /N << /Off " + PdfBuilder::Ref(own) + " >> >> >>");
+    const int noColour = b.Add("<< /Type /Annot /Subtype /Highlight /Rect [0 0 20 20] /QuadPoints [0 20 20 20 0 0 20 0] >>");
+    b.AddPage({parent, kept, reply, member, popup, link, missingState, noColour});
+    Generated g = OpenWithAppearances(b);
+    ASSERT_TRUE(g.doc);
+
+    EXPECT_EQ(g.made, 3u) << "the note, the group member and the circle";
+    EXPECT_TRUE(g.Annot(parent).getKey("/AP").getKey("/N").isStream());
+    EXPECT_EQ(g.Annot(kept).getKey("/AP").getKey("/N").getObjGen(), g.doc->Qpdf().getObjectByID(own, 0).getObjGen());
+    EXPECT_FALSE(g.Annot(reply).hasKey("/AP"));
+    EXPECT_TRUE(g.Annot(member).getKey("/AP").getKey("/N").isStream());
+    EXPECT_FALSE(g.Annot(popup).hasKey("/AP"));
+    EXPECT_FALSE(g.Annot(link).hasKey("/AP"));
+    // The state it names is missing: a stream takes the states' place.
+    EXPECT_TRUE(g.Annot(missingState).getKey("/AP").getKey("/N").isStream());
+    EXPECT_FALSE(g.Annot(noColour).hasKey("/AP")) << "a highlight of no colour shows nothing";
+}
+
+TEST(AppearanceGeneration, TheRectangleStandsUnlessThePointsLieOutsideIt) {
+    PdfBuilder b;
+    const int highlight = b.Add("<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
+                                "/QuadPoints [100 620 300 620 100 600 300 600] >>");
+    const int ink = b.Add("<< /Type /Annot /Subtype /Ink /Rect [10 10 30 30] /C [0 0 1] /BS << /W 2 >> "
+                          "/InkList [[100 500 200 550]] >>");
+    b.AddPage({highlight, ink});
+    Generated g = OpenWithAppearances(b);
+    ASSERT_TRUE(g.doc);
+    EXPECT_EQ(Numbers(g.Annot(highlight).getKey("/Rect")), (std::vector<double>{100, 600, 300, 620}));
+    EXPECT_EQ(Numbers(g.Annot(highlight).getKey("/AP").getKey("/N").getDict().getKey("/BBox")),
+              (std::vector<double>{100, 600, 300, 620}));
+    // Drawn where its points are, with the rectangle around them.
+    EXPECT_EQ(Numbers(g.Annot(ink).getKey("/Rect")), (std::vector<double>{98, 498, 202, 552}));
+    EXPECT_EQ(Numbers(g.Annot(ink).getKey("/AP").getKey("/N").getDict().getKey("/BBox")),
+              (std::vector<double>{98, 498, 202, 552}));
+}
+
+}  // namespace
