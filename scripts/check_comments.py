@@ -208,7 +208,9 @@ class Checker:
     def check_guides(self, path, out, layout):
         qdf = run(["qpdf", "--qdf", "--object-streams=disable", out, "-"]).stdout.decode("latin-1")
         boxes = [tuple(map(float, m.split())) for m in re.findall(r"/MediaBox \[\s*([-\d.\s]+)\]", qdf)]
-        for number, stream in re.findall(r"%% Contents for page (\d+)\n.*?stream\n(.*?)endstream", qdf, re.S):
+        streams = re.findall(r"%% Contents for page (\d+)\n.*?stream\n(.*?)endstream", qdf, re.S)
+        placed = {number for number, stream in streams if "/P1 Do" in stream}
+        for number, stream in streams:
             page = int(number) - 1
             if page >= len(boxes):
                 continue
@@ -219,8 +221,12 @@ class Checker:
 
             for m in re.finditer(r"/R0 gs [\d.]+ w [-\d. ]+ RG ([-\d.]+) ([-\d.]+) m ([-\d.]+) ([-\d.]+) l S", stream):
                 ax, ay, bx, by = map(float, m.groups())
-                ends = [inside(ax, ay), inside(bx, by)]
-                if not (any(ends) if layout == "connectors-separate" else all(ends)):
+                # On a spread each page carries the whole line: its own end lies on it.
+                if layout == "connectors-separate":
+                    ends = [inside(ax, ay)] if number in placed else [inside(bx, by)]
+                else:
+                    ends = [inside(ax, ay), inside(bx, by)]
+                if not all(ends):
                     self.report(path, f"{layout}: page {number}: a connector off the sheet: {m.group(0)}")
             for m in re.finditer(r"q 0\.9804 0\.9804 0\.8627 rg ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) re f", stream):
                 x, y, w, h = map(float, m.groups())
