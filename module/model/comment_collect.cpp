@@ -205,7 +205,7 @@ public:
         if (!dict) return false;
         if (IsCheckMark(dict)) return true;
         if (auto known = known_.find(dict); known != known_.end()) return known->second;
-        // Without recursion; a record taken up again before it is done (a
+        // Without recursion; an annotation taken up again before it is done (a
         // loop of replies) counts as not checked there.
         std::vector<Step> pending;
         Push(pending, annot, dict);
