@@ -7,6 +7,7 @@
 #include "hft/serve.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"
+#include "win32/stringapi.h"
 
 namespace editor::ops {
 namespace {
@@ -26,7 +27,7 @@ void AppGetAppName(WStr* out) {
 
 void AppGetTempFolder(WStr* out) {
     try {
-        StoreOut(out, Utf8ToUtf16(Application::Instance().TempFolder().string()));
+        StoreOut(out, win32::WindowsPath(Application::Instance().TempFolder().string()));
     } catch (...) {
     }
 }

@@ -4,7 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#include "win32/output_file.h"
 
 namespace editor {
 
@@ -31,28 +32,8 @@ bool MakePrivateFolders(const std::filesystem::path& folder) {
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
-    const std::filesystem::path folder = target.parent_path();
-    if (!MakePrivateFolders(folder)) return false;
-
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.data(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.data());
-        return false;
-    }
-    // The rename itself must reach the disk too.
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return MakePrivateFolders(target.parent_path()) &&
+           win32::WriteOutputFile(target, bytes, nullptr, {.privateFile = true});
 }
 
 }  // namespace editor

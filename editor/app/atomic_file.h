@@ -1,5 +1,5 @@
-// Replacing a file so that a reader sees the old bytes or the new ones,
-// never a part: a temporary file beside it, flushed to disk, renamed over.
+// Replacing the editor's own files (settings, preferences) so that a reader
+// sees the old bytes or the new ones, never a part.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +7,9 @@
 
 namespace editor {
 
-// Missing folders on the way are made with mode 0700; the file gets 0600.
-// False (the old file untouched, no temporary left) on any failure.
+// Missing folders on the way are made with mode 0700; a new file gets 0600,
+// an existing one keeps its mode. False (the old file untouched, no
+// temporary left) on any failure.
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes);
 
 // Makes the missing folders of the path with mode 0700; true when the path

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "text/unicode.h"
+#include "win32/stringapi.h"
 
 extern char** environ;
 
@@ -102,7 +103,7 @@ winsys::Shell& DesktopShell() {
     public:
         std::u16string DesktopFolder() override {
             try {
-                return Utf8ToUtf16(editor::DesktopFolder().string());
+                return win32::WindowsPath(editor::DesktopFolder().string());
             } catch (...) {
                 return {};
             }

@@ -37,6 +37,9 @@ void BarBorn() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &g_previous);
+    // A program that handles Ctrl-C itself (the command line ends at once)
+    // keeps its handler; bars count only what would otherwise end the process.
+    if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) sigaction(SIGINT, &g_previous, nullptr);
 }
 
 void BarGone() {

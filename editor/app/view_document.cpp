@@ -1,11 +1,12 @@
 #include "app/view_document.h"
 
 #include "text/unicode.h"
+#include "win32/stringapi.h"
 
 namespace editor {
 
 ViewDocument::ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path)
-    : pdf_(std::move(pdf)), filePath_(Utf8ToUtf16(path.string())) {
+    : pdf_(std::move(pdf)), filePath_(win32::WindowsPath(path.string())) {
     if (!pdf_->IsEncrypted())
         securityState_ = annotix_sdk::kSecurityNone;
     else if (pdf_->OpenedWithOwnerPassword())

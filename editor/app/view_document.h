@@ -27,7 +27,8 @@ public:
                                                   uint32_t permissions = PdfDocument::kAllPermissions);
 
     PdfDocument* Pdf() const { return pdf_.get(); }
-    // The file's path, or the bare name of an untitled document.
+    // The file's path as the module sees it (win32::WindowsPath), or the
+    // bare name of an untitled document.
     const std::u16string& FilePath() const { return filePath_; }
     bool IsUntitled() const { return untitled_; }
 

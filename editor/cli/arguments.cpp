@@ -16,7 +16,8 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
     const std::map<std::string, bool*> flags = {
         {"--old-ribbon", &args.oldRibbon}, {"--rtl", &args.rightToLeft},
         {"--help", &args.help},            {"-h", &args.help},
-        {"--version", &args.version},
+        {"--version", &args.version},     {"--quiet", &args.quiet},
+        {"-q", &args.quiet},
     };
 
     bool optionsEnded = false;
@@ -24,6 +25,7 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
         const std::string& word = words[i];
         if (!optionsEnded && word == "--") {
             optionsEnded = true;
+            if (!args.command.empty()) args.operands.push_back(word);
             continue;
         }
         if (!optionsEnded && word.size() > 1 && word[0] == '-') {
@@ -60,10 +62,13 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
             result.error = "unknown option " + word;
             return result;
         }
-        if (args.command.empty())
+        if (args.command.empty()) {
             args.command = word;
-        else
+            // "--" before the command ends the command's options too.
+            if (optionsEnded) args.operands.push_back("--");
+        } else {
             args.operands.push_back(word);
+        }
     }
     return result;
 }
@@ -79,9 +84,14 @@ std::optional<std::string> OptionValue(const CommandOperands& operands, const st
 CommandOperands ParseCommandOperands(const std::vector<std::string>& operands, const std::set<std::string>& valued,
                                      const std::set<std::string>& flags) {
     CommandOperands result;
+    bool optionsEnded = false;
     for (size_t i = 0; i < operands.size(); ++i) {
         const std::string& word = operands[i];
-        if (word.size() < 2 || word[0] != '-') {
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
             result.files.push_back(word);
             continue;
         }

@@ -12,7 +12,9 @@ namespace cli {
 
 struct Arguments {
     std::string command;                  // empty when none was given
-    std::vector<std::string> operands;    // what follows the command, options removed
+    // What follows the command, global options removed; a "--" that ended
+    // the options stays, for the command's own parsing.
+    std::vector<std::string> operands;
     std::optional<std::string> language;
     std::optional<std::string> configDir;
     std::optional<std::string> pluginsDir;
@@ -20,6 +22,7 @@ struct Arguments {
     std::optional<std::string> passwordFile;
     bool oldRibbon = false;
     bool rightToLeft = false;
+    bool quiet = false;
     bool help = false;
     bool version = false;
 };

@@ -1,6 +1,9 @@
 #include "cli/comments_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "pdf/pdf_values.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"
+#include "win32/output_file.h"
 
 namespace cli {
 namespace {
@@ -320,31 +324,21 @@ std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments
     return list;
 }
 
-// "N" or "N-M", 1-based and ascending.
-bool ParsePages(const std::string& text, int& from, int& to) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    auto [afterFrom, ec] = std::from_chars(begin, end, from);
-    if (ec != std::errc() || from < 1) return false;
-    if (afterFrom == end) {
-        to = from;
-        return true;
-    }
-    if (*afterFrom != '-') return false;
-    auto [afterTo, ec2] = std::from_chars(afterFrom + 1, end, to);
-    return ec2 == std::errc() && afterTo == end && to >= from;
-}
-
 }  // namespace
 
 int RunComments(const Arguments& args) {
-    CommandOperands operands = ParseCommandOperands(args.operands, {"--pages", "--format", "--sort"});
+    CommandOperands operands =
+        ParseCommandOperands(args.operands, {"--pages", "--visible-pages", "--format", "--sort"});
     if (!operands.error.empty()) return UsageError("comments: " + operands.error);
     if (operands.files.size() != 1) return UsageError("comments takes one PDF file");
-    int from = 1, to = INT32_MAX;
-    if (auto pages = operands.options.find("--pages"); pages != operands.options.end() &&
-                                                       !ParsePages(pages->second, from, to))
-        return UsageError("--pages takes FROM-TO or N, 1-based, for example 2-5");
+    // The page choice reads as csv's; the view shows page 1 unless told otherwise.
+    const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
+    std::optional<PageRange> pages, visible;
+    if (pagesFlag && *pagesFlag != "all" && *pagesFlag != "visible" && !(pages = ParsePageRange(*pagesFlag)))
+        return UsageError("comments: --pages takes all, visible, N or FROM-TO (pages count from 1)");
+    if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
+        return UsageError("comments: --visible-pages takes N or FROM-TO (pages count from 1)");
+    if (pagesFlag && *pagesFlag == "visible") pages = visible.value_or(PageRange{1, 1});
     const std::optional<std::string> format = OptionValue(operands, "--format");
     if (format && *format != "json" && *format != "md") return UsageError("comments: --format takes json or md");
     const bool markdown = format && *format == "md";
@@ -359,7 +353,12 @@ int RunComments(const Arguments& args) {
 
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
-    if (auto failed = session.OpenDocument(operands.files[0])) return *failed;
+    const std::string& input = operands.files[0];
+    if (auto failed = session.OpenDocument(input)) return *failed;
+    if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
+        FileError(input, kNotPermitted, kNotPermittedFix);
+        return kExitNotPermitted;
+    }
 
     editor::HftTable* table =
         session.App().Hfts().Find(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion);
@@ -373,15 +372,26 @@ int RunComments(const Arguments& args) {
         return kExitModule;
     }
 
-    // Lines are gathered and written in large pieces.
+    // Lines are gathered and written in large pieces; every write is checked.
     constexpr std::size_t kFlushSize = 1 << 16;
+    win32::OutputFile stdoutFile;
+    stdoutFile.Adopt(STDOUT_FILENO);
     std::string out;
     out.reserve(2 * kFlushSize);
-    const auto flush = [&out] {
-        std::fwrite(out.data(), 1, out.size(), stdout);
+    bool written = true;
+    const auto flush = [&] {
+        written = written && stdoutFile.Write(out);
         out.clear();
     };
     DocumentComments* all = get(editor::ToHandle(session.Document()->Pdf()));
+    int from = 1, to = INT32_MAX;
+    if (pages) {
+        // Cut to the document and turned round, as the dialogs do.
+        const int count = std::max(1, all ? static_cast<int>(all->pageCount) : 1);
+        from = std::min(pages->first, count);
+        to = std::min(pages->last, count);
+        if (from > to) std::swap(from, to);
+    }
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
     Context context{labels, *session.Document()->Pdf()};
@@ -389,7 +399,7 @@ int RunComments(const Arguments& args) {
         out += "# Comments on " +
                InlineMarkdown(editor::Utf8ToUtf16(std::filesystem::path(operands.files[0]).filename().string())) + "\n";
     bool any = false;
-    for (int32_t p = 0; all && p < all->pageCount; ++p) {
+    for (int32_t p = 0; written && all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
         if (page.pageIndex + 1 < from || page.pageIndex + 1 > to || !page.comments) continue;
         const std::vector<const ExportedComment*> comments = Ordered(*page.comments, sortBy);
@@ -414,10 +424,14 @@ int RunComments(const Arguments& args) {
     }
     if (markdown && !any) out += "\nNo comments.\n";
     flush();
+    written = written && stdoutFile.Commit();
     release(all);
-    std::fflush(stdout);
     session.ShowNewWarnings();
-    return kExitOk;
+    if (written) return kExitOk;
+    // A reader that went away ends the output quietly, as SIGPIPE would.
+    if (stdoutFile.ErrorNumber() == EPIPE) return kExitBrokenPipe;
+    OutputError("-", stdoutFile.Error());
+    return kExitCannotWrite;
 }
 
 }  // namespace cli

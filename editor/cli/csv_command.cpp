@@ -9,7 +9,11 @@
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
+#include "cli/settings_command.h"
+#include "annotix/host_types.h"
 #include "text/unicode.h"
+#include "win32/output_file.h"
+#include "win32/stringapi.h"
 #include "winsys/winsys.h"
 
 namespace cli {
@@ -84,21 +88,30 @@ bool AddColumns(const std::string& list, const std::map<std::string, std::u16str
     return true;
 }
 
-// While the CSV goes to standard output, the file is a temporary one that
-// nobody should open.
+// The command line starts no program unless --open asks for it.
 class KeepClosed final : public winsys::Shell {
 public:
     std::u16string DesktopFolder() override { return editor::DesktopShell().DesktopFolder(); }
     bool Open(const std::u16string&) override { return true; }
 };
 
+// Why a file cannot be written there, when the dialog only said it cannot.
+std::string WhyNotWritable(const fs::path& target) {
+    std::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) return "cannot be written: its folder does not exist";
+    if (fs::is_directory(target, ec)) return "cannot be written: it is a folder";
+    const std::string last = win32::LastOutputFailure();
+    const std::string prefix = win32::FollowLinks(target).string() + ": ";
+    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "cannot be written";
+}
 
 }  // namespace
 
-int RunCsv(const Arguments& args) {
+int RunCsv(const Arguments& givenArgs) {
     CommandOperands operands = ParseCommandOperands(
-        args.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
-        {"--open", "--no-open", "--marked-text", "--gui"});
+        givenArgs.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
+        {"--open", "--no-open", "--marked-text", "--defaults", "--gui"});
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("csv", operands, flags)) return *failed;
     const bool gui = operands.options.count("--gui") != 0;
@@ -106,6 +119,11 @@ int RunCsv(const Arguments& args) {
     if (gui && flags.output) return UsageError("csv: --gui takes the file name in its file dialog, not from -o");
     if (operands.options.count("--open") && operands.options.count("--no-open"))
         return UsageError("csv: --open and --no-open exclude each other");
+    const bool open = operands.options.count("--open") > 0;
+    if (open && flags.toStdout) return UsageError("csv: --open cannot open standard output");
+    if (givenArgs.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
+    if (flags.input == "-" && !flags.output)
+        return UsageError("csv: a PDF from standard input has no folder to write beside", "give -o OUT.csv or -o -");
     const std::optional<std::string> sortFlag = OptionValue(operands, "--sort");
     const SortName* sort = nullptr;
     if (sortFlag) {
@@ -114,10 +132,16 @@ int RunCsv(const Arguments& args) {
         if (!sort) return UsageError("csv: --sort takes author, date, page or type");
     }
 
-    if (args.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
     DesktopWindows desktop;
     if (gui)
         if (auto failed = desktop.Open("csv")) return *failed;
+    Arguments args = givenArgs;
+    const bool defaults = operands.options.count("--defaults") > 0;
+    std::optional<ScratchConfig> scratch;
+    if (defaults) {
+        if (scratch.emplace().Path().empty()) return kExitFailure;
+        args.configDir = scratch->Path().string();
+    }
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
@@ -129,8 +153,9 @@ int RunCsv(const Arguments& args) {
         std::string error;
         if (!AddColumns(*columns, texts, script, error)) return UsageError("csv: " + error);
     }
-    if (auto type = OptionValue(operands, "--type")) {
-        const KindName* kind = FindKind(*type, texts);
+    const std::optional<std::string> typeFlag = OptionValue(operands, "--type");
+    if (typeFlag) {
+        const KindName* kind = FindKind(*typeFlag, texts);
         if (!kind) return UsageError("csv: --type takes one of " + KindChoices());
         script.Select(Target::Named(u"comboBox_CommentType"), Trimmed(Text(texts, kind->key)));
     }
@@ -139,7 +164,7 @@ int RunCsv(const Arguments& args) {
                   {Target::Named(u"radioBtn_All"), Target::Named(u"radioBtn_Visible"), Target::Named(u"radioBtn_From"),
                    Target::Named(u"comboBox_From"), Target::Named(u"comboBox_To")},
                   script);
-    if (operands.options.count("--open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
+    if (open) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
     if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
     if (!gui) script.Click(Target::Named(u"pushButton_OK"));
 
@@ -148,54 +173,77 @@ int RunCsv(const Arguments& args) {
     if (flags.toStdout) {
         target = session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".csv");
         fs::remove(target, ec);
-        script.AnswerFile(editor::Utf8ToUtf16(target.string()));
+        script.AnswerFile(win32::WindowsPath(target.string()));
     } else if (flags.output) {
         target = fs::absolute(*flags.output, ec);
-        script.AnswerFile(editor::Utf8ToUtf16(target.string()));
+        script.AnswerFile(win32::WindowsPath(target.string()));
     } else if (!gui) {
         script.AcceptFile();
     }
 
-    KeepClosed keepClosed;
-    if (flags.toStdout) winsys::SetShell(&keepClosed);
-    const bool clicked = RunDialogCommand(session, flags, std::move(script), {kCsvButton});
-    if (flags.toStdout) winsys::SetShell(&editor::DesktopShell());
-    if (!clicked) {
-        Error("the document does not permit extracting its comments");
+    if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
+        FileError(flags.input, kNotPermitted, kNotPermittedFix);
         return kExitNotPermitted;
     }
-
+    const RememberedChoices before(session.App().Options().configDir);
+    KeepClosed keepClosed;
+    if (!open) winsys::SetShell(&keepClosed);
+    const bool clicked = RunDialogCommand(session, flags, std::move(script), {kCsvButton});
+    winsys::SetShell(&editor::DesktopShell());
     const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
-    // The dialog has shown its message already; the status tells which one.
-    if (!outcome.fileDialogShown && outcome.messageBefore) return kExitNoComments;
+    if (!outcome.fileDialogShown && !flags.output) target = fs::path();
+    if (outcome.fileDialogShown && !flags.output && !flags.toStdout) target = win32::PosixPath(outcome.proposedFile);
+    const std::string shown = flags.toStdout ? "-" : flags.output ? *flags.output : target.string();
+
+    const auto failed = [&](int status) {
+        before.Restore();
+        if (flags.toStdout) fs::remove(target, ec);
+        return status;
+    };
+    if (!clicked) {
+        FileError(flags.input, kNotPermitted, kNotPermittedFix);
+        return failed(kExitNotPermitted);
+    }
+    if (!outcome.fileDialogShown && outcome.messageBefore) {
+        FileError(flags.input, editor::Utf16ToUtf8(*outcome.messageBefore),
+                  defaults ? "" : RememberedNarrowing(true, typeFlag.has_value(), flags.pagesFlag.has_value()));
+        return failed(kExitNoComments);
+    }
     if (!outcome.scriptFailure.empty()) {
         const std::string why =
             "the CSV settings dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure);
         if (!gui) {
             Error(why);
-            return kExitFailure;
+            return failed(kExitFailure);
         }
-        Error("warning: " + why);
+        Warning(why);
     }
-    if (outcome.messageAfter) return kExitCannotWrite;
-    if (gui) {
-        if (outcome.fileChosen) return kExitOk;
+    if (gui && !outcome.fileChosen && !outcome.messageAfter) {
         Error("csv: the dialog was cancelled; nothing was written");
-        return kExitCancelled;
+        return failed(kExitCancelled);
+    }
+    // The person chose the file; the module told them of any failure.
+    if (gui && !outcome.messageAfter) return kExitOk;
+    // The module's writer says only that it failed; the output writer knows why.
+    const std::string lastFailure = win32::LastOutputFailure();
+    const fs::path written = win32::FollowLinks(target);
+    const bool writeFailed = !written.empty() && lastFailure.rfind(written.string() + ": ", 0) == 0;
+    if (!outcome.fileDialogShown || outcome.messageAfter || writeFailed || target.empty() ||
+        !fs::exists(fs::status(target, ec))) {
+        OutputError(shown, flags.toStdout ? "cannot be written" : WhyNotWritable(target));
+        return failed(kExitCannotWrite);
     }
     if (flags.toStdout) {
-        const bool copied = CopyToStdout(target);
+        std::string bytes;
+        const bool read = ReadAll(target, bytes);
         fs::remove(target, ec);
-        if (!copied) {
-            Error("the CSV file could not be written");
-            return kExitCannotWrite;
+        if (!read) {
+            OutputError("-", "the CSV file could not be read back");
+            return failed(kExitCannotWrite);
         }
-        return kExitOk;
+        return WriteOutput("-", bytes) ? kExitOk : failed(kExitCannotWrite);
     }
-    if (!outcome.fileDialogShown || (!target.empty() && !fs::is_regular_file(target, ec))) {
-        Error("the CSV file could not be written");
-        return kExitCannotWrite;
-    }
+    Wrote(shown);
     return kExitOk;
 }
 

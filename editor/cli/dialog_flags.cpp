@@ -65,6 +65,25 @@ std::optional<PageRange> ParsePageRange(const std::string& text) {
     return PageRange{*first, *last};
 }
 
+int IndexOf(const std::string& value, const char* const* names, int count) {
+    for (int i = 0; i < count; ++i)
+        if (NormalName(value) == NormalName(names[i])) return i;
+    return -1;
+}
+
+std::string Joined(const char* const* names, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(names[i]);
+    return out;
+}
+
+std::u16string ModuleString(int id, uint16_t language) {
+    HMODULE module = GetModuleHandleW(u"Annotix");
+    char16_t buffer[512];
+    const int n = module ? LoadStringExW(module, static_cast<UINT>(id), language, buffer, 512) : 0;
+    return std::u16string(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
 std::string NormalName(const std::string& text) {
     std::string out;
     for (unsigned char c : text)
@@ -151,6 +170,8 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
     winsys::HeadlessBackend& backend = winsys::HeadlessBackend::Instance();
     backend.ClearScripts();
     backend.ClearShown();
+    // The command reports what the dialogs said, with the file they were about.
+    backend.SetPrinting(false);
     backend.QueueScript(std::move(script));
     bool clicked = false;
     for (const char* button : buttons) clicked = clicked || session.App().ClickRibbon(button);
@@ -163,6 +184,7 @@ DialogOutcome ReadOutcome(const winsys::HeadlessBackend& backend) {
     DialogOutcome outcome;
     for (const winsys::ShownBox& box : backend.Shown()) {
         if (box.kind == winsys::ShownBox::Kind::kFile) {
+            if (!outcome.fileDialogShown) outcome.proposedFile = box.text;
             outcome.fileDialogShown = true;
             outcome.fileChosen = outcome.fileChosen || box.answer != 0;
         }

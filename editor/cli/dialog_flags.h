@@ -45,6 +45,27 @@ const std::vector<KindName>& KindNames();
 const KindName* FindKind(const std::string& name, const std::map<std::string, std::u16string>& texts);
 std::string KindChoices();
 
+// The "PDF Summary" dialog's choices as flags name them, in the order of
+// the dialog's radios and lists (what its preferences store as numbers).
+inline constexpr const char* kLayouts[] = {"connectors-separate", "connectors-single", "comments-only",
+                                           "numbers-separate", "numbers-single"};
+inline constexpr const char* kFontSizes[] = {"small", "medium", "large"};
+inline constexpr const char* kSorts[] = {"author", "date", "page", "type"};
+// String ids of the first font size and sort key; the others follow.
+inline constexpr int kFontStrings = 74, kSortStrings = 47;
+// The string ids of the paper list's rows, in list order.
+inline constexpr int kPaperStrings[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15, 16,
+                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                                        32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+
+// The index of the name (as NormalName compares), or -1.
+int IndexOf(const std::string& value, const char* const* names, int count);
+// "a, b or c".
+std::string Joined(const char* const* names, int count);
+// A text of the module's string table in the language; empty before the
+// module is loaded.
+std::u16string ModuleString(int id, uint16_t language);
+
 // What every command that drives a dialog takes: one input file, -o, --pages
 // and --visible-pages.
 struct DialogCommandFlags {
@@ -76,6 +97,7 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
 struct DialogOutcome {
     bool fileDialogShown = false;
     bool fileChosen = false;  // the file dialog was answered with a file
+    std::u16string proposedFile;  // what the file dialog proposed
     // The first message box shown before any file dialog, and the first after one.
     std::optional<std::u16string> messageBefore;
     std::optional<std::u16string> messageAfter;

@@ -1,5 +1,6 @@
-// Writing what a command made: to standard output, or to a file that is
-// either the old one or the whole new one.
+// Writing what a command made, through the one output writer
+// (win32/output_file.h): to standard output, or to a file that is either the
+// old one or the whole new one, a device or FIFO written in place.
 #pragma once
 
 #include <filesystem>
@@ -9,18 +10,24 @@
 namespace cli {
 
 bool ReadAll(const std::filesystem::path& path, std::string& bytes);
-bool WriteAllToFd(int fd, std::string_view bytes);
-// Streams the file, a piece at a time.
-bool CopyToStdout(const std::filesystem::path& file);
 
-// Written beside the target and renamed into place. On failure, error says
-// what went wrong and nothing is left behind.
-bool WriteReplacing(const std::filesystem::path& target, const std::string& bytes, std::string& error);
+// The bytes as the content of `output` ("-": standard output). On failure
+// the error is reported as "OUTPUT: what went wrong" and false returned.
+bool WriteOutput(const std::string& output, std::string_view bytes);
 
-// A finished file put in place of the target: renamed when both are on one
-// file system, else copied beside the target and renamed, and then removed.
-// The target is the old file or the whole new one; on failure, error says
-// what went wrong and the file is still where it was.
-bool MoveReplacing(const std::filesystem::path& file, const std::filesystem::path& target, std::string& error);
+// A finished file (a summary the module saved) made the content of
+// `output` ("-": standard output): moved when it lies on the output's file
+// system, else copied; removed afterwards either way. Failures are
+// reported as for WriteOutput.
+bool MoveOutput(const std::filesystem::path& finished, const std::string& output);
+
+// A proposed output name that takes nothing's place: the name itself while
+// nothing (no file, folder or link, not even a dangling one) has it, else
+// "stem(1).ext", "stem(2).ext", ... as the CSV dialog numbers its proposal.
+std::filesystem::path UnusedName(const std::filesystem::path& proposed);
+
+// True when the output is standard output and that is a terminal, for the
+// commands that would dump a binary PDF there (after reporting it).
+bool RefuseBinaryOnTerminal(const std::string& command, const std::string& output);
 
 }  // namespace cli

@@ -9,7 +9,9 @@
 #include "annotix/extension_hft.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
+#include "annotix/host_types.h"
 #include "pdf/pdf_handles.h"
+#include "pdf/pdf_saver.h"
 
 namespace cli {
 namespace {
@@ -30,16 +32,25 @@ int RunPrintSummary(const Arguments& args) {
     if (!operands.error.empty()) return UsageError("print-summary: " + operands.error);
     if (operands.files.size() != 1) return UsageError("print-summary takes one PDF file");
     const std::string& input = operands.files[0];
-    std::string output = DefaultOutput(input).string();
-    if (auto o = OptionValue(operands, "-o", "--output")) output = *o;
-    if (output.empty()) return UsageError("print-summary: -o needs a file name or -");
+    const std::optional<std::string> named = OptionValue(operands, "-o", "--output");
+    if (named && named->empty()) return UsageError("print-summary: -o needs a file name or -");
+    if (!named && input == "-")
+        return UsageError("print-summary: a PDF from standard input has no name to give the summary",
+                          "give -o OUT.pdf or -o -");
+    // A default name never takes another file's place.
+    const std::string output = named ? *named : UnusedName(DefaultOutput(input)).string();
     std::error_code ec;
-    if (output != "-" && fs::equivalent(input, output, ec))
+    if (output != "-" && input != "-" && fs::equivalent(input, output, ec))
         return UsageError("print-summary: the output would overwrite the input");
+    if (RefuseBinaryOnTerminal("print-summary", output)) return kExitUsage;
 
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
     if (auto failed = session.OpenDocument(input)) return *failed;
+    if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
+        FileError(input, kNotPermitted, kNotPermittedFix);
+        return kExitNotPermitted;
+    }
 
     editor::HftTable* table =
         session.App().Hfts().Find(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion);
@@ -55,39 +66,23 @@ int RunPrintSummary(const Arguments& args) {
     const uint32_t status = print(editor::ToHandle(session.Document()->Pdf()), buffer, &length);
     session.ShowNewWarnings();
     if (status == 0) {
-        Error("the document has no comments");
+        FileError(input, "the document has no comments");
         return kExitNoComments;
     }
     if (status != 1 || length > kPathCapacity) {
-        Error("the summary could not be built");
+        FileError(input, "the summary could not be built");
         return kExitSummary;
     }
-    // The module writes Windows separators, which the platform layer maps.
-    std::u16string modulePath(buffer, length);
-    for (char16_t& c : modulePath)
-        if (c == u'\\') c = u'/';
-    const fs::path summary(modulePath);
+    const fs::path summary = editor::PathFromModule(std::u16string_view(buffer, length));
 
     if (!fs::is_regular_file(summary, ec) || fs::file_size(summary, ec) == 0) {
         fs::remove(summary, ec);
-        Error("the summary could not be read back");
+        FileError(input, "the summary could not be read back");
         return kExitSummary;
     }
-    if (output == "-") {
-        const bool copied = CopyToStdout(summary);
-        fs::remove(summary, ec);
-        if (!copied) {
-            Error("cannot write to standard output");
-            return kExitSummary;
-        }
-        return kExitOk;
-    }
-    std::string error;
-    if (!MoveReplacing(summary, output, error)) {
-        fs::remove(summary, ec);
-        Error(error);
-        return kExitSummary;
-    }
+    // The module's file is moved or copied, not written a second time.
+    if (!MoveOutput(summary, output)) return kExitCannotWrite;
+    if (output != "-") Wrote(output);
     return kExitOk;
 }
 

@@ -13,10 +13,28 @@
 
 namespace cli {
 
-// One line on standard error, "annotix: " first.
+// What a document whose permissions forbid extraction gives in every
+// command that hands its comments out, with the fix.
+inline constexpr const char* kNotPermitted = "the document's permissions forbid extracting its comments";
+inline constexpr const char* kNotPermittedFix =
+    "open it with the owner password (--password-file FILE or ANNOTIX_PASSWORD)";
+
+// Every failure is one line on standard error: "annotix: FILE: what went
+// wrong[: the fix]"; failures that concern no file leave FILE out.
 void Error(const std::string& message);
-// A usage error: the message, a hint, and the usage status.
-int UsageError(const std::string& message);
+void FileError(const std::string& file, const std::string& what, const std::string& fix = {});
+// A usage error: the message (with its fix), a hint, and the usage status.
+int UsageError(const std::string& message, const std::string& fix = {});
+// An output that could not be written ("-" is standard output); its status
+// is kExitCannotWrite.
+void OutputError(const std::string& output, const std::string& what);
+// Warnings about damaged input and the success line, both silenced by --quiet.
+void SetQuiet(bool quiet);
+void Warning(const std::string& message);
+// "annotix: LINE" after a success, only when standard error is a terminal.
+void Done(const std::string& line);
+// "annotix: wrote PATH".
+void Wrote(const std::string& path);
 
 class Session {
 public:

@@ -11,8 +11,13 @@
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
+#include "cli/settings_command.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_saver.h"
 #include "text/unicode.h"
+#include "annotix/host_types.h"
+#include "win32/output_file.h"
+#include "win32/stringapi.h"
 #include "win32/windows.h"
 #include "winsys/winsys.h"
 
@@ -44,35 +49,6 @@ enum Control : uint32_t {
     kToList = 22691,
 };
 
-constexpr const char* kLayouts[] = {"connectors-separate", "connectors-single", "comments-only", "numbers-separate",
-                                    "numbers-single"};
-constexpr const char* kFontSizes[] = {"small", "medium", "large"};
-constexpr const char* kSorts[] = {"author", "date", "page", "type"};
-constexpr int kFontStrings = 74, kSortStrings = 47;
-// The string ids of the paper list's rows, in list order.
-constexpr int kPaperStrings[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
-
-int IndexOf(const std::string& value, const char* const* names, int count) {
-    for (int i = 0; i < count; ++i)
-        if (NormalName(value) == NormalName(names[i])) return i;
-    return -1;
-}
-
-std::string Joined(const char* const* names, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(names[i]);
-    return out;
-}
-
-// A text of the module's string table, in the interface language.
-std::u16string ModuleString(int id, uint16_t language) {
-    HMODULE module = GetModuleHandleW(u"Annotix");
-    char16_t buffer[512];
-    const int n = module ? LoadStringExW(module, static_cast<UINT>(id), language, buffer, 512) : 0;
-    return std::u16string(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
-}
-
 std::optional<uint32_t> ParseColour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
     uint32_t rgb = 0;
@@ -82,23 +58,6 @@ std::optional<uint32_t> ParseColour(const std::string& text) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-
-// A configuration folder of its own for one run, gone afterwards.
-class ScratchConfig {
-public:
-    ScratchConfig() {
-        std::string pattern = (fs::temp_directory_path() / "annotix-defaults-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchConfig() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 }  // namespace
 
@@ -136,19 +95,22 @@ int RunSummarize(const Arguments& givenArgs) {
                     opacity->find_first_not_of("0123456789") != std::string::npos))
         return UsageError("summarize: --line-opacity takes a percentage from 0 to 100");
 
+    if (RefuseBinaryOnTerminal("summarize", flags.output.value_or(""))) return kExitUsage;
+    if (flags.input == "-" && !flags.output)
+        return UsageError("summarize: a PDF from standard input has no name to give the summary",
+                          "give -o OUT.pdf or -o -");
+
     // The person sees the dialog with the flags' choices made, and finishes it.
     DesktopWindows desktop;
     if (gui)
         if (auto failed = desktop.Open("summarize")) return *failed;
 
     Arguments args = givenArgs;
-    ScratchConfig scratch;
-    if (operands.options.count("--defaults")) {
-        if (scratch.Path().empty()) {
-            Error("cannot make a temporary configuration folder");
-            return kExitFailure;
-        }
-        args.configDir = scratch.Path().string();
+    const bool defaults = operands.options.count("--defaults") > 0;
+    std::optional<ScratchConfig> scratch;
+    if (defaults) {
+        if (scratch.emplace().Path().empty()) return kExitFailure;
+        args.configDir = scratch->Path().string();
     }
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
@@ -189,14 +151,25 @@ int RunSummarize(const Arguments& givenArgs) {
     // button it opens the colour dialog again.
     if (!gui) script.Click(Target::WithId(kOkButton));
 
+    if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
+        FileError(flags.input, kNotPermitted, kNotPermittedFix);
+        return kExitNotPermitted;
+    }
+    // The dialog stores its choices once the summary is made; a run that
+    // fails after that puts back what was remembered before.
+    const RememberedChoices before(session.App().Options().configDir);
+    const auto failed = [&before](int status) {
+        before.Restore();
+        return status;
+    };
     editor::ViewDocument* source = session.Document();
     const std::size_t documentsBefore = session.App().Documents().size();
     const int interruptsBefore = editor::InterruptsReceived();
     const bool clicked = RunDialogCommand(session, flags, std::move(script), {std::begin(kSummaryButtons),
                                                                              std::end(kSummaryButtons)});
     if (!clicked) {
-        Error("the document does not permit extracting its comments");
-        return kExitNotPermitted;
+        FileError(flags.input, kNotPermitted, kNotPermittedFix);
+        return failed(kExitNotPermitted);
     }
 
     const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
@@ -207,9 +180,9 @@ int RunSummarize(const Arguments& givenArgs) {
         // A person finished the dialog anyway.
         if (!gui) {
             Error(why);
-            return kExitUsage;
+            return failed(kExitUsage);
         }
-        Error("warning: " + why);
+        Warning(why);
     }
     // The summary opens as a new document window.
     editor::ViewDocument* summary = nullptr;
@@ -217,38 +190,54 @@ int RunSummarize(const Arguments& givenArgs) {
     for (std::size_t i = documentsBefore; i < documents.size(); ++i)
         if (documents[i].get() != source) summary = documents[i].get();
     if (summary == nullptr) {
-        if (outcome.messageBefore) return kExitNoComments;
-        if (gui && editor::InterruptsReceived() == interruptsBefore) {
-            Error("summarize: the dialog was cancelled; nothing was written");
-            return kExitCancelled;
+        if (editor::InterruptsReceived() != interruptsBefore) {
+            Error("interrupted; nothing was written");
+            return failed(kExitInterrupted);
         }
-        Error(editor::InterruptsReceived() != interruptsBefore ? "cancelled; nothing was written"
-                                                                : "the summary could not be built");
-        return kExitSummary;
+        if (outcome.messageBefore) {
+            FileError(flags.input, editor::Utf16ToUtf8(*outcome.messageBefore),
+                      defaults ? "" : RememberedNarrowing(false, kindFlag.has_value(), flags.pagesFlag.has_value()));
+            return failed(kExitNoComments);
+        }
+        if (gui) {
+            Error("summarize: the dialog was cancelled; nothing was written");
+            return failed(kExitCancelled);
+        }
+        FileError(flags.input, "the summary could not be built");
+        return failed(kExitSummary);
     }
 
     // The module has saved the summary into its temporary folder: that file
     // is moved or copied, not written a second time.
     const fs::path saved = summary->Pdf()->SavedFile();
-    fs::path target = flags.toStdout ? session.App().TempFolder() / ("stdout-" + std::to_string(::getpid()) + ".pdf")
-                      : flags.output ? fs::path(*flags.output)
-                               : fs::path(editor::Utf16ToUtf8(summary->FilePath()));
-    if (!flags.toStdout && !flags.output && target.extension() != ".pdf") target += ".pdf";
     std::string error;
-    if (flags.toStdout && !saved.empty()) target = saved;
-    else if (!saved.empty() ? !MoveReplacing(saved, target, error) : !editor::SavePdf(*summary->Pdf(), target, &error)) {
-        Error(error.empty() ? "cannot write " + target.string() : error);
-        return kExitSummary;
-    }
     if (flags.toStdout) {
-        const bool copied = CopyToStdout(target);
-        std::error_code ec;
-        fs::remove(target, ec);
-        if (!copied) {
-            Error("cannot write to standard output");
-            return kExitSummary;
+        if (!saved.empty()) return MoveOutput(saved, "-") ? kExitOk : failed(kExitCannotWrite);
+        win32::OutputFile out;
+        out.Adopt(STDOUT_FILENO);
+        if (!editor::SavePdf(*summary->Pdf(), out, &error)) {
+            OutputError("-", error);
+            return failed(kExitCannotWrite);
         }
+        return kExitOk;
     }
+    // The dialog's title names the default; it never takes another file's place.
+    fs::path target = flags.output ? fs::path(*flags.output) : fs::path(win32::PosixPath(summary->FilePath())).filename();
+    if (!flags.output) {
+        if (target.extension() != ".pdf") target += ".pdf";
+        target = UnusedName(target);
+    }
+    if (!saved.empty()) {
+        if (!MoveOutput(saved, target.string())) return failed(kExitCannotWrite);
+        Wrote(target.string());
+        return kExitOk;
+    }
+    win32::OutputFile out;
+    if (!out.Open(target) || !editor::SavePdf(*summary->Pdf(), out, &error)) {
+        OutputError(target.string(), out.Error().empty() ? error : out.Error());
+        return failed(kExitCannotWrite);
+    }
+    Wrote(target.string());
     return kExitOk;
 }
 

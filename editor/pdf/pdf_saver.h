@@ -1,11 +1,15 @@
-// Writing a document to a file. The file appears whole or not at all: the
-// bytes go to a temporary file beside the target, which is synced and then
-// renamed into place. The same document gives the same bytes; dates are
-// written only when SOURCE_DATE_EPOCH is set.
+// Writing a document to a file through the output writer (win32/output_file.h):
+// a regular file appears whole or not at all, a device or FIFO is written in
+// place. The same document gives the same bytes; dates are written only
+// when SOURCE_DATE_EPOCH is set.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+namespace win32 {
+class OutputFile;
+}
 
 namespace editor {
 
@@ -14,6 +18,9 @@ class PdfDocument;
 // False on any failure, with a one-line reason in *error when given; the
 // target is then untouched and no temporary file is left.
 bool SavePdf(PdfDocument& doc, const std::filesystem::path& target, std::string* error = nullptr);
+// The same into an output that is open already (standard output); it is
+// committed on success and discarded on failure.
+bool SavePdf(PdfDocument& doc, win32::OutputFile& file, std::string* error = nullptr);
 
 // A path from the module: UTF-16, with backslashes as separators as well.
 std::filesystem::path PathFromModule(std::u16string_view path);

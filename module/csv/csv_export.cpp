@@ -101,7 +101,8 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
 
     const std::u16string chosen =
         Wexel::FileDialog(parent, Wexel::kFileDialogSave, u"", options->outputPath, u"Excel(*.csv) |*.csv");
-    if (chosen.empty() || !CheckCsvPathWritable(parent, chosen)) return false;
+    bool created = false;
+    if (chosen.empty() || !CheckCsvPathWritable(parent, chosen, &created)) return false;
     options->outputPath = chosen;
 
     scope.bar = host::ProgressNew(host::AppGetMainWindow(), 1);
@@ -112,17 +113,21 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
     // The collection already runs in page order.
     if (options->sortBy != kSortByPage) SortComments(&scope.list, options->sortBy);
     if (!WriteCommentsCsv(document, &scope.list, options, scope.bar)) {
-        DeleteFileW(options->outputPath.c_str());
+        // Only the empty file the check made goes: a failed write never
+        // takes the user's file (or a device the path names) with it.
+        if (created) DeleteFileW(options->outputPath.c_str());
         *status = 1;
     }
     return true;
 }
 
-bool CheckCsvPathWritable(HWND parent, const std::u16string& path) {
+bool CheckCsvPathWritable(HWND parent, const std::u16string& path, bool* created) {
+    if (created) *created = false;
     if (path.empty()) return false;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+        if (created) *created = GetLastError() != ERROR_ALREADY_EXISTS;
         CloseHandle(file);
         return true;
     }

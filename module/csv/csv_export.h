@@ -25,8 +25,9 @@ bool RunCsvExport(CsvSettingsDlg* dialog, SummaryOptions* options);
 bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int32_t* status);
 
 // Creates the file when it does not exist, so an empty file is left
-// behind. Tells the user when it cannot be opened for writing.
-bool CheckCsvPathWritable(HWND parent, const std::u16string& path);
+// behind (*created says so). Tells the user when it cannot be opened for
+// writing.
+bool CheckCsvPathWritable(HWND parent, const std::u16string& path, bool* created = nullptr);
 
 // Beside the document with the extension ".csv": "name.csv", else the
 // first of "name(1).csv", "name(2).csv", ... of which nothing exists yet.

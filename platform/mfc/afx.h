@@ -1,9 +1,14 @@
 // Core classes: objects, exceptions, files and file searches.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "win32/windows.h"
+
+namespace win32 {
+class OutputFile;
+}
 
 WIN32_HIDDEN_BEGIN
 
@@ -61,6 +66,9 @@ class CFileException : public CException {
 [[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, LPCWSTR fileName = nullptr);
 
 // Unbuffered: Write goes straight to the file. Failures throw CFileException*.
+// A file opened with modeCreate (and not modeNoTruncate) for writing only is
+// replaced when it is closed: until Close the old file stays as it was, and
+// Abort or destruction without Close leaves it so (see win32/output_file.h).
 class CFile : public CObject {
  public:
   enum OpenFlags : UINT {
@@ -85,8 +93,8 @@ class CFile : public CObject {
   // Closes without throwing.
   ~CFile() override;
 
-  // modeCreate truncates unless modeNoTruncate is given. Sharing flags are
-  // accepted but not enforced.
+  // modeCreate replaces the file (see above) unless modeNoTruncate is given.
+  // Sharing flags are accepted but not enforced.
   virtual BOOL Open(LPCWSTR fileName, UINT openFlags, CFileException* error = nullptr);
   virtual UINT Read(void* buffer, UINT count);
   virtual void Write(const void* buffer, UINT count);
@@ -100,7 +108,10 @@ class CFile : public CObject {
   HANDLE m_hFile;
 
  private:
+  [[noreturn]] void ThrowOutputError();
+
   std::u16string m_strFileName;
+  std::unique_ptr<win32::OutputFile> m_replacing;
 };
 
 // Iteration as in MFC: FindFile starts the search, then every FindNextFile

@@ -1,5 +1,11 @@
 #include "mfc/afx.h"
 
+#include <cerrno>
+#include <filesystem>
+
+#include "win32/output_file.h"
+#include "win32/stringapi.h"
+
 CFileException::CFileException(int cause, LONG osError, LPCWSTR fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName ? fileName : u"") {}
 
@@ -56,7 +62,7 @@ BOOL CFile::Open(LPCWSTR fileName, UINT openFlags, CFileException* error) {
     }
     return FALSE;
   };
-  if (m_hFile != INVALID_HANDLE_VALUE || !fileName) return fail(CFileException::genericException, -1);
+  if (m_hFile != INVALID_HANDLE_VALUE || m_replacing || !fileName) return fail(CFileException::genericException, -1);
 
   DWORD access = 0;
   switch (openFlags & 3) {
@@ -72,6 +78,20 @@ BOOL CFile::Open(LPCWSTR fileName, UINT openFlags, CFileException* error) {
     case shareDenyWrite: share = FILE_SHARE_READ; break;
     case shareDenyRead: share = FILE_SHARE_WRITE; break;
     default: break;
+  }
+  if ((openFlags & 3) == modeWrite && (openFlags & modeCreate) && !(openFlags & modeNoTruncate)) {
+    const std::string path = win32::PosixPath(fileName);
+    auto output = std::make_unique<win32::OutputFile>();
+    if (!output->Open(path)) {
+      const bool folderMissing = output->ErrorNumber() == ENOENT && !std::filesystem::is_directory(
+                                                                        output->Target().parent_path().empty() ? "." : output->Target().parent_path());
+      const LONG osError =
+          static_cast<LONG>(folderMissing ? ERROR_PATH_NOT_FOUND : win32::ErrorFromErrno(output->ErrorNumber()));
+      return fail(CFileException::OsErrorToException(osError), osError);
+    }
+    m_replacing = std::move(output);
+    m_strFileName = fileName;
+    return TRUE;
   }
   const DWORD disposition = (openFlags & modeCreate) ? ((openFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS)
                                                      : OPEN_EXISTING;
@@ -92,17 +112,30 @@ UINT CFile::Read(void* buffer, UINT count) {
 }
 
 void CFile::Write(const void* buffer, UINT count) {
+  if (m_replacing) {
+    if (!m_replacing->Write(buffer, count)) ThrowOutputError();
+    return;
+  }
   DWORD written = 0;
   if (!WriteFile(m_hFile, buffer, count, &written, nullptr)) ThrowLastError(m_strFileName);
   if (written != count) AfxThrowFileException(CFileException::diskFull, -1, m_strFileName.c_str());
 }
 
 void CFile::Flush() {
+  // A replacing file is synced when it is closed.
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   if (!FlushFileBuffers(m_hFile)) ThrowLastError(m_strFileName);
 }
 
 void CFile::Close() {
+  if (m_replacing) {
+    std::unique_ptr<win32::OutputFile> output = std::move(m_replacing);
+    if (!output->Commit()) {
+      m_replacing = std::move(output);
+      ThrowOutputError();
+    }
+    return;
+  }
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   HANDLE h = m_hFile;
   m_hFile = INVALID_HANDLE_VALUE;
@@ -110,12 +143,19 @@ void CFile::Close() {
 }
 
 void CFile::Abort() {
+  m_replacing.reset();
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
 }
 
+void CFile::ThrowOutputError() {
+  const LONG osError = static_cast<LONG>(win32::ErrorFromErrno(m_replacing->ErrorNumber()));
+  AfxThrowFileException(CFileException::OsErrorToException(osError), osError, m_strFileName.c_str());
+}
+
 ULONGLONG CFile::GetLength() const {
+  if (m_replacing) return m_replacing->BytesWritten();
   DWORD high = 0;
   const DWORD low = GetFileSize(m_hFile, &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) ThrowLastError(m_strFileName);

@@ -19,11 +19,7 @@
 
 namespace {
 
-std::string ToPosixPath(LPCWSTR path) {
-  std::string out = win32::ToUtf8(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
+std::string ToPosixPath(LPCWSTR path) { return win32::PosixPath(path); }
 
 // ENOENT means a missing file unless the folder it should be in is missing too.
 DWORD ErrorForPath(int err, const std::string& path) {
@@ -202,7 +198,9 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   }
   const std::string p = ToPosixPath(path);
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) {
+  // A link that leads nowhere still takes the name, as Windows reports a
+  // link itself: a proposed name is never one that would follow it.
+  if (::stat(p.c_str(), &st) != 0 && ::lstat(p.c_str(), &st) != 0) {
     SetLastError(ErrorForPath(errno, p));
     return INVALID_FILE_ATTRIBUTES;
   }

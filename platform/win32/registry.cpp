@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "win32/config_folder.h"
+#include "win32/output_file.h"
 #include "win32/stringapi.h"
 #include "win32/winerror.h"
 
@@ -241,47 +242,13 @@ bool MakeFolders(const std::filesystem::path& folder) {
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A temporary file beside the target, flushed and renamed over it: a reader
-// sees the old bytes or the new ones. ERROR_SUCCESS or the failure's error.
+// A reader sees the old bytes or the new ones. ERROR_SUCCESS or the
+// failure's error.
 DWORD ReplaceFile(const std::filesystem::path& target, const std::string& bytes) {
-  const std::filesystem::path folder = target.parent_path();
-  if (!MakeFolders(folder)) return win32::ErrorFromErrno(errno);
-  std::string name = target.string() + ".tmp-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return win32::ErrorFromErrno(errno);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(name.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(name.c_str());
-    return err == 0 ? ERROR_WRITE_FAULT : win32::ErrorFromErrno(err);
-  }
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return ERROR_SUCCESS;
+  if (!MakeFolders(target.parent_path())) return win32::ErrorFromErrno(errno);
+  win32::OutputFile file;
+  if (file.Open(target, {.privateFile = true}) && file.Write(bytes) && file.Commit()) return ERROR_SUCCESS;
+  return win32::ErrorFromErrno(file.ErrorNumber());
 }
 
 struct Stamp {

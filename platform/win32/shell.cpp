@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <string>
 
 #include "win32/fileapi.h"
 #include "win32/shellapi.h"
 #include "win32/shlobj.h"
+#include "win32/stringapi.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -22,8 +22,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
   winsys::Shell* shell = winsys::CurrentShell();
   if (!shell || GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) return Result(SE_ERR_FNF);
   // The shell speaks the system's paths, which separate with '/' only.
-  std::u16string path(file);
-  std::replace(path.begin(), path.end(), u'\\', u'/');
+  const std::u16string path = win32::FromUtf8(win32::PosixPath(file));
   return Result(shell->Open(path) ? kSucceeded : SE_ERR_FNF);
 }
 

@@ -29,6 +29,14 @@ namespace win32 {
 // Replace invalid input with U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+
+// Paths between the Windows convention the module speaks (UTF-16, '\\' or
+// '/' between names) and this system's (UTF-8, '/' only, '\\' an ordinary
+// character of a name). A backslash within a name travels as U+F05C, the
+// private-use character other systems give it when they hand their names to
+// Windows programs, so that it never becomes a separator on the way back.
+std::string PosixPath(std::u16string_view path);
+std::u16string WindowsPath(std::string_view path);
 }  // namespace win32
 
 WIN32_HIDDEN_END

@@ -193,4 +193,19 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
+constexpr char16_t kNameBackslash = 0xF05C;
+
+std::string PosixPath(std::u16string_view path) {
+  std::u16string mapped(path);
+  for (char16_t& c : mapped) c = c == u'\\' ? u'/' : c == kNameBackslash ? u'\\' : c;
+  return ToUtf8(mapped);
+}
+
+std::u16string WindowsPath(std::string_view path) {
+  std::u16string out = FromUtf8(path);
+  for (char16_t& c : out)
+    if (c == u'\\') c = kNameBackslash;
+  return out;
+}
+
 }  // namespace win32

@@ -33,6 +33,22 @@ WINSYS_API void SetThreadModuleState(void* state);
 WINSYS_API void* GetProcessModuleState();
 WINSYS_API void SetProcessModuleState(void* state);
 
+// ---- Output files under way -------------------------------------------------
+// Every binary links its own copy of the win32 layer's output writer; the
+// temporary files a signal must remove, and the last failure, are one for
+// the process and live here.
+// Registers a temporary file; false (it is removed) once outputs were abandoned.
+WINSYS_API bool AddPendingOutput(const std::string& temp);
+WINSYS_API void RemovePendingOutput(const std::string& temp);
+// Renames the temporary file over the target unless outputs were
+// abandoned; 0 or the errno of the failure. The temporary file is
+// unregistered (and, unless told to keep it, removed when it was not renamed).
+WINSYS_API int CommitPendingOutput(const std::string& temp, const std::string& target, bool keepOnFailure = false);
+// Removes every registered temporary file; later ones are refused.
+WINSYS_API void AbandonPendingOutputs();
+WINSYS_API void NoteOutputFailure(const std::string& text);
+WINSYS_API std::string LastOutputFailure();
+
 // ---- Messages ---------------------------------------------------------------
 // Numbers as Windows has them, so the Windows and MFC layers pass them through.
 namespace msg {

@@ -128,7 +128,14 @@ TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(CountLines(run.out), 6);
     EXPECT_EQ(run.out.find(R"("page":1,)"), std::string::npos);
-    for (const char* bad : {"0", "2-1", "x", "3-", "-2"})
+    // The forms of csv --pages: turned round, cut to the last page, all, visible.
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "2-1"}).out,
+              Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "1-2"}).out);
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "2-999"}).out,
+              Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "2-5"}).out);
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "all"}).out, Annotix({"comments", ANNOTIX_SAMPLE}).out);
+    EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", "visible", "--visible-pages", "2"}).out, run.out);
+    for (const char* bad : {"0", "x", "3-", "-2"})
         EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--pages", bad}).status, 2) << bad;
 }
 

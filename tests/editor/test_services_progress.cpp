@@ -108,32 +108,43 @@ TEST_F(ProgressTest, NullAndStaleHandlesAreIgnored) {
 volatile std::sig_atomic_t gOwnHandlerCalls = 0;
 void OwnHandler(int) { gOwnHandlerCalls = gOwnHandlerCalls + 1; }
 
-TEST_F(ProgressTest, InterruptCancelsLiveBarsAndTheOldHandlerComesBack) {
-    struct sigaction own {}, saved {};
-    own.sa_handler = &OwnHandler;
-    sigemptyset(&own.sa_mask);
-    ASSERT_EQ(sigaction(SIGINT, &own, &saved), 0);
-    gOwnHandlerCalls = 0;
+TEST_F(ProgressTest, InterruptCancelsLiveBarsUnlessTheProgramHandlesIt) {
+    struct sigaction saved {}, dflt {};
+    dflt.sa_handler = SIG_DFL;
+    sigemptyset(&dflt.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &dflt, &saved), 0);
 
+    // Where Ctrl-C would end the process, live bars take it as a cancel.
     Progress a = NewBar();
     Progress b = NewBar();
     std::raise(SIGINT);
-    EXPECT_EQ(gOwnHandlerCalls, 0);
     EXPECT_NE(HOST(ProgressIsCancelled)(a), 0);
     HOST(ProgressDestroy)(a);
-    // Still a bar alive: the bars' handler stays.
-    std::raise(SIGINT);
-    EXPECT_EQ(gOwnHandlerCalls, 0);
+    std::raise(SIGINT);  // still a bar alive: the bars' handler stays
     HOST(ProgressPump)(b);
     EXPECT_NE(HOST(ProgressIsCancelled)(b), 0);
     HOST(ProgressDestroy)(b);
-
-    std::raise(SIGINT);
-    EXPECT_EQ(gOwnHandlerCalls, 1);
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "the default comes back after the last bar";
     // A bar made after the interrupt starts uncancelled.
     Progress c = NewBar();
     EXPECT_EQ(HOST(ProgressIsCancelled)(c), 0);
     HOST(ProgressDestroy)(c);
+
+    // A program with a handler of its own (the command line ends at once) keeps it.
+    struct sigaction own {};
+    own.sa_handler = &OwnHandler;
+    sigemptyset(&own.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &own, nullptr), 0);
+    gOwnHandlerCalls = 0;
+    Progress d = NewBar();
+    std::raise(SIGINT);
+    EXPECT_EQ(gOwnHandlerCalls, 1);
+    EXPECT_EQ(HOST(ProgressIsCancelled)(d), 0);
+    HOST(ProgressDestroy)(d);
+    std::raise(SIGINT);
+    EXPECT_EQ(gOwnHandlerCalls, 2);
     sigaction(SIGINT, &saved, nullptr);
 }
 

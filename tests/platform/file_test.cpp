@@ -105,9 +105,10 @@ TEST(File, WritesFlushesAndCloses) {
   file.Write("a;b\r\n", 5);
   file.Write("1;2\r\n", 5);
   file.Flush();
-  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "a;b\r\n1;2\r\n") << "no buffering after Flush";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.csv")) << "a new file appears whole, at Close";
   EXPECT_EQ(file.GetLength(), 10u);
   file.Close();
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "a;b\r\n1;2\r\n");
   EXPECT_EQ(file.m_hFile, INVALID_HANDLE_VALUE);
   file.Close();  // closing twice is harmless
 
@@ -117,8 +118,22 @@ TEST(File, WritesFlushesAndCloses) {
   EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "A;b\r\n1;2\r\n");
 
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  file.Write("new", 3);
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "A;b\r\n1;2\r\n") << "the old file stays until Close";
+  file.Abort();
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "A;b\r\n1;2\r\n") << "Abort keeps the old file";
+  {
+    CFile dropped;
+    ASSERT_TRUE(dropped.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+    dropped.Write("new", 3);
+  }
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "A;b\r\n1;2\r\n") << "destruction without Close keeps it too";
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
   file.Close();
-  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "") << "modeCreate alone truncates";
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.csv"), "") << "modeCreate alone replaces";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"out.csv"}) << "no temporary file is left";
 }
 
 TEST(File, OpenFailuresAreReported) {

@@ -1,0 +1,79 @@
+#include "cli/interrupts.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "cli/exit_status.h"
+#include "win32/output_file.h"
+
+namespace cli {
+namespace {
+
+int g_pipe[2] = {-1, -1};
+
+// Only what is safe in a handler: the watcher thread does the rest.
+void OnSignal(int signal) {
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+struct CleanUps {
+    std::mutex lock;
+    std::map<int, std::function<void()>> work;
+    int next = 0;
+};
+CleanUps& Pending() {
+    static CleanUps* cleanUps = new CleanUps;
+    return *cleanUps;
+}
+
+void Watch() {
+    unsigned char byte = 0;
+    while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    win32::AbandonPendingOutputs();
+    {
+        CleanUps& pending = Pending();
+        std::lock_guard guard(pending.lock);
+        for (auto it = pending.work.rbegin(); it != pending.work.rend(); ++it) it->second();
+    }
+    static const char kLine[] = "annotix: interrupted; nothing was written\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(kExitInterrupted);
+}
+
+}  // namespace
+
+void EndOnInterrupt() {
+    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC) != 0) return;
+    std::thread(Watch).detach();
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int OnInterrupt(std::function<void()> cleanUp) {
+    CleanUps& pending = Pending();
+    std::lock_guard guard(pending.lock);
+    pending.work.emplace(++pending.next, std::move(cleanUp));
+    return pending.next;
+}
+
+void ForgetInterruptCleanUp(int token) {
+    CleanUps& pending = Pending();
+    std::lock_guard guard(pending.lock);
+    pending.work.erase(token);
+}
+
+}  // namespace cli

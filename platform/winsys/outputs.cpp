@@ -1,0 +1,74 @@
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+#include "winsys/winsys.h"
+
+namespace winsys {
+namespace {
+
+struct Outputs {
+  std::mutex lock;
+  std::set<std::string> temps;
+  bool abandoned = false;
+  std::string lastFailure;
+};
+Outputs& State() {
+  static Outputs* outputs = new Outputs;
+  return *outputs;
+}
+
+}  // namespace
+
+bool AddPendingOutput(const std::string& temp) {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  if (state.abandoned) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  state.temps.insert(temp);
+  return true;
+}
+
+void RemovePendingOutput(const std::string& temp) {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  ::unlink(temp.c_str());
+  state.temps.erase(temp);
+}
+
+int CommitPendingOutput(const std::string& temp, const std::string& target, bool keepOnFailure) {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  int err = state.abandoned ? EINTR : 0;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0 && !keepOnFailure) ::unlink(temp.c_str());
+  state.temps.erase(temp);
+  return err;
+}
+
+void AbandonPendingOutputs() {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  state.abandoned = true;
+  for (const std::string& temp : state.temps) ::unlink(temp.c_str());
+  state.temps.clear();
+}
+
+void NoteOutputFailure(const std::string& text) {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  state.lastFailure = text;
+}
+
+std::string LastOutputFailure() {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  return state.lastFailure;
+}
+
+}  // namespace winsys
