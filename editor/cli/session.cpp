@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "cli/interrupts.h"
 #include "marked/marked_source.h"
 #include "win32/output_file.h"
 #include "winsys/winsys.h"
@@ -126,9 +127,11 @@ Session::Session(const Arguments& args) : args_(args), app_(editor::Application:
     app_.Reset(HostOptionsFor(args));
     // Message boxes of the dialogs reach the user as lines on standard error.
     winsys::HeadlessBackend::Instance().SetMessagePrefix(u"annotix: ");
+    cleanUp_ = OnInterrupt([] { editor::Application::Instance().RemoveTempFolder(); });
 }
 
 Session::~Session() {
+    ForgetInterruptCleanUp(cleanUp_);
     app_.UnloadAllModules();
     app_.RemoveTempFolder();
 }

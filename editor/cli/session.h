@@ -64,6 +64,7 @@ private:
     editor::ViewDocument* document_ = nullptr;
     std::string password_;
     std::size_t warningsShown_ = 0;
+    int cleanUp_ = 0;
 };
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 #include "cli/settings_command.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -156,15 +158,14 @@ bool RememberedChoices::Restore() const {
     bool ok = true;
     for (const Kept& kept : kept_) {
         std::string now;
-        std::error_code ec;
-        const bool exists = fs::exists(fs::symlink_status(kept.path, ec));
-        if (!kept.bytes) {
-            if (exists) fs::remove(kept.path, ec);
-        } else if (!exists || !ReadAll(kept.path, now) || now != *kept.bytes) {
-            ec = editor::ReplaceFileAtomically(kept.path, *kept.bytes) ? std::error_code()
-                                                                       : std::make_error_code(std::errc::io_error);
-        }
-        if (ec) {
+        struct stat st {};
+        const bool exists = ::lstat(kept.path.c_str(), &st) == 0;
+        bool restored = true;
+        if (!kept.bytes)
+            restored = !exists || ::unlink(kept.path.c_str()) == 0;
+        else if (!exists || !ReadAll(kept.path, now) || now != *kept.bytes)
+            restored = editor::ReplaceFileAtomically(kept.path, *kept.bytes);
+        if (!restored) {
             FileError(kept.path.string(), "the remembered choices could not be put back");
             ok = false;
         }

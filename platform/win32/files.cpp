@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "win32/fileapi.h"
+#include "win32/output_file.h"
 #include "win32/stringapi.h"
 #include "win32/winerror.h"
 
@@ -421,7 +422,13 @@ BOOL CloseHandle(HANDLE object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (::close(std::get<OpenFile>(*file).fd) != 0 && errno != EINTR) {
+  const int fd = std::get<OpenFile>(*file).fd;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+    win32::KeepFifoWriter(fd);
+    return TRUE;
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
     SetLastError(win32::ErrorFromErrno(errno));
     return FALSE;
   }

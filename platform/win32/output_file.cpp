@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 namespace win32 {
@@ -51,6 +52,26 @@ fs::path FollowLinks(const fs::path& path) {
   return {};
 }
 
+std::mutex g_fifoLock;
+std::vector<int> g_fifoWriters;
+
+void KeepFifoWriter(int fd) {
+  std::lock_guard guard(g_fifoLock);
+  g_fifoWriters.push_back(fd);
+}
+
+int TakeFifoWriter(dev_t device, ino_t inode) {
+  std::lock_guard guard(g_fifoLock);
+  for (auto it = g_fifoWriters.begin(); it != g_fifoWriters.end(); ++it) {
+    struct stat st {};
+    if (::fstat(*it, &st) != 0 || st.st_dev != device || st.st_ino != inode) continue;
+    const int fd = *it;
+    g_fifoWriters.erase(it);
+    return fd;
+  }
+  return -1;
+}
+
 void AbandonPendingOutputs() { winsys::AbandonPendingOutputs(); }
 
 std::string LastOutputFailure() { return winsys::LastOutputFailure(); }
@@ -90,7 +111,8 @@ bool OutputFile::Open(const fs::path& target, Options options) {
   if (exists && !S_ISREG(st.st_mode)) {
     // Devices, FIFOs and sockets take the bytes as they come, as a shell's
     // redirection writes them.
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = S_ISFIFO(st.st_mode) ? TakeFifoWriter(st.st_dev, st.st_ino) : -1;
+    if (fd_ < 0) fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return Fail("cannot be written", errno);
     inPlace_ = true;
     return true;

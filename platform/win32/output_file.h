@@ -91,6 +91,12 @@ void AbandonPendingOutputs();
 // "PATH: what went wrong", for callers that hear only that a write failed.
 std::string LastOutputFailure();
 
+// A FIFO opened only to see whether it can be written is not closed but
+// kept here (closing it would end its reader's input); an output to the
+// same FIFO takes the descriptor back. -1 when none is kept.
+void KeepFifoWriter(int fd);
+int TakeFifoWriter(dev_t device, ino_t inode);
+
 // The process's umask, read without changing it.
 mode_t CurrentUmask();
 

@@ -59,7 +59,13 @@ protected:
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!stdin_.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdin_.c_str(), O_RDONLY, 0);
+        if (closeStdout_)
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else if (!stdout_.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // The environment, with env_'s "NAME=value" entries in place of their names.
         std::vector<std::string> environment = env_;
@@ -81,7 +87,7 @@ protected:
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        run.out = ReadFile(out);
+        run.out = stdout_.empty() && !closeStdout_ ? ReadFile(out) : std::string();
         run.err = ReadFile(err);
         return run;
     }
@@ -103,6 +109,9 @@ protected:
 
     fs::path dir_;
     std::vector<std::string> env_;  // "NAME=value" for the command's environment
+    fs::path stdin_;                // the command's standard input when set
+    fs::path stdout_;               // its standard output when set (opened for writing, not made)
+    bool closeStdout_ = false;      // it starts with standard output closed
 };
 
 }  // namespace clitest

@@ -1,0 +1,317 @@
+// What every command does with its outputs and its failures: targets that
+// are devices, FIFOs, links or full; one line naming the file and a status
+// of its own for each cause; interrupts; standard input and output.
+#include "cli_test.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace clitest;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// The commands that write a file, with what their output starts with.
+struct Writer {
+    const char* command;
+    const char* starts;
+};
+constexpr Writer kWriters[] = {{"summarize", "%PDF-"}, {"print-summary", "%PDF-"}, {"csv", "\xEF\xBB\xBF"}};
+
+class Outputs : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        sample_ = dir_ / "review.pdf";
+        fs::copy_file(ANNOTIX_SAMPLE, sample_);
+        // Nothing is opened on a desktop unless a test asks for it.
+        env_.push_back("PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin");
+    }
+    Outcome Write(const char* command, const fs::path& output, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {command, sample_.string(), "-o", output.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return Annotix(args);
+    }
+    // Private nodes of the null and full devices, never the system's.
+    bool MakeDevice(const fs::path& path, unsigned minor) {
+        return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, minor)) == 0;
+    }
+    fs::path sample_;
+};
+
+TEST_F(Outputs, DevicesFifosLinksAndModesAreKept) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.command);
+        const fs::path null = dir_ / "null";
+        if (!MakeDevice(null, 3)) GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+        Outcome run = Write(w.command, null);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(S_ISCHR(ModeOf(null))) << "the device became something else";
+        fs::remove(null);
+
+        const fs::path fifo = dir_ / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::string received;
+        std::thread reader([&] { received = ReadFile(fifo); });
+        run = Write(w.command, fifo);
+        reader.join();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(received.substr(0, std::string(w.starts).size()), w.starts);
+        EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+        fs::remove(fifo);
+
+        // A link's target is replaced; an existing file keeps its mode.
+        fs::create_directories(dir_ / "kept");
+        const fs::path real = Cli::Write("kept/real.out", "old");
+        fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink("kept/real.out", dir_ / "link.out");
+        run = Write(w.command, dir_ / "link.out");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.out")));
+        EXPECT_EQ(ReadFile(real).substr(0, std::string(w.starts).size()), w.starts);
+        EXPECT_EQ(ModeOf(real) & 0777, 0600u);
+        fs::remove_all(dir_ / "kept");
+        fs::remove(dir_ / "link.out");
+    }
+    // Nothing else is left beside the outputs.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string()[0] == '.') left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(Outputs, AFailedWriteIsAnErrorAndLeavesWhatWasThere) {
+    const fs::path full = dir_ / "full";
+    if (!MakeDevice(full, 7)) GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    for (const Writer& w : kWriters) {
+        Outcome run = Write(w.command, full);
+        EXPECT_EQ(run.status, 9) << w.command << ": " << run.err;
+        EXPECT_EQ(run.err, "annotix: " + full.string() + ": cannot write: No space left on device\n") << w.command;
+        EXPECT_TRUE(S_ISCHR(ModeOf(full)));
+    }
+    // Standard output full or closed: comments and the writers to "-" alike.
+    stdout_ = full;
+    for (const char* command : {"comments", "summarize", "csv"}) {
+        std::vector<std::string> args = {command, sample_.string()};
+        if (std::string(command) != "comments") args.insert(args.end(), {"-o", "-"});
+        Outcome run = Annotix(args);
+        EXPECT_EQ(run.status, 9) << command << ": " << run.err;
+        EXPECT_EQ(run.err, "annotix: standard output: cannot write: No space left on device\n") << command;
+    }
+    stdout_.clear();
+    closeStdout_ = true;
+    Outcome run = Annotix({"comments", sample_.string()});
+    EXPECT_EQ(run.status, 9) << run.err;
+    EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+    closeStdout_ = false;
+}
+
+TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
+    std::string damaged = ReadFile(ANNOTIX_SAMPLE).substr(0, 40);
+    const fs::path locked = EncryptedSample();
+    const fs::path noComments = dir_ / "blank.pdf";
+    ASSERT_EQ(std::system(("qpdf --empty --pages '" + sample_.string() + "' 4 -- '" + noComments.string() + "'").c_str()),
+              0);
+    struct Cause {
+        const char* name;
+        fs::path input;
+        std::vector<std::string> options;
+        int status;
+        std::string named;  // what the message must name
+    };
+    const fs::path missingFolder = dir_ / "no-such-folder" / "out";
+    const std::vector<Cause> causes = {
+        {"missing input", dir_ / "absent.pdf", {}, 3, "absent.pdf"},
+        {"not a pdf", Cli::Write("notes.pdf", "just text\n"), {}, 4, "notes.pdf"},
+        {"damaged", Cli::Write("damaged.pdf", damaged), {}, 5, "damaged.pdf"},
+        {"password missing", locked, {}, 6, "locked.pdf: the PDF file is encrypted and needs a password: give it with --password-file"},
+        {"not permitted", locked, {"--password", "user"}, 11, "locked.pdf: the document's permissions forbid"},
+        {"no comments", noComments, {}, 8, "blank.pdf: "},
+        {"output folder missing", sample_, {"-o", missingFolder.string()}, 9, missingFolder.string() + ": "},
+    };
+    for (const char* command : {"comments", "print-summary", "summarize", "csv"}) {
+        for (const Cause& cause : causes) {
+            const std::string what = std::string(command) + ", " + cause.name;
+            const bool writes = std::string(command) != "comments";
+            if (!writes && (cause.status == 8 || cause.status == 9)) continue;  // comments of none is no failure
+            std::vector<std::string> args = {command, cause.input.string()};
+            args.insert(args.end(), cause.options.begin(), cause.options.end());
+            if (writes && cause.status != 9) args.insert(args.end(), {"-o", (dir_ / "out").string()});
+            Outcome run = Annotix(args);
+            EXPECT_EQ(run.status, cause.status) << what << ": " << run.err;
+            EXPECT_NE(run.err.find(cause.named), std::string::npos) << what << ": " << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": one line: " << run.err;
+            EXPECT_EQ(run.err.rfind("annotix: ", 0), 0u) << what << ": " << run.err;
+            EXPECT_FALSE(fs::exists(dir_ / "out")) << what;
+        }
+    }
+    // The owner may do everything.
+    EXPECT_EQ(Annotix({"comments", locked.string(), "--password", "owner"}).status, 0);
+}
+
+TEST_F(Outputs, DefaultNamesAreNumberedAndStayBesideTheInput) {
+    // Taken names are numbered, never replaced or followed: a file, and a
+    // dangling link planted where the CSV would go.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    ASSERT_EQ(Annotix({"print-summary", sample_.string()}).status, 0);
+    Outcome again = Annotix({"print-summary", sample_.string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(fs::exists(dir_ / "review comments.pdf"));
+    EXPECT_TRUE(fs::exists(dir_ / "review comments(1).pdf"));
+    ASSERT_EQ(Annotix({"summarize", sample_.string()}).status, 0);
+    ASSERT_EQ(Annotix({"summarize", sample_.string()}).status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "Summary of Comments on review(1).pdf"));
+    fs::current_path(before);
+
+    fs::create_symlink(dir_ / "elsewhere" / "planted.csv", dir_ / "review.csv");
+    fs::create_directory(dir_ / "elsewhere");
+    Outcome run = Annotix({"csv", sample_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "planted.csv")) << "the planted link was followed";
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "review(1).csv"));
+
+    // Backslashes are characters of a name here, not separators.
+    fs::create_directories(dir_ / "d" / "sub");
+    const fs::path odd = dir_ / "d" / "sub" / "..\\..\\escaped.pdf";
+    fs::copy_file(sample_, odd);
+    run = Annotix({"csv", odd.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "d" / "sub" / "..\\..\\escaped.csv"));
+    EXPECT_FALSE(fs::exists(dir_ / "escaped.csv"));
+    // A 250-character name is a name like any other.
+    const fs::path longName = dir_ / (std::string(246, 'n') + ".pdf");
+    run = Annotix({"print-summary", sample_.string(), "-o", longName.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(longName));
+}
+
+TEST_F(Outputs, InterruptsEndWithNothingWrittenAndNoFolderLeft) {
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    fs::permissions(tmp, fs::perms::owner_all);
+    for (int signal : {SIGTERM, SIGINT}) {
+        for (const char* command : {"summarize", "csv"}) {
+            SCOPED_TRACE(std::string(command) + " " + strsignal(signal));
+            // A FIFO nobody reads holds the command at its output.
+            const fs::path fifo = dir_ / "held";
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            std::vector<std::string> words = {ANNOTIX_BIN, "--config-dir", (dir_ / "config").string(), command,
+                                              sample_.string(), "-o", fifo.string(), "--defaults"};
+            std::vector<char*> argv;
+            for (auto& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> environment = {"TMPDIR=" + tmp.string(), "XDG_RUNTIME_DIR=" + tmp.string(),
+                                                    "PATH=/usr/bin:/bin"};
+            std::vector<char*> envp;
+            for (auto& e : environment) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, ANNOTIX_BIN, &actions, nullptr, argv.data(), envp.data()), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            // Wait until the command sits in open() on the FIFO.
+            for (int i = 0; i < 500; ++i) {
+                std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+                std::string where;
+                wchan >> where;
+                if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) break;
+                usleep(10000);
+            }
+            kill(pid, signal);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << ": " << ReadFile(dir_ / "err");
+            EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+            fs::remove(fifo);
+            std::vector<std::string> left;
+            for (const auto& entry : fs::recursive_directory_iterator(tmp))
+                if (entry.path().filename() != "annotix") left.push_back(entry.path().string());
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
+    }
+}
+
+TEST_F(Outputs, StandardInputAndTheEndOfOptions) {
+    // "-" reads the PDF from standard input; "--" lets a name start with "-".
+    stdin_ = sample_;
+    Outcome fromStdin = Annotix({"comments", "-"});
+    stdin_.clear();
+    Outcome fromFile = Annotix({"comments", sample_.string()});
+    ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+    const fs::path dashed = dir_ / "-x.pdf";
+    fs::copy_file(sample_, dashed);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    Outcome run = Annotix({"comments", "--", "-x.pdf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, fromFile.out);
+    run = Annotix({"csv", "--no-open", "--", "-x.pdf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir_ / "-x.csv"));
+    fs::current_path(before);
+    // A PDF from standard input has no name to derive an output from.
+    stdin_ = sample_;
+    EXPECT_EQ(Annotix({"print-summary", "-"}).status, 2);
+    run = Annotix({"print-summary", "-", "-o", (dir_ / "in.pdf").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    // The password from standard input.
+    const fs::path locked = EncryptedSample();
+    Cli::Write("pw", "owner\n");
+    stdin_ = dir_ / "pw";
+    run = Annotix({"comments", locked.string(), "--password-file", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Annotix({"comments", "-", "--password-file", "-"}).status, 2);
+    stdin_.clear();
+}
+
+TEST_F(Outputs, NoBinaryOntoATerminal) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal here";
+    stdout_ = "/proc/self/fd/" + std::to_string(slave);
+    stdout_ = fs::read_symlink(stdout_);
+    for (const char* command : {"summarize", "print-summary"}) {
+        Outcome run = Annotix({command, sample_.string(), "-o", "-"});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;
+    }
+    stdout_.clear();
+    close(slave);
+    close(master);
+}
+
+TEST_F(Outputs, QuietSilencesWarningsButNotErrors) {
+    std::string bytes = ReadFile(ANNOTIX_SAMPLE);
+    bytes = bytes.substr(0, bytes.rfind("xref"));
+    const fs::path damaged = Cli::Write("damaged.pdf", bytes);
+    Outcome loud = Annotix({"comments", damaged.string()});
+    ASSERT_EQ(loud.status, 0);
+    EXPECT_NE(loud.err.find("warning"), std::string::npos);
+    Outcome quiet = Annotix({"-q", "comments", damaged.string()});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, loud.out);
+    Outcome error = Annotix({"--quiet", "comments", (dir_ / "absent.pdf").string()});
+    EXPECT_EQ(error.status, 3);
+    EXPECT_NE(error.err.find("absent.pdf"), std::string::npos);
+    // The success line is for terminals only; a pipe gets none.
+    Outcome wrote = Annotix({"print-summary", sample_.string(), "-o", (dir_ / "s.pdf").string()});
+    EXPECT_EQ(wrote.status, 0);
+    EXPECT_EQ(wrote.err, "");
+}
+
+}  // namespace
