@@ -71,6 +71,9 @@ double NumberOr(QPDFObjectHandle value, double fallback);
 // Numbers of an array; empty for anything else. Non-finite values end it.
 std::vector<double> Numbers(QPDFObjectHandle array);
 
+// The rectangle inside the differences /RD gives (when they fit in it).
+FloatRect InsideDifferences(QPDFObjectHandle annot, const FloatRect& rect);
+
 // Free text and stamps, drawn with the editor's text engine; false when
 // the annotation gives nothing to draw.
 bool DrawFreeText(PdfDocument& doc, QPDFObjectHandle annot, Drawing& drawing);

@@ -116,15 +116,7 @@ bool DrawFreeText(PdfDocument& doc, QPDFObjectHandle annot, Drawing& d) {
 
     // The text box: the rectangle inside /RD (which leaves room for a
     // callout line).
-    FloatRect box = d.box;
-    std::vector<double> rd = Numbers(annot.getKey("/RD"));
-    if (rd.size() == 4 && rd[0] >= 0 && rd[1] >= 0 && rd[2] >= 0 && rd[3] >= 0 &&
-        rd[0] + rd[2] < box.right - box.left && rd[1] + rd[3] < box.top - box.bottom) {
-        box.left += static_cast<float>(rd[0]);
-        box.top -= static_cast<float>(rd[1]);
-        box.right -= static_cast<float>(rd[2]);
-        box.bottom += static_cast<float>(rd[3]);
-    }
+    const FloatRect box = InsideDifferences(annot, d.box);
 
     const std::string fill = ColourOperator(annot.getKey("/C"), false);
     const double half = std::min<double>(border.width / 2, std::min(box.right - box.left, box.top - box.bottom) / 2);

@@ -143,6 +143,19 @@ Border BorderOf(QPDFObjectHandle annot) {
     return border;
 }
 
+FloatRect InsideDifferences(QPDFObjectHandle annot, const FloatRect& rect) {
+    std::vector<double> rd = Numbers(annot.getKey("/RD"));
+    FloatRect r = rect;
+    if (rd.size() == 4 && rd[0] >= 0 && rd[1] >= 0 && rd[2] >= 0 && rd[3] >= 0 &&
+        rd[0] + rd[2] < rect.right - rect.left && rd[1] + rd[3] < rect.top - rect.bottom) {
+        r.left += static_cast<float>(rd[0]);
+        r.top -= static_cast<float>(rd[1]);
+        r.right -= static_cast<float>(rd[2]);
+        r.bottom += static_cast<float>(rd[3]);
+    }
+    return r;
+}
+
 void Drawing::Stroke(const Border& border) {
     widest = std::max(widest, border.width);
     content += StrokeSetup(border);
@@ -261,15 +274,7 @@ bool DrawTextLine(QPDFObjectHandle annot, Drawing& d, const std::vector<Quad>& q
 
 // The rectangle inside /RD, then inside half the border.
 FloatRect InnerRect(QPDFObjectHandle annot, const FloatRect& rect, double width) {
-    std::vector<double> rd = Numbers(annot.getKey("/RD"));
-    FloatRect r = rect;
-    if (rd.size() == 4 && rd[0] >= 0 && rd[1] >= 0 && rd[2] >= 0 && rd[3] >= 0 &&
-        rd[0] + rd[2] < rect.right - rect.left && rd[1] + rd[3] < rect.top - rect.bottom) {
-        r.left += static_cast<float>(rd[0]);
-        r.top -= static_cast<float>(rd[1]);
-        r.right -= static_cast<float>(rd[2]);
-        r.bottom += static_cast<float>(rd[3]);
-    }
+    FloatRect r = InsideDifferences(annot, rect);
     const float half = static_cast<float>(std::min(width / 2, std::min(r.right - r.left, r.top - r.bottom) / 2.0));
     r.left += half, r.right -= half, r.bottom += half, r.top -= half;
     return r;
