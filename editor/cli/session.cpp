@@ -98,7 +98,9 @@ bool g_quiet = false;
 void Error(const std::string& message) { std::fprintf(stderr, "annotix: %s\n", message.c_str()); }
 
 void FileError(const std::string& file, const std::string& what, const std::string& fix) {
-    Error(file + ": " + what + (fix.empty() ? "" : ": " + fix));
+    // A dialog's sentence loses its full stop when a fix follows it.
+    const bool stop = !fix.empty() && !what.empty() && what.back() == '.';
+    Error(file + ": " + (stop ? what.substr(0, what.size() - 1) : what) + (fix.empty() ? "" : ": " + fix));
 }
 
 int UsageError(const std::string& message, const std::string& fix) {

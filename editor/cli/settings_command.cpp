@@ -223,7 +223,8 @@ int RunSettings(const Arguments& args) {
     }
     // The paper names come from the module's string table.
     if (auto failed = session.LoadModule()) return *failed;
-    std::printf("Remembered choices in %s\n", folder.c_str());
+    std::error_code ec;
+    std::printf("Remembered choices in %s\n", fs::absolute(folder, ec).c_str());
     ShowSummaryChoices(session.App().Language().langId);
     ShowCsvChoices();
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : (OutputError("-", "cannot write"), kExitCannotWrite);
