@@ -1,6 +1,7 @@
 // annotix csv end to end: the flags played in the module's CSV dialog, the
 // file read back with a real CSV reader.
 #include "cli_test.h"
+#include "pdf_builder.h"
 
 #include <map>
 
@@ -75,6 +76,33 @@ TEST_F(CsvCommand, AllColumnsGiveEveryCommentAndReplyOfTheSample) {
     // The page labels come from the document's /PageLabels.
     EXPECT_EQ(rows[1][1], "i");
     EXPECT_EQ(ReadFile(out).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// Comments whose text is only rich text, and a thread over two pages: one
+// row per comment and reply, the reply on page 2 after its comment's rows.
+TEST_F(CsvCommand, EveryCommentAndReplyIsOneRowWithItsText) {
+    fixtures::PdfBuilder builder;
+    const int note = builder.Reserve();
+    const int reply = builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (Ben) /Contents (Yes) /IRT " +
+                                  fixtures::PdfBuilder::Ref(note) + " >>");
+    builder.Set(note, "<< /Type /Annot /Subtype /Square /Rect [10 10 90 90] /T (Ann) /RC "
+                      "(<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\"><p>Is this "
+                      "right?</p><p>Please check.</p></body>) >>");
+    const int later = builder.Add("<< /Type /Annot /Subtype /Text /Rect [200 300 220 330] /T (Cy) /Contents (Later) "
+                                  "/IRT " + fixtures::PdfBuilder::Ref(note) + " >>");
+    const int other = builder.Add("<< /Type /Annot /Subtype /Circle /Rect [50 50 70 70] /T (Dee) /Contents (Round) >>");
+    builder.AddPage({note, reply});
+    builder.AddPage({later, other});
+    const fs::path file = dir_ / "thread.pdf", out = dir_ / "t.csv";
+    builder.Write(file);
+    Outcome run = Annotix({"csv", file.string(), "-o", out.string(), "--columns", "author,comments,page", "--sort",
+                           "page", "--no-open"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadCsv(out, dir_), (Rows{{"Comments", "Page", "Author"},
+                                        {"Is this right?\nPlease check.", "1", "Ann"},
+                                        {"Yes", "1", "Ben"},
+                                        {"Later", "2", "Cy"},
+                                        {"Round", "2", "Dee"}}));
 }
 
 TEST_F(CsvCommand, MarkedTextIsAColumnAfterTheCommentsOnlyWhenAskedFor) {
