@@ -138,10 +138,7 @@ int RunCsv(const Arguments& givenArgs) {
     Arguments args = givenArgs;
     const bool defaults = operands.options.count("--defaults") > 0;
     std::optional<ScratchConfig> scratch;
-    if (defaults) {
-        if (scratch.emplace().Path().empty()) return kExitFailure;
-        args.configDir = scratch->Path().string();
-    }
+    if (!UseScratchConfig(defaults, args, scratch)) return kExitFailure;
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
     if (auto failed = session.OpenDocument(flags.input)) return *failed;

@@ -143,6 +143,13 @@ ScratchConfig::~ScratchConfig() {
     fs::remove_all(path_, ec);
 }
 
+bool UseScratchConfig(bool defaults, Arguments& args, std::optional<ScratchConfig>& scratch) {
+    if (!defaults) return true;
+    if (scratch.emplace().Path().empty()) return false;
+    args.configDir = scratch->Path().string();
+    return true;
+}
+
 RememberedChoices::RememberedChoices(const fs::path& configDir) {
     if (configDir.empty()) return;
     for (const char* name : kChoiceFiles) {

@@ -44,6 +44,10 @@ private:
     int cleanUp_ = 0;
 };
 
+// With --defaults, the run's configuration folder is a scratch one; false
+// when none could be made (reported).
+bool UseScratchConfig(bool defaults, Arguments& args, std::optional<ScratchConfig>& scratch);
+
 // Which remembered choices (not flags of this run) narrowed the comments,
 // in words, with how to run without them; empty when none did. For the
 // summary dialog, or for the CSV dialog when `csv`.

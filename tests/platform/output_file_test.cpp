@@ -64,6 +64,19 @@ TEST(OutputFile, RegularFilesAreReplacedWholeWithTheirModeKept) {
   EXPECT_EQ(ModeOf(dir.path() / "private.ini") & 0077, 0u);
 }
 
+TEST(OutputFile, AnExistingFileKeepsItsOwnerWhereThatMayBeSet) {
+  TempDir dir;
+  const fs::path target = dir.Write("theirs.csv", "old");
+  if (::chown(target.c_str(), 4321, 4321) != 0) GTEST_SKIP() << "files cannot be given away here (not root)";
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteOutputFile(target, "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4321u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST(OutputFile, LinksAreFollowedAndStay) {
   TempDir dir;
   dir.Write("real/target.csv", "old");
