@@ -341,6 +341,7 @@ public:
 
     // The record's own annotation was reached on the page.
     void MarkRead(CommentRecord* record) { unread_.erase(record); }
+    bool WasRead(CommentRecord* record) const { return !unread_.count(record); }
     // Its rectangle is known: it was read without /IRT.
     void MarkPlaced(CommentRecord* record) { placed_.insert(record); }
 
@@ -857,6 +858,12 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         if (type == kCommentNone) continue;
 
         PDObj dict = host::AnnotGetDict(annot);
+        // The same dictionary listed again is the comment read before: its
+        // texts are not read again for every listing.
+        if (CommentRecord* listed = collector.Find(dict); listed && collector.WasRead(listed)) {
+            listed->annotIndex = i;
+            continue;
+        }
         host::WStrClear(text.get());
         host::DictGetText(dict, "StateModel", text.out());
         // Check marks count only through the checkState of what they answer.
