@@ -252,7 +252,35 @@ void Paint(HWND combo, const ComboState& s) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   const std::u16string text = winsys::GetTitle(combo);
-  DrawTextW(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  const bool focused = winsys::GetFocus() == combo && enabled && !s.open;
+  if (focused && !Editable(combo) && !text.empty()) {
+    // A focused list shows its choice highlighted.
+    const LONG height = WindowFontUnits(combo).cy;
+    const RECT band{r.left, r.top + (r.bottom - r.top - height) / 2 - 1,
+                    std::min(r.right, r.left + TextWidthIn(combo, text) + 4), r.top + (r.bottom - r.top + height) / 2 + 1};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  RECT shown = r;
+  if (focused && !Editable(combo)) shown.left += 2;
+  DrawTextW(dc, text.c_str(), -1, &shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (focused && Editable(combo)) {
+    // The field's selection, else its caret, as an edit control shows them.
+    const LONG height = WindowFontUnits(combo).cy;
+    const LONG top = r.top + (r.bottom - r.top - height) / 2;
+    const size_t start = std::min(s.field.Start(), text.size()), end = std::min(s.field.End(), text.size());
+    auto xAt = [&](size_t i) { return r.left + TextWidthIn(combo, std::u16string_view(text).substr(0, i)); };
+    if (start < end) {
+      const RECT band{xAt(start), top, xAt(end), top + height};
+      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      ExtTextOutW(dc, band.left, top, 0, nullptr, text.c_str() + start, static_cast<UINT>(end - start), nullptr);
+    } else {
+      const LONG x = xAt(std::min(s.field.Caret(), text.size()));
+      const RECT caret{x, top, x + 1, top + height};
+      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
   EndPaint(combo, &ps);
 }
 
@@ -374,8 +402,22 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
       Redraw(combo);
       NotifyParent(combo, CBN_SETFOCUS);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel scrolls an open list three rows a notch, and steps a closed one.
+      const int notches = static_cast<short>(HIWORD(wParam)) / 120;
+      if (notches == 0 || s->items.empty()) return 0;
+      if (!s->open) {
+        Step(combo, *s, s->selected - notches);
+        return 0;
+      }
+      const int rows = VisibleRows(combo, *s);
+      s->top = std::clamp(s->top - 3 * notches, 0, std::max(0, static_cast<int>(s->items.size()) - rows));
+      Redraw(combo);
+      return 0;
+    }
     case WM_KILLFOCUS:
       Close(combo, *s, false);
+      Redraw(combo);
       NotifyParent(combo, CBN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
