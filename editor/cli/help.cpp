@@ -37,6 +37,13 @@ constexpr CommandPart kCommands[] = {
     {"commands",
      "  commands FILE.pdf     list the ribbon buttons the module binds, with whether\n"
      "                        each is enabled for FILE\n"},
+    {"open",
+     "  open FILE.pdf [--visible-pages FROM-TO]\n"
+     "                        show the editor's window for FILE on the desktop: its\n"
+     "                        review ribbon with the module's buttons, which run the\n"
+     "                        commands with their dialogs; a summary is written to the\n"
+     "                        current folder under the title the dialog gives it and\n"
+     "                        opened with the desktop's PDF viewer\n"},
     {"print-summary",
      "  print-summary FILE.pdf [-o OUT.pdf]\n"
      "                        write the comment summary that is printed with FILE:\n"
@@ -70,6 +77,8 @@ constexpr CommandPart kCommands[] = {
      "                        an opacity above 100 counts as 100)\n"
      "      --defaults        run with the dialog's first-use choices and remember\n"
      "                        nothing\n"
+     "      --gui             show the dialog on the desktop with the flags' choices\n"
+     "                        made, for a person to finish\n"
      "                        Progress is shown on standard error when it is a\n"
      "                        terminal.\n"},
     {"csv",
@@ -97,6 +106,9 @@ constexpr CommandPart kCommands[] = {
      "                        the pages the document's view shows (default: page 1)\n"
      "      --open            open the written file with the desktop's program; a run\n"
      "                        without it never starts a program (--no-open: the same)\n"
+     "      --gui             show the dialog on the desktop with the flags' choices\n"
+     "                        made; the file is named in the desktop's file dialog\n"
+     "                        (so -o is not taken)\n"
      "      --marked-text     not a dialog choice: a column \"Marked Text\" after\n"
      "                        \"Comments\" with the words each text markup marks\n"
      "      --defaults        run with the dialog's first-use choices and remember\n"

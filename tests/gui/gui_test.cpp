@@ -172,7 +172,6 @@ void GuiTest::ExpectLooksLike(const Picture& picture, const std::string& name) {
     const fs::path reference = fs::path(ANNOTIX_GUI_REFERENCE) / (name + ".png");
     if (Updating()) {
         EXPECT_TRUE(picture.Save(reference));
-        Document(picture, name);
         return;
     }
     const auto expected = Picture::Load(reference);

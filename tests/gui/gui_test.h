@@ -54,11 +54,9 @@ protected:
     std::unique_ptr<Program> Start(const std::vector<std::string>& args);
     void ClickAt(const Box& dialog, const Place& place, int dx = -1, int dy = -1);
     // Compares the screenshot with the reference of that name (tests/gui/reference),
-    // or rewrites the reference (and the documentation's copy) with
-    // ANNOTIX_UPDATE_SCREENSHOTS=1.
+    // or rewrites the reference with ANNOTIX_UPDATE_SCREENSHOTS=1.
     void ExpectLooksLike(const Picture& picture, const std::string& name);
-    // The documentation's copy only: for the desktop's own dialogs, whose
-    // look is the desktop theme's.
+    // With ANNOTIX_UPDATE_SCREENSHOTS=1, the screenshot for docs/desktop.md.
     void Document(const Picture& picture, const std::string& name);
 
     static XDisplay* display_;

@@ -43,7 +43,9 @@ TEST_F(SummaryDialogGui, MouseAndKeyboardMakeTheSummary) {
     ASSERT_TRUE(dialog) << program->Errors();
     EXPECT_EQ(dialog->width, 684);
     EXPECT_EQ(dialog->height, 465);
-    ExpectLooksLike(display_->Capture(*dialog), "summary_dialog");
+    const Picture shown = display_->Capture(*dialog);
+    ExpectLooksLike(shown, "summary_dialog");
+    Document(shown, "summary_dialog");
 
     ClickAt(*dialog, places_[kCommentsOnly]);
     // The paper list opens as a window of its own below the field; its first
@@ -76,7 +78,9 @@ TEST_F(SummaryDialogGui, RightToLeftMirrorsAndMnemonicsAct) {
                           (dir_ / "config").string()});
     const auto dialog = display_->WaitForWindow("PDF Summary");
     ASSERT_TRUE(dialog) << program->Errors();
-    ExpectLooksLike(display_->Capture(*dialog), "summary_dialog_rtl");
+    const Picture shown = display_->Capture(*dialog);
+    ExpectLooksLike(shown, "summary_dialog_rtl");
+    Document(shown, "summary_dialog_rtl");
     // Alt+N is the check box's mnemonic ("Pages containing &no comments").
     display_->Key("n", {"Alt_L"});
     // The last layout's radio, where the mirrored dialog shows it.
@@ -154,7 +158,9 @@ TEST_F(CsvDialogGui, ColumnsChosenWithTheMouseAndTheFileFromTheFileDialog) {
     auto program = Start({"csv", input.string(), "--gui", "--no-open", "--config-dir", (dir_ / "config").string()});
     const auto dialog = display_->WaitForWindow("Export Comments to CSV");
     ASSERT_TRUE(dialog) << program->Errors();
-    ExpectLooksLike(display_->Capture(*dialog), "csv_dialog");
+    const Picture shown = display_->Capture(*dialog);
+    ExpectLooksLike(shown, "csv_dialog");
+    Document(shown, "csv_dialog");
 
     // Rows are 20 pixels; a row's check box is 16 pixels, 4 in from the left.
     const Place tree = places_["treeView"];

@@ -34,7 +34,7 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     EXPECT_EQ(window->height, 360);
     // The document's path is part of the window; the picture is taken of the rest.
     ExpectLooksLike(display_->Capture({window->x, window->y, window->width, 210}), "editor_window");
-    if (std::getenv("ANNOTIX_UPDATE_SCREENSHOTS")) Document(display_->Capture(*window), "editor_window_full");
+    Document(display_->Capture(*window), "editor_window_full");
 
     // CSV Summary: the dialog, OK with the keyboard, the file dialog's proposal taken.
     display_->Click(window->x + kButtonX[1], window->y + kButtonY);
