@@ -95,23 +95,46 @@ TEST_F(SummaryDialogGui, RightToLeftMirrorsAndMnemonicsAct) {
     EXPECT_NE(preferences.find("PagesNoComments=0"), std::string::npos) << preferences;
 }
 
-TEST_F(SummaryDialogGui, FlagsPresetTheDialogAndTheColourDialogOpens) {
-    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "--layout", "connectors-separate", "-o",
-                          (dir_ / "out.pdf").string(), "--config-dir", (dir_ / "config").string()});
+TEST_F(SummaryDialogGui, FlagsPresetTheDialogAndTheColourDialogKeepsCustomColours) {
+    const std::vector<std::string> command = {"summarize", ANNOTIX_SAMPLE, "--gui", "--layout", "connectors-separate",
+                                              "-o", (dir_ / "out.pdf").string(), "--config-dir",
+                                              (dir_ / "config").string()};
+    auto program = Start(command);
     const auto dialog = display_->WaitForWindow("PDF Summary");
     ASSERT_TRUE(dialog) << program->Errors();
     // The flag's choice is made: the connector line's controls are shown.
     ExpectLooksLike(display_->Capture(*dialog), "summary_dialog_connectors");
 
+    // The chooser's swatches are 48 by 32, 52 and 34 apart from (12, 12):
+    // red is the first of the second row; the custom colours follow the
+    // six rows of basic colours.
     ClickAt(*dialog, places_[kColourButton]);
-    const auto colours = display_->WaitForWindow("Select a Colour");
+    auto colours = display_->WaitForWindow("Select a Colour");
     ASSERT_TRUE(colours);
     Document(display_->Capture(*colours), "colour_dialog");
+    display_->Click(colours->x + 36, colours->y + 63);
+    display_->Click(colours->x + colours->width - 50, colours->y + colours->height - 25);
+    ASSERT_TRUE(display_->WaitUntilGone("Select a Colour"));
+    ClickAt(*dialog, places_[kOk]);
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+    EXPECT_NE(ReadText(dir_ / "config" / "preferences.ini").find("LineColor=255"), std::string::npos);
+    // Red joined the custom colours in their first slot, and is offered there next time.
+    EXPECT_NE(ReadText(dir_ / "config" / "registry.ini").find("ColorPanelCusSave=3:FF000000FFFFFF00"),
+              std::string::npos)
+        << ReadText(dir_ / "config" / "registry.ini");
+
+    program = Start(command);
+    ASSERT_TRUE(display_->WaitForWindow("PDF Summary")) << program->Errors();
+    ClickAt(*dialog, places_[kColourButton]);
+    colours = display_->WaitForWindow("Select a Colour");
+    ASSERT_TRUE(colours);
+    const Picture custom = display_->Capture({colours->x + 36, colours->y + 12 + 6 * 34 + 16, 1, 1});
+    ASSERT_EQ(custom.pixels.size(), 1u);
+    EXPECT_EQ(custom.pixels[0], 0xFF0000u);
     display_->Key("Escape");
     ASSERT_TRUE(display_->WaitUntilGone("Select a Colour"));
     ClickAt(*dialog, places_[kCancel]);
     EXPECT_EQ(program->Wait(), 13) << "cancelled: " << program->Errors();
-    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
 }
 
 TEST_F(SummaryDialogGui, NoCommentsIsSaidInAMessageBox) {
