@@ -44,7 +44,11 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
     display_->Key("Return");
     ASSERT_TRUE(display_->WaitUntilGone("Save As"));
-    EXPECT_TRUE(fs::exists(dir_ / "review.csv"));
+    // The export runs before the dialog ends; the window takes no clicks meanwhile.
+    ASSERT_TRUE(display_->WaitUntilGone("Export Comments to CSV"));
+    for (int i = 0; i < 50 && !fs::exists(dir_ / "review.csv"); ++i) display_->Settle();
+    ASSERT_TRUE(fs::exists(dir_ / "review.csv")) << program->Errors();
+    display_->Settle();
 
     // PDF Summary: its dialog, OK; the summary is written and opened.
     display_->Click(window->x + kButtonX[0], window->y + kButtonY);
