@@ -16,6 +16,9 @@ struct KindCase {
     const char* annotation;  // entries after /Type /Annot
 };
 
+// Not here: /RD of squares and circles and the callout lines of free text,
+// which neither viewer draws when it makes an appearance itself.
+
 // Page text, so that the page form is not only the annotation.
 constexpr const char* kPageText = "BT /F1 12 Tf 72 720 Td (A line of text on the page) Tj ET";
 
@@ -31,6 +34,14 @@ const KindCase kKinds[] = {
     {"SquareDashed", "/Subtype /Square /Rect [100 500 300 640] /C [0 0 0] /BS << /W 2 /S /D /D [6 3] >>"},
     {"Circle", "/Subtype /Circle /Rect [100 500 300 640] /C [1 0 0] /IC [1 1 0] /BS << /W 3 >>"},
     {"Line", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [1 0 0] /BS << /W 2 >>"},
+    {"LineClosedArrowCircle", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [1 0 0] /IC [0 0 1] "
+                              "/LE [/ClosedArrow /Circle] /BS << /W 2 >>"},
+    {"LineOpenArrowSquare", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+                            "/LE [/OpenArrow /Square] /BS << /W 1 >>"},
+    {"LineDiamondButt", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+                        "/LE [/Diamond /Butt] /BS << /W 1 >>"},
+    {"LineReversedArrowsSlash", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+                                "/LE [/RClosedArrow /Slash] /BS << /W 1 >>"},
     {"LineWithLeaders", "/Subtype /Line /Rect [90 490 310 560] /L [100 500 300 500] /C [0 0 1] /LL 20 /LLE 5 "
                         "/BS << /W 1 >>"},
     {"Polygon", "/Subtype /Polygon /Rect [90 490 310 660] /Vertices [100 500 300 500 200 640] /C [0 0 1] "
