@@ -80,3 +80,31 @@ TEST(AppearanceGeneration, TheRectangleStandsUnlessThePointsLieOutsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What viewers leave out when they draw these themselves, as the file
+// describes it: the square inside /RD, and a free text's callout line with
+// its ending, its box inside /RD.
+TEST(AppearanceGeneration, InsetsAndCalloutsAreDrawnAsDescribed) {
+    PdfBuilder b;
+    const int square = b.Add("<< /Type /Annot /Subtype /Square /Rect [100 500 300 640] /C [0 0 0] /RD [10 10 10 10] "
+                             "/BS << /W 2 >> >>");
+    const int callout = b.Add("<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [50 500 300 640] "
+                              "/RD [100 0 0 60] /CL [60 510 120 560 150 560] /LE /OpenArrow "
+                              "/DA (/Helv 12 Tf 0 0 1 rg) /Contents (Look here) >>");
+    b.AddPage({square, callout});
+    Generated g = OpenWithAppearances(b);
+    ASSERT_TRUE(g.doc);
+    auto content = [&](int number) {
+        auto data = g.Annot(number).getKey("/AP").getKey("/N").getStreamData(qpdf_dl_all);
+        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    };
+    EXPECT_NE(content(square).find("111 511 178 118 re"), std::string::npos) << content(square);
+    const std::string text = content(callout);
+    EXPECT_NE(text.find("60 510 m\n120 560 l\n150 560 l\nS"), std::string::npos) << text;
+    EXPECT_NE(text.find("150.5 560.5 149 79 re"), std::string::npos) << "the box inside /RD:\n" << text;
+    EXPECT_NE(text.find("BT"), std::string::npos) << text;
+}
+
+}  // namespace
