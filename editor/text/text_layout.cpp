@@ -192,6 +192,38 @@ bool NeedsActualText(const LaidLine& line) {
     return false;
 }
 
+// The text a glyph stands for in its font's ToUnicode. A cluster of one
+// glyph gives it all its characters, once per cluster. In a cluster of
+// several (a consonant with its vowel signs), each glyph takes the
+// characters it is the plain glyph of, and the first glyph the rest, so
+// that readers that go by glyphs get no character twice and lose none.
+std::u32string_view GlyphText(const LaidLine& line, std::size_t k, FontMap& map, std::vector<char>& named,
+                              std::u32string& scratch) {
+    const PlacedGlyph& glyph = line.glyphs[k];
+    if (glyph.cluster < 0 || static_cast<std::size_t>(glyph.cluster) >= line.clusters.size()) return {};
+    const auto cluster = static_cast<std::size_t>(glyph.cluster);
+    const std::u32string_view text = line.clusters[cluster].text;
+    std::size_t a = k, b = k + 1;
+    while (a > 0 && line.glyphs[a - 1].cluster == glyph.cluster) --a;
+    while (b < line.glyphs.size() && line.glyphs[b].cluster == glyph.cluster) ++b;
+    if (b - a == 1) {
+        if (named[cluster]) return {};
+        named[cluster] = 1;
+        return text;
+    }
+    const auto owner = [&](char32_t c) {
+        for (std::size_t j = a; j < b; ++j) {
+            const MapFont* font = map.Font(line.glyphs[j].font);
+            if (font != nullptr && line.glyphs[j].glyph != 0 && font->face->Glyph(c) == line.glyphs[j].glyph) return j;
+        }
+        return a;
+    };
+    scratch.clear();
+    for (char32_t c : text)
+        if (owner(c) == k) scratch += c;
+    return scratch;
+}
+
 bool InRightToLeft(const LaidLine& line, const PlacedGlyph& glyph) {
     return glyph.cluster >= 0 && static_cast<std::size_t>(glyph.cluster) < line.clusters.size() &&
            line.clusters[static_cast<std::size_t>(glyph.cluster)].rightToLeft;
@@ -921,6 +953,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     int current = -1;
     std::string array;         // one segment's glyph codes, reused
     std::vector<char> named;   // per line: the clusters whose text went with a glyph
+    std::u32string scratch;    // a glyph's part of its cluster's text
     for (const LaidLine& line : lines) {
         named.assign(line.clusters.size(), 0);
         const bool marked = !line.glyphs.empty() && NeedsActualText(line);
@@ -937,12 +970,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     const PlacedGlyph& glyph = line.glyphs[k];
                     MapFont* font = map->Font(glyph.font);
                     if (font == nullptr) continue;
-                    std::u32string_view text;
-                    if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
-                        named[static_cast<std::size_t>(glyph.cluster)] = 1;
-                        text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
-                    }
-                    if (record) font->Use(glyph.glyph, text);
+                    if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
                 }
                 for (std::size_t k = e; k-- > g;) {
                     const PlacedGlyph& glyph = line.glyphs[k];
@@ -1000,12 +1028,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 open = true;
                 Hex4(array, font->face->Code(glyph.glyph));
                 pen += font->face->Width1000(glyph.glyph) * size_ / 1000.0;
-                std::u32string_view text;
-                if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
-                    named[static_cast<std::size_t>(glyph.cluster)] = 1;
-                    text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
-                }
-                if (record) font->Use(glyph.glyph, text);
+                if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
             }
             if (open) array += '>';
             if (adjusted)
@@ -1024,17 +1047,13 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
 // What Content records, in the order it records it.
 void Layout::Record(FontMap& map) {
     std::vector<char> named;
+    std::u32string scratch;
     for (const LaidLine& line : *placed_) {
         named.assign(line.clusters.size(), 0);
-        for (const PlacedGlyph& glyph : line.glyphs) {
-            MapFont* font = map.Font(glyph.font);
+        for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
+            MapFont* font = map.Font(line.glyphs[k].font);
             if (font == nullptr) continue;
-            std::u32string_view text;
-            if (glyph.cluster >= 0 && !named[static_cast<std::size_t>(glyph.cluster)]) {
-                named[static_cast<std::size_t>(glyph.cluster)] = 1;
-                text = line.clusters[static_cast<std::size_t>(glyph.cluster)].text;
-            }
-            font->Use(glyph.glyph, text);
+            font->Use(line.glyphs[k].glyph, GlyphText(line, k, map, named, scratch));
         }
     }
 }

@@ -66,10 +66,11 @@ const std::vector<std::u16string> kTexts = {
     // glyph, still given back.
     u"Missing: \uE000\uE001",
 };
-// What readers take from glyphs alone give back as written; the others
-// need the marked text that only poppler here reads.
+// What readers that go by glyphs alone give back as written; the others
+// (a vowel sign drawn before its consonant, the missing glyph) need the
+// marked text, which only poppler here reads.
 bool ReadFromGlyphs(const std::u16string& text) {
-    return text.rfind(u"Thai", 0) != 0 && text.rfind(u"Devanagari", 0) != 0 && text.rfind(u"Missing", 0) != 0;
+    return text.rfind(u"Devanagari", 0) != 0 && text.rfind(u"Missing", 0) != 0;
 }
 
 class TextEmbedTest : public TextTest {
