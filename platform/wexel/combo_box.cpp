@@ -136,6 +136,14 @@ void ComboBox::OnKeyDown(uint32_t keyCode) {
     TextChangedByUser();
   } else if ((keyCode == winsys::key::kUp || keyCode == winsys::key::kDown) && numberInput_) {
     StepNumber(keyCode == winsys::key::kUp ? 1 : -1);
+  } else if ((keyCode == winsys::key::kUp || keyCode == winsys::key::kDown) && !items_.empty()) {
+    // The previous or next item, picked as a click on it picks it; an open list stays open.
+    const int32_t next = selected_ < 0 ? 0
+                         : std::clamp(selected_ + (keyCode == winsys::key::kUp ? -1 : 1), 0, GetItemCount() - 1);
+    if (next == selected_) return;
+    const bool wasOpen = open_;
+    PickByUser(next);
+    open_ = wasOpen;
   }
 }
 

@@ -475,6 +475,30 @@ TEST_F(WexelDialogTest, ComboBoxPicksFromItsList) {
                                       "ok:click"}));
 }
 
+TEST_F(WexelDialogTest, ComboBoxArrowsPickTheNeighbouringItem) {
+  EXPECT_EQ(Run(Script()
+                    .Select(Target::Named(kCombo), u"Two")
+                    .Key(Target::Named(kCombo), winsys::key::kDown)
+                    .Key(Target::Named(kCombo), winsys::key::kDown)  // the last item stays
+                    .Key(Target::Named(kCombo), winsys::key::kUp)
+                    .Click(Target::Named(kOk)),
+                [&](TestDialog& d) {
+                  d.GetElement<Wexel::Button>(kOk)->SetClickHandler([&] {
+                    EXPECT_EQ(d.GetElement<Wexel::ComboBox>(kCombo)->GetCurSel(), 1);
+                    EXPECT_EQ(d.GetElement<Wexel::ComboBox>(kCombo)->GetText(), u"Two");
+                    d.Done(1);
+                  });
+                  return true;
+                }),
+            1);
+  EXPECT_EQ(Without("focus"),
+            (std::vector<std::string>{"combo:select 1", "combo selection handler", "combo:text", "combo text handler Two",
+                                      "combo:down 23", "combo:select 2", "combo selection handler", "combo:text",
+                                      "combo text handler Three", "combo:up 23", "combo:down 23", "combo:up 23",
+                                      "combo:down 21", "combo:select 1", "combo selection handler", "combo:text",
+                                      "combo text handler Two", "combo:up 21", "ok:click"}));
+}
+
 TEST_F(WexelDialogTest, ComboBoxListClosesOnAClickElsewhereOrLosingFocus) {
   std::vector<intptr_t> open;
   EXPECT_EQ(Run(Script()
