@@ -76,7 +76,8 @@ std::map<std::string, Place> LayoutPlaces(const fs::path& ui) {
     return places;
 }
 
-Program::Program(const std::vector<std::string>& args, const fs::path& dir, const std::string& display)
+Program::Program(const std::vector<std::string>& args, const fs::path& dir, const std::string& display,
+                 const std::vector<std::string>& environment)
     : err_(dir / "stderr") {
     std::vector<std::string> words = {ANNOTIX_BIN};
     words.insert(words.end(), args.begin(), args.end());
@@ -98,6 +99,7 @@ Program::Program(const std::vector<std::string>& args, const fs::path& dir, cons
     // Programs the test puts in its bin folder come first (a desktop's file opener).
     const char* path = std::getenv("PATH");
     env.push_back("PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -154,8 +156,9 @@ void GuiTest::TearDown() {
     fs::remove_all(dir_, ec);
 }
 
-std::unique_ptr<Program> GuiTest::Start(const std::vector<std::string>& args) {
-    return std::make_unique<Program>(args, dir_, display_->Name());
+std::unique_ptr<Program> GuiTest::Start(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment) {
+    return std::make_unique<Program>(args, dir_, display_->Name(), environment);
 }
 
 void GuiTest::ClickAt(const Box& dialog, const Place& place, int dx, int dy) {

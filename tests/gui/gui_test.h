@@ -31,7 +31,8 @@ std::string ReadText(const fs::path& path);
 // A started annotix and what it said.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, const fs::path& dir, const std::string& display);
+    Program(const std::vector<std::string>& args, const fs::path& dir, const std::string& display,
+            const std::vector<std::string>& environment = {});
     ~Program();
     // The exit status, or -1 when it did not end in time (it is killed then).
     int Wait(int timeoutMs = 60000);
@@ -50,8 +51,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts annotix with the arguments.
-    std::unique_ptr<Program> Start(const std::vector<std::string>& args);
+    // Starts annotix with the arguments, and NAME=VALUE settings of its environment.
+    std::unique_ptr<Program> Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
     void ClickAt(const Box& dialog, const Place& place, int dx = -1, int dy = -1);
     // Compares the screenshot with the reference of that name (tests/gui/reference),
     // or rewrites the reference with ANNOTIX_UPDATE_SCREENSHOTS=1.

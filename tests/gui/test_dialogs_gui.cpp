@@ -154,6 +154,19 @@ TEST_F(SummaryDialogGui, NoCommentsIsSaidInAMessageBox) {
     EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
 }
 
+TEST_F(SummaryDialogGui, ADisplayScaledTwiceShowsTheDialogTwiceAsLarge) {
+    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "-o", (dir_ / "out.pdf").string(), "--config-dir",
+                          (dir_ / "config").string()},
+                         {"GDK_SCALE=2"});
+    const auto dialog = display_->WaitForWindow("PDF Summary");
+    ASSERT_TRUE(dialog) << program->Errors();
+    // 192 pixels per inch: 391 by 248 dialog units of Segoe UI 9 points.
+    EXPECT_NEAR(dialog->width, 1368, 2);
+    EXPECT_NEAR(dialog->height, 930, 2);
+    display_->Key("Escape");
+    EXPECT_EQ(program->Wait(), 13) << program->Errors();
+}
+
 TEST(SummaryDialogWithoutDisplay, SaysSoInOneLine) {
     const fs::path dir = fs::temp_directory_path() / ("annotix-gui-nodisplay-" + std::to_string(getpid()));
     fs::create_directories(dir);
