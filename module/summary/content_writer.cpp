@@ -31,10 +31,11 @@ TextLayout NewTextLayout(FontMap fontMap, float fontSize, const FloatRect& plate
     return layout;
 }
 
-std::u16string Tail(const std::u16string& text, int32_t start) {
-    if (start <= 0) return text;
-    if (static_cast<size_t>(start) >= text.size()) return {};
-    return text.substr(static_cast<size_t>(start));
+std::u16string Part(const std::u16string& text, int32_t start, int32_t end) {
+    const std::size_t from = static_cast<std::size_t>(std::max(start, 0));
+    const std::size_t to = end < 0 ? text.size() : std::min(static_cast<std::size_t>(end), text.size());
+    if (from == 0 && to == text.size()) return text;
+    return from < to ? text.substr(from, to - from) : std::u16string();
 }
 
 }  // namespace
@@ -225,10 +226,11 @@ float CAX_PageComments::DrawTextBox(PDObj page, const TextBoxFrame& frame, FontM
     return h;
 }
 
-float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text, int32_t start) {
+float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text, int32_t start,
+                        int32_t end) {
     TextLayout layout = NewTextLayout(fontMap, fontSize, FloatRect{0, 0, width, 0});
     host::TextLayoutInitialize(layout);
-    host::TextLayoutSetText(layout, Tail(text, start).c_str(), 1, 0);
+    host::TextLayoutSetText(layout, Part(text, start, end).c_str(), 1, 0);
     FloatRect bounds{};
     host::TextLayoutGetContentRect(&bounds, layout);
     host::TextLayoutDestroy(layout);
@@ -236,10 +238,10 @@ float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std:
 }
 
 int32_t FindTextSplit(FontMap fontMap, float fontSize, float width, float height, const std::u16string& text,
-                      int32_t start) {
+                      int32_t start, int32_t end) {
     TextLayout layout = NewTextLayout(fontMap, fontSize, FloatRect{0, 0, width, 0});
     host::TextLayoutInitialize(layout);
-    host::TextLayoutSetText(layout, Tail(text, start).c_str(), 1, 0);
+    host::TextLayoutSetText(layout, Part(text, start, end).c_str(), 1, 0);
     TextPlace place = host::TextPlaceNew(-1, -1, -1);
     host::TextLayoutHitTest(layout, width, -height, &place);
     const int32_t index = host::TextLayoutPlaceToIndex(layout, place);

@@ -37,12 +37,12 @@ void SetStrokeOpacityState(PDObj page, int32_t opacityPercent, PDDoc summaryDoc)
 // The font index of the summary font in the font map.
 int32_t LoadSummaryFont(FontMap fontMap);
 
-// Height of text[start..] laid out at the width.
+// Height of text[start..end) laid out at the width (end -1: to the end).
 float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text,
-                        int32_t start);
-// Index into the whole text where the part of text[start..] that fits into
-// width x height ends.
+                        int32_t start, int32_t end = -1);
+// Index into the whole text where the part of text[start..end) that fits
+// into width x height ends.
 int32_t FindTextSplit(FontMap fontMap, float fontSize, float width, float height, const std::u16string& text,
-                      int32_t start);
+                      int32_t start, int32_t end = -1);
 
 }  // namespace annotix

@@ -121,6 +121,33 @@ void CAX_PageComments::RecordPlacement(PDObj page, const Matrix& matrix) {
     placements.emplace(page, new Matrix(matrix));
 }
 
+namespace {
+
+// Where the text measured for one column may end. The whole rest of a long
+// text was laid out for every page it continues on, which made a comment
+// of n characters cost n squared. A part of it breaks into the same lines
+// as the whole up to its last line, so a part that is at least two lines
+// taller than the room splits where the whole would; its end doubles until
+// it is, or until it is the whole rest. Right-to-left text is always laid
+// out whole: where a part ends can change the direction of what precedes.
+int32_t MeasuredEnd(FontMap fontMap, float fontSize, float width, float room, const std::u16string& text,
+                    int32_t start) {
+    constexpr std::size_t kFirstPart = 4096;
+    // More than two lines of any face the summary text is drawn with.
+    const float margin = 4 * fontSize;
+    const std::size_t length = text.size();
+    for (std::size_t part = kFirstPart; static_cast<std::size_t>(start) + part < length; part *= 2) {
+        const std::size_t end = static_cast<std::size_t>(start) + part;
+        for (std::size_t i = static_cast<std::size_t>(start); i < end; ++i)
+            if (text[i] >= 0x0590) return static_cast<int32_t>(length);
+        if (MeasureTextHeight(fontMap, fontSize, width, text, start, static_cast<int32_t>(end)) > room + margin)
+            return static_cast<int32_t>(end);
+    }
+    return static_cast<int32_t>(length);
+}
+
+}  // namespace
+
 void DrawFlowingText(const PageContext& context, FontMap fontMap, const std::u16string& text, float fontSize,
                      uint32_t colour, CommentAnchor* anchor) {
     CAX_PageComments& writer = *context.writer;
@@ -131,14 +158,15 @@ void DrawFlowingText(const PageContext& context, FontMap fontMap, const std::u16
     while (p < length) {
         if (writer.IsCursorAtBottom()) page = StartNewPage(context);
         const float width = writer.GetAvailableWidth();
-        const float height = MeasureTextHeight(fontMap, fontSize, width, text, p);
         const float room = writer.GetRemainingHeight();
-        if (room > height) {
+        const int32_t end = MeasuredEnd(fontMap, fontSize, width, room, text, p);
+        const float height = MeasureTextHeight(fontMap, fontSize, width, text, p, end);
+        if (end == length && room > height) {
             if (first && anchor) *anchor = CommentAnchor{page, writer.cursorX, writer.cursorY};
             writer.AdvanceY(writer.DrawTextRun(page, fontMap, fontSize, text, p, length, colour));
             return;
         }
-        const int32_t split = FindTextSplit(fontMap, fontSize, width, room, text, p);
+        const int32_t split = FindTextSplit(fontMap, fontSize, width, room, text, p, end);
         if (split <= p) {
             // Not even one line fits below the cursor: a fresh page may
             // hold it; only what fits on no page is left out.
