@@ -40,7 +40,7 @@ for pdf in "$corpus"/*.pdf; do
     elif [ "$status" -ne 0 ]; then
       printf '%-52s %4s %s\n' "$name" "$page" "no summary: $(head -n 1 "$work/err")"
       # A document that does not permit it gets none, as it should.
-      grep -q 'does not permit' "$work/err" || bad=1
+      grep -qE 'does not permit|permissions forbid' "$work/err" || bad=1
       continue
     fi
     if ! line=$("$check" "$pdf" "$page" "$summary" "$form"); then
