@@ -14,6 +14,7 @@ namespace {
 struct KindCase {
     const char* name;
     const char* annotation;  // entries after /Type /Annot
+    const char* page = "";   // more entries of the page
 };
 
 // Not here: /RD of squares and circles and the callout lines of free text,
@@ -27,6 +28,8 @@ const KindCase kKinds[] = {
                   "/QuadPoints [100 640 300 640 100 620 300 620 100 620 250 620 100 600 250 600]"},
     {"HighlightCounterClockwise", "/Subtype /Highlight /Rect [100 600 300 640] /C [0 1 1] /CA 0.5 "
                                   "/QuadPoints [100 600 300 600 300 640 100 640]"},
+    {"HighlightOnATurnedPage", "/Subtype /Highlight /Rect [100 600 300 640] /C [1 0.5 0] "
+                               "/QuadPoints [100 640 300 640 100 620 300 620]", "/Rotate 90"},
     {"Underline", "/Subtype /Underline /Rect [100 600 300 640] /C [0 0 1] /QuadPoints [100 640 300 640 100 620 300 620]"},
     {"StrikeOut", "/Subtype /StrikeOut /Rect [100 600 300 640] /C [1 0 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
     {"Squiggly", "/Subtype /Squiggly /Rect [100 600 300 640] /C [0 0.5 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
@@ -86,7 +89,7 @@ TEST_P(AppearanceLook, PlacedPageLooksAsViewersDrawIt) {
     const int annot = pdf.Add("<< /Type /Annot " + entries + " /F 4 /T (Reviewer)" +
                               (entries.find("/Contents") == std::string::npos ? " /Contents (Note)" : "") + " >>");
     pdf.AddPage({annot}, "/Contents " + fixtures::PdfBuilder::Ref(contents) + " /Resources << /Font << /F1 " +
-                             fixtures::PdfBuilder::Ref(font) + " >> >>");
+                             fixtures::PdfBuilder::Ref(font) + " >> >> " + GetParam().page);
     const std::string bytes = pdf.Bytes();
     const auto source = Write("source.pdf", bytes);
     const auto summary = dir_ / "summary.pdf";
