@@ -50,7 +50,6 @@ EditorWindow::EditorWindow(Application& app, ViewDocument& document, ShowDocumen
     ReleaseDC(nullptr, screen);
     window_ = app_.MainWindow();
     pages_ = document_.Pdf() ? static_cast<int32_t>(document_.Pdf()->Qpdf().getAllPages().size()) : 0;
-    status_ = u"Ready";
     if (!window_) return;
     const int width = static_cast<int>(std::lround(640 * scale_)), height = static_cast<int>(std::lround(360 * scale_));
     // Centred on the window system's screen, as its dialogs are.
@@ -59,6 +58,9 @@ EditorWindow::EditorWindow(Application& app, ViewDocument& document, ShowDocumen
     winsys::SetTitle(window_, FileName(document_.FilePath()) + u" - Annotix Editor");
     winsys::SetWindowProc(window_, [this](winsys::Window*, uint32_t m, uintptr_t w, intptr_t l) { return OnMessage(m, w, l); });
     Refresh();
+    // The modules decide; a document that forbids what they do greys their buttons.
+    const bool any = std::any_of(buttons_.begin(), buttons_.end(), [](const Button& b) { return b.enabled; });
+    status_ = buttons_.empty() || any ? u"Ready" : u"The document does not permit extracting its comments";
 }
 
 EditorWindow::~EditorWindow() {
@@ -201,7 +203,7 @@ void EditorWindow::Paint(winsys::Painter& p) {
         }
         p.Text({b.rect.left, page.bottom + px(2), b.rect.right, b.rect.bottom}, b.label, font, ink,
                winsys::text::kCentre | winsys::text::kWordBreak | winsys::text::kNoPrefix);
-        if (static_cast<int>(i) == focus_ && idle) p.Control(Part::kFocus, b.rect, 0);
+        if (static_cast<int>(i) == focus_ && idle && b.enabled) p.Control(Part::kFocus, b.rect, 0);
     }
     if (buttons_.empty())
         p.Text({px(12), px(36), client.right - px(12), px(108)}, u"No module has bound a button here.", font, kGrey, kOneLine);

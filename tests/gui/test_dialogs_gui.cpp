@@ -167,18 +167,20 @@ TEST_F(SummaryDialogGui, ADisplayScaledTwiceShowsTheDialogTwiceAsLarge) {
     EXPECT_EQ(program->Wait(), 13) << program->Errors();
 }
 
-TEST(SummaryDialogWithoutDisplay, SaysSoInOneLine) {
+TEST(WithoutDisplay, EachWindowCommandSaysSoInOneLine) {
     const fs::path dir = fs::temp_directory_path() / ("annotix-gui-nodisplay-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string err = (dir / "err").string();
-    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY '" ANNOTIX_BIN "' summarize '" ANNOTIX_SAMPLE
-                                    "' --gui -o '" + (dir / "o.pdf").string() + "' --config-dir '" +
-                                    (dir / "c").string() + "' 2>'" + err + "'")
-                                       .c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 12);
-    const std::string said = ReadText(err);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    for (const std::string command : {"summarize '" ANNOTIX_SAMPLE "' --gui -o o.pdf", "csv '" ANNOTIX_SAMPLE "' --gui",
+                                      "open '" ANNOTIX_SAMPLE "'"}) {
+        const std::string err = (dir / "err").string();
+        const int status = std::system(("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ANNOTIX_BIN
+                                        "' " + command + " --config-dir c 2>'" + err + "'")
+                                           .c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 12) << command;
+        const std::string said = ReadText(err);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << command << ": " << said;
+        EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    }
     EXPECT_FALSE(fs::exists(dir / "o.pdf"));
     fs::remove_all(dir);
 }

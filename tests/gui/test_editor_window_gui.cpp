@@ -1,5 +1,6 @@
 // annotix open: the editor's window with the module's ribbon buttons, used
 // with the mouse and keyboard alone to make a CSV file and a summary.
+#include <cstdlib>
 #include <fstream>
 
 #include "gui_test.h"
@@ -77,6 +78,22 @@ TEST_F(EditorWindowGui, TheOlderRibbonHasOneButton) {
     ASSERT_TRUE(display_->WaitForWindow("PDF Summary")) << program->Errors();
     display_->Key("Escape");
     ASSERT_TRUE(display_->WaitUntilGone("PDF Summary"));
+    display_->Key("F4", {"Alt_L"});
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+}
+
+TEST_F(EditorWindowGui, ADocumentThatForbidsExtractingGreysTheButtons) {
+    const fs::path locked = dir_ / "locked.pdf";
+    ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 --extract=n -- '" ANNOTIX_SAMPLE "' '" + locked.string() + "'")
+                              .c_str()),
+              0);
+    auto program = Start({"open", locked.string(), "--config-dir", (dir_ / "config").string()});
+    const auto window = display_->WaitForWindow("locked.pdf - Annotix Editor");
+    ASSERT_TRUE(window) << program->Errors();
+    ExpectLooksLike(display_->Capture({window->x, window->y, window->width, 140}), "editor_window_disabled");
+    display_->Click(window->x + kButtonX[0], window->y + kButtonY);
+    display_->Key("Return");
+    EXPECT_FALSE(display_->WaitForWindow("PDF Summary", 1000));
     display_->Key("F4", {"Alt_L"});
     EXPECT_EQ(program->Wait(), 0) << program->Errors();
 }
