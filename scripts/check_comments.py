@@ -117,6 +117,9 @@ class Checker:
         listed = page_annotations(objs, path)
 
         got = run([self.annotix, *config, "comments", path])
+        if got.returncode == 11:
+            print(f"{os.path.basename(path)}: the document does not permit reading its comments")
+            return
         if got.returncode != 0:
             self.report(path, f"comments: status {got.returncode}: {got.stderr.decode()[:200]}")
             return
