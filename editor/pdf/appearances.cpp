@@ -532,7 +532,9 @@ void DrawAttachmentSymbol(const std::string& name, IconBox& b) {
 }
 
 bool DrawIcon(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect, bool attachment) {
-    IconBox box{d, rect.left, rect.bottom, (rect.right - rect.left) / 20.0, (rect.top - rect.bottom) / 20.0};
+    // Square, in the middle of a rectangle of another shape.
+    const double w = rect.right - rect.left, h = rect.top - rect.bottom, side = std::min(w, h);
+    IconBox box{d, rect.left + (w - side) / 2, rect.bottom + (h - side) / 2, side / 20.0, side / 20.0};
     d.Opacity(NumberOr(annot.getKey("/CA"), 1));
     DrawIconFrame(annot, box);
     QPDFObjectHandle name = annot.getKey("/Name");

@@ -57,6 +57,7 @@ const KindCase kKinds[] = {
                           "/C [1 0 0] /BS << /W 3 >>"},
     {"TextComment", "/Subtype /Text /Rect [100 600 120 620] /Name /Comment /C [1 1 0]"},
     {"TextNote", "/Subtype /Text /Rect [100 600 120 620] /C [1 1 0]"},
+    {"TextInAWideRectangle", "/Subtype /Text /Rect [100 600 300 620] /Name /Comment /C [1 1 0]"},
     {"TextKey", "/Subtype /Text /Rect [100 600 120 620] /Name /Key /C [1 0.8 0]"},
     {"TextHelp", "/Subtype /Text /Rect [100 600 120 620] /Name /Help /C [0 1 0]"},
     {"TextNewParagraph", "/Subtype /Text /Rect [100 600 120 620] /Name /NewParagraph /C [1 1 0]"},
