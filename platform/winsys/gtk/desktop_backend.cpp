@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -167,14 +165,6 @@ void PaintTree(cairo_t* cr, CairoPainter& painter, Window* window, Point origin)
     cairo_restore(cr);
   }
 }
-
-// Work handed over from other threads.
-struct Handover {
-  std::mutex mutex;
-  std::condition_variable done;
-  const std::function<void()>* work = nullptr;
-  bool finished = false;
-};
 
 }  // namespace
 
@@ -511,38 +501,10 @@ struct DesktopBackend::Impl {
   }
 };
 
-namespace {
-Handover& Pending() {
-  static Handover* h = new Handover;
-  return *h;
-}
-
-gboolean RunHandedOver(gpointer data) {
-  auto* impl = static_cast<DesktopBackend::Impl*>(data);
-  Handover& h = Pending();
-  std::lock_guard lock(h.mutex);
-  if (h.work) {
-    (*h.work)();
-    // The interface looks again at what the work changed.
-    if (impl) {
-      impl->posted = true;
-      impl->dirty = true;
-    }
-    h.work = nullptr;
-    h.finished = true;
-    h.done.notify_all();
-  }
-  return G_SOURCE_REMOVE;
-}
-
-DesktopBackend::Impl* g_current = nullptr;
-}  // namespace
 
 DesktopBackend::DesktopBackend() : impl_(std::make_unique<Impl>()) {}
 
-DesktopBackend::~DesktopBackend() {
-  if (g_current == impl_.get()) g_current = nullptr;
-}
+DesktopBackend::~DesktopBackend() = default;
 
 std::unique_ptr<DesktopBackend> DesktopBackend::Open(std::string& error) {
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -571,7 +533,6 @@ std::unique_ptr<DesktopBackend> DesktopBackend::Open(std::string& error) {
   impl.measuring = pango_font_map_create_context(pango_cairo_font_map_get_default());
   if (const cairo_font_options_t* options = gdk_screen_get_font_options(gdk_screen_get_default()))
     pango_cairo_context_set_font_options(impl.measuring, options);
-  g_current = backend->impl_.get();
   return backend;
 }
 
@@ -590,38 +551,10 @@ bool DesktopBackend::NextInput(Window* dialog) {
   return true;
 }
 
-void DesktopBackend::RunOnInterfaceThread(const std::function<void()>& work) {
-  Handover& h = Pending();
-  std::unique_lock lock(h.mutex);
-  h.done.wait(lock, [&] { return h.work == nullptr; });
-  h.work = &work;
-  h.finished = false;
-  g_main_context_invoke(nullptr, RunHandedOver, g_current);
-  h.done.wait(lock, [&] { return h.finished; });
-  h.finished = false;
-}
-
 void DesktopBackend::DialogEnded(Window*) {
   impl_->Sync();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   gdk_display_flush(gdk_display_get_default());
-}
-
-std::optional<Rect> DesktopBackend::ScreenRect(Window* window) {
-  if (!IsWindow(window) || !IsWindowVisible(window)) return std::nullopt;
-  Window* top = GetTopLevel(window);
-  Shown* s = impl_->Find(top, false);
-  if (!s) return std::nullopt;
-  const Point o = OriginInTop(window);
-  const Rect r = GetRect(window);
-  const int x = s->placed.left + (window == top ? 0 : o.x), y = s->placed.top + (window == top ? 0 : o.y);
-  return Rect{x, y, x + r.Width(), y + r.Height()};
-}
-
-std::optional<Rect> DesktopBackend::ListScreenRect(Window* combo) {
-  Shown* s = impl_->Find(combo, true);
-  if (!s) return std::nullopt;
-  return s->placed;
 }
 
 int32_t DesktopBackend::ShowMessageBox(const MessageBoxRequest& request) {

@@ -5,7 +5,6 @@
 // library only shows it and forwards input.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,24 +31,14 @@ class WINSYS_DESKTOP_API DesktopBackend : public Backend {
   std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font) override;
   void DialogEnded(Window* dialog) override;
 
-  // Runs work on the user-interface thread while it waits for input, and
-  // waits for it; callable from any thread (tests that drive the display).
-  static void RunOnInterfaceThread(const std::function<void()>& work);
-  // Where a window (top-level or child) is on the screen, in pixels, while it is shown.
-  std::optional<Rect> ScreenRect(Window* window);
-  // Where the open item list of a combo box is on the screen.
-  std::optional<Rect> ListScreenRect(Window* combo);
-
   DesktopBackend(const DesktopBackend&) = delete;
   DesktopBackend& operator=(const DesktopBackend&) = delete;
 
- private:
-  DesktopBackend();
-
- public:
+  // The shown windows and their handlers (named by the source's helpers).
   struct Impl;
 
  private:
+  DesktopBackend();
   std::unique_ptr<Impl> impl_;
 };
 
