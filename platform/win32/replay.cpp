@@ -97,6 +97,13 @@ void ReplayDrawing(HWND window, const Surface& surface, winsys::Painter& painter
         font.face = op.fontFace;
         font.height = op.fontHeight;
         font.weight = op.fontWeight;
+        // A group box's caption interrupts its frame, as the desktop shows it.
+        if (winsys::GetClassName(window) == u"Button" && (winsys::GetStyle(window) & BS_TYPEMASK) == BS_GROUPBOX) {
+          const std::u16string shown = (op.flags & DT_NOPREFIX) ? op.text : WithoutMnemonics(op.text);
+          const LONG width = winsys::MeasureText(shown, font).value_or(static_cast<int32_t>(shown.size()) * op.fontHeight / 2);
+          painter.Fill({op.rect.left - 2, op.rect.top, op.rect.left + width + 2, op.rect.top + op.fontHeight * 5 / 4 + 1},
+                       GetSysColor(COLOR_BTNFACE));
+        }
         const uint32_t format = op.atPoint ? winsys::text::kSingleLine | winsys::text::kNoPrefix : op.flags;
         painter.Text(From(op.rect), op.text, font, op.colour, format);
         break;
