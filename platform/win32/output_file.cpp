@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kCreateInFolder = "cannot create a file in its folder";
+
 void SyncFolder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -81,7 +83,13 @@ OutputFile::~OutputFile() { Discard(); }
 bool OutputFile::Fail(const char* what, int err) {
   if (errno_ == 0) {
     errno_ = err;
-    error_ = std::string(what) + ": " + std::strerror(err);
+    // The causes a person can act on are said in words every command shares.
+    if (err == EISDIR)
+      error_ = "cannot be written: it is a folder";
+    else if ((err == ENOENT || err == ENOTDIR) && std::strcmp(what, kCreateInFolder) == 0)
+      error_ = "cannot be written: its folder does not exist";
+    else
+      error_ = std::string(what) + ": " + std::strerror(err);
     winsys::NoteOutputFailure((adopted_ ? std::string("standard output") : target_.string()) + ": " + error_);
   }
   return false;
@@ -130,7 +138,7 @@ bool OutputFile::Open(const fs::path& target, Options options) {
   const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
   std::string pattern = (folder / ".annotix-XXXXXX").string();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail("cannot create a file in its folder", errno);
+  if (fd_ < 0) return Fail(kCreateInFolder, errno);
   if (!winsys::AddPendingOutput(pattern)) {
     ::close(fd_);
     fd_ = -1;

@@ -130,6 +130,8 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
         std::string named;  // what the message must name
     };
     const fs::path missingFolder = dir_ / "no-such-folder" / "out";
+    const fs::path folderTarget = dir_ / "a-folder";
+    fs::create_directory(folderTarget);
     const std::vector<Cause> causes = {
         {"missing input", dir_ / "absent.pdf", {}, 3, "absent.pdf"},
         {"not a pdf", Cli::Write("notes.pdf", "just text\n"), {}, 4, "notes.pdf"},
@@ -137,7 +139,11 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
         {"password missing", locked, {}, 6, "locked.pdf: the PDF file is encrypted and needs a password: give it with --password-file"},
         {"not permitted", locked, {"--password", "user"}, 11, "locked.pdf: the document's permissions forbid"},
         {"no comments", noComments, {}, 8, "blank.pdf: "},
-        {"output folder missing", sample_, {"-o", missingFolder.string()}, 9, missingFolder.string() + ": "},
+        // The same cause is said in the same words by every command.
+        {"output folder missing", sample_, {"-o", missingFolder.string()}, 9,
+         missingFolder.string() + ": cannot be written: its folder does not exist"},
+        {"output is a folder", sample_, {"-o", folderTarget.string()}, 9,
+         folderTarget.string() + ": cannot be written: it is a folder"},
     };
     for (const char* command : {"comments", "print-summary", "summarize", "csv"}) {
         for (const Cause& cause : causes) {

@@ -150,10 +150,10 @@ TEST(OutputFile, LongNamesAndFailuresThatNameTheirCause) {
 
   std::string error;
   EXPECT_FALSE(WriteOutputFile(dir.path() / "missing" / "out.pdf", "x", &error));
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  EXPECT_NE(error.find("its folder does not exist"), std::string::npos) << error;
   fs::create_directory(dir.path() / "folder.pdf");
   EXPECT_FALSE(WriteOutputFile(dir.path() / "folder.pdf", "x", &error));
-  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
 }
 
 TEST(OutputFile, AbandonedOutputsAreRemovedAndRefused) {
