@@ -9,6 +9,7 @@
 #include "app/languages.h"
 
 #include "cli/arguments.h"
+#include "cli/batch.h"
 #include "cli/comments_command.h"
 #include "cli/csv_command.h"
 #include "cli/help.h"
@@ -62,8 +63,10 @@ int RunVersion(const Arguments& args) {
 }
 
 int RunCommands(const Arguments& args) {
-    CommandOperands operands = ParseCommandOperands(args.operands, {});
+    CommandOperands operands = ParseCommandOperands(args.operands, WithBatchValued({}), WithBatchFlags({}));
     if (!operands.error.empty()) return UsageError("commands: " + operands.error);
+    if (auto batch = RunBatchIfMany(args, operands, WithBatchFlags({}), {BatchOutput::StandardOutput, ".txt"}))
+        return *batch;
     if (operands.files.size() != 1) return UsageError("commands takes one PDF file");
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;

@@ -18,6 +18,7 @@
 #include "annotix/extension_hft.h"
 #include "app/marked_text.h"
 #include "app/sibling_modules.h"
+#include "cli/batch.h"
 #include "cli/dialog_flags.h"
 #include "cli/json.h"
 #include "cli/markdown.h"
@@ -328,8 +329,13 @@ std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments
 
 int RunComments(const Arguments& args) {
     CommandOperands operands =
-        ParseCommandOperands(args.operands, {"--pages", "--visible-pages", "--format", "--sort"});
+        ParseCommandOperands(args.operands, WithBatchValued({"--pages", "--visible-pages", "--format", "--sort"}),
+                             WithBatchFlags({}));
     if (!operands.error.empty()) return UsageError("comments: " + operands.error);
+    const std::optional<std::string> format = OptionValue(operands, "--format");
+    if (auto batch = RunBatchIfMany(args, operands, WithBatchFlags({}),
+                                    {BatchOutput::StandardOutput, format && *format == "md" ? ".md" : ".jsonl"}))
+        return *batch;
     if (operands.files.size() != 1) return UsageError("comments takes one PDF file");
     // The page choice reads as csv's; the view shows page 1 unless told otherwise.
     const std::optional<std::string> pagesFlag = OptionValue(operands, "--pages");
@@ -339,7 +345,6 @@ int RunComments(const Arguments& args) {
     if (auto v = OptionValue(operands, "--visible-pages"); v && !(visible = ParsePageRange(*v)))
         return UsageError("comments: --visible-pages takes N or FROM-TO (pages count from 1)");
     if (pagesFlag && *pagesFlag == "visible") pages = visible.value_or(PageRange{1, 1});
-    const std::optional<std::string> format = OptionValue(operands, "--format");
     if (format && *format != "json" && *format != "md") return UsageError("comments: --format takes json or md");
     const bool markdown = format && *format == "md";
     // A report reads down each page; the lines keep the file's order.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/desktop.h"
+#include "cli/batch.h"
 #include "cli/desktop_windows.h"
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
@@ -109,9 +110,14 @@ std::string WhyNotWritable(const fs::path& target) {
 }  // namespace
 
 int RunCsv(const Arguments& givenArgs) {
+    const std::set<std::string> flagNames =
+        WithBatchFlags({"--open", "--no-open", "--marked-text", "--defaults", "--gui"});
     CommandOperands operands = ParseCommandOperands(
-        givenArgs.operands, {"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"},
-        {"--open", "--no-open", "--marked-text", "--defaults", "--gui"});
+        givenArgs.operands,
+        WithBatchValued({"-o", "--output", "--columns", "--type", "--sort", "--pages", "--visible-pages"}), flagNames);
+    if (operands.error.empty())
+        if (auto batch = RunBatchIfMany(givenArgs, operands, flagNames, {BatchOutput::NamedFile, ".csv"}))
+            return *batch;
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("csv", operands, flags)) return *failed;
     const bool gui = operands.options.count("--gui") != 0;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "annotix/extension_hft.h"
+#include "cli/batch.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
 #include "annotix/host_types.h"
@@ -28,8 +29,11 @@ fs::path DefaultOutput(const std::string& input) {
 }  // namespace
 
 int RunPrintSummary(const Arguments& args) {
-    CommandOperands operands = ParseCommandOperands(args.operands, {"-o", "--output"});
+    CommandOperands operands =
+        ParseCommandOperands(args.operands, WithBatchValued({"-o", "--output"}), WithBatchFlags({}));
     if (!operands.error.empty()) return UsageError("print-summary: " + operands.error);
+    if (auto batch = RunBatchIfMany(args, operands, WithBatchFlags({}), {BatchOutput::DefaultName, ".pdf"}))
+        return *batch;
     if (operands.files.size() != 1) return UsageError("print-summary takes one PDF file");
     const std::string& input = operands.files[0];
     const std::optional<std::string> named = OptionValue(operands, "-o", "--output");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/progress.h"
+#include "cli/batch.h"
 #include "cli/desktop_windows.h"
 #include "cli/dialog_flags.h"
 #include "cli/output_files.h"
@@ -62,11 +63,15 @@ std::optional<uint32_t> ParseColour(const std::string& text) {
 }  // namespace
 
 int RunSummarize(const Arguments& givenArgs) {
+    const std::set<std::string> flagNames = WithBatchFlags({"--empty-pages", "--no-empty-pages", "--defaults", "--gui"});
     CommandOperands operands = ParseCommandOperands(
         givenArgs.operands,
-        {"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages", "--visible-pages",
-         "--line-color", "--line-opacity"},
-        {"--empty-pages", "--no-empty-pages", "--defaults", "--gui"});
+        WithBatchValued({"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages",
+                         "--visible-pages", "--line-color", "--line-opacity"}),
+        flagNames);
+    if (operands.error.empty())
+        if (auto batch = RunBatchIfMany(givenArgs, operands, flagNames, {BatchOutput::DefaultName, ".pdf"}))
+            return *batch;
     DialogCommandFlags flags;
     if (auto failed = ReadDialogCommandFlags("summarize", operands, flags)) return *failed;
     const bool gui = operands.options.count("--gui") != 0;

@@ -66,9 +66,10 @@ TEST_F(Cli, BadInputGivesOneLineAndItsOwnStatus) {
         fs::path file;
         int status;
     };
+    fs::create_directory(dir_ / "nothing");
     const Case cases[] = {
         {"missing", dir_ / "nothing-here.pdf", 3},
-        {"folder", dir_, 3},
+        {"folder without PDF files", dir_ / "nothing", 3},
         {"empty", Write("empty.pdf", ""), 4},
         {"not a pdf", Write("notes.pdf", "just some text\nnot a document\n"), 4},
         {"damaged", Write("damaged.pdf", damaged), 5},
