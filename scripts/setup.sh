@@ -13,7 +13,7 @@ packages=(
   # Scripts comments are written in beyond those, each in a small package:
   # Thai, Devanagari, and emoji (and other symbols) as outlines.
   fonts-tlwg-garuda-ttf fonts-lohit-deva fonts-symbola
-  poppler-utils mupdf-tools cmark
+  poppler-utils mupdf-tools cmark groff-base zsh
   python3 locales
   libgtk-3-dev adwaita-icon-theme
   xvfb libx11-dev libxtst-dev
