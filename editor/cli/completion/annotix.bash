@@ -73,8 +73,8 @@ _annotix_options() {
         comments) echo "--pages --format --sort $_annotix_batch" ;;
         commands) echo "$_annotix_batch" ;;
         print-summary) echo "-o --output $_annotix_batch" ;;
-        summarize) echo "-o --output --layout --type --paper --font-size --sort --pages --visible-pages --empty-pages --no-empty-pages --line-color --line-opacity --defaults $_annotix_batch" ;;
-        csv) echo "-o --output --columns --type --sort --pages --visible-pages --open --no-open --marked-text --defaults $_annotix_batch" ;;
+        summarize) echo "-o --output --layout --type --paper --font-size --sort --pages --visible-pages --empty-pages --no-empty-pages --line-color --line-opacity --defaults --gui $_annotix_batch" ;;
+        csv) echo "-o --output --columns --type --sort --pages --visible-pages --open --no-open --marked-text --defaults --gui $_annotix_batch" ;;
     esac
 }
 
