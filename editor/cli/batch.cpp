@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/exit_status.h"
+#include "cli/output_files.h"
 #include "cli/session.h"
 
 extern char** environ;
@@ -105,15 +106,6 @@ bool Start(Job& job) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0;
-}
-
-bool CopyToStdout(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        if (std::fwrite(buffer, 1, static_cast<std::size_t>(in.gcount()), stdout) != static_cast<std::size_t>(in.gcount()))
-            return false;
-    return std::fflush(stdout) == 0;
 }
 
 std::string SelfPath() {
@@ -310,15 +302,10 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     std::map<pid_t, std::size_t> byPid;
     const auto finish = [&](Job& job) {
         job.done = true;
-        if (job.status == kExitOk && !job.final.empty()) {
-            fs::rename(job.output, job.final, ec);
-            if (ec) {
-                fs::copy_file(job.output, job.final, fs::copy_options::overwrite_existing, ec);
-                if (ec) {
-                    std::ofstream(job.errors, std::ios::app) << "cannot write " << job.final.string() << "\n";
-                    job.status = kExitCannotWrite;
-                }
-            }
+        std::string error;
+        if (job.status == kExitOk && !job.final.empty() && !MoveReplacing(job.output, job.final, error)) {
+            std::ofstream(job.errors, std::ios::app) << error << "\n";
+            job.status = kExitCannotWrite;
         }
         if (job.status == kExitOk) {
             ++succeeded;

@@ -1,7 +1,7 @@
 # bash completion for annotix: commands, options and their values.
 # A test checks these lists against the program's help and tables.
 
-_annotix_commands='comments commands print-summary summarize csv settings help'
+_annotix_commands='comments commands print-summary summarize csv open settings help'
 _annotix_globals='--lang --config-dir --old-ribbon --rtl --password --password-file --plugins -q --quiet --help --version'
 _annotix_batch='--output-dir --recursive -r --jobs -j'
 _annotix_layouts='connectors-separate connectors-single comments-only numbers-separate numbers-single'
