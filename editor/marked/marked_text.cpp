@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -174,20 +175,89 @@ struct Piece {
 
 }  // namespace
 
+PageWordIndex::PageWordIndex(const std::vector<PageWord>& words) {
+    double bottom = -HUGE_VAL;
+    top_ = HUGE_VAL;
+    boxes_.reserve(words.size());
+    for (const PageWord& word : words) {
+        Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const PageChar& c : word.chars) {
+            box.left = std::min(box.left, c.left);
+            box.top = std::min(box.top, c.top);
+            box.right = std::max(box.right, c.right);
+            box.bottom = std::max(box.bottom, c.bottom);
+        }
+        boxes_.push_back(box);
+        if (!word.chars.empty()) {
+            top_ = std::min(top_, box.top);
+            bottom = std::max(bottom, box.bottom);
+        }
+    }
+    if (!(bottom > top_)) return;
+    // About a line's height a band on a page of text.
+    const std::size_t count = std::clamp<std::size_t>(words.size() / 8, 1, 1024);
+    bandHeight_ = (bottom - top_) / static_cast<double>(count);
+    bands_.resize(count);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (words[i].chars.empty()) continue;
+        for (std::size_t b = Band(boxes_[i].top), last = Band(boxes_[i].bottom); b <= last; ++b) bands_[b].push_back(i);
+    }
+}
+
+std::size_t PageWordIndex::Band(double y) const {
+    if (!(y > top_)) return 0;
+    return std::min(bands_.size() - 1, static_cast<std::size_t>((y - top_) / bandHeight_));
+}
+
+std::vector<std::size_t> PageWordIndex::Near(double left, double top, double right, double bottom) const {
+    std::vector<std::size_t> near;
+    if (bands_.empty() || bottom < top_ || top > top_ + bandHeight_ * static_cast<double>(bands_.size())) return near;
+    for (std::size_t b = Band(top), last = Band(bottom); b <= last; ++b)
+        for (std::size_t i : bands_[b]) {
+            const Box& box = boxes_[i];
+            if (box.right >= left && box.left <= right && box.bottom >= top && box.top <= bottom) near.push_back(i);
+        }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    return near;
+}
+
 std::u16string MarkedTextOf(const std::vector<PageWord>& words, const std::vector<MarkQuad>& quads, MarkRule rule) {
+    return MarkedTextOf(words, PageWordIndex(words), quads, rule);
+}
+
+std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIndex& index,
+                            const std::vector<MarkQuad>& quads, MarkRule rule) {
     const auto outlines = Outlines(quads);
     if (outlines.empty()) return {};
 
+    // The words near each quad, and the quads near each word.
+    std::map<std::size_t, std::vector<std::array<Point, 4>>> near;
+    for (const auto& outline : outlines) {
+        double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+        for (const Point& p : outline) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        for (std::size_t w : index.Near(left, top, right, bottom)) near[w].push_back(outline);
+    }
+
     // Lines of consecutive words; a right-to-left line is read from its
     // right end.
+    std::vector<std::size_t> candidates;
+    for (const auto& entry : near) candidates.push_back(entry.first);
     std::vector<std::size_t> order;
-    order.reserve(words.size());
-    for (std::size_t begin = 0; begin < words.size();) {
+    order.reserve(candidates.size());
+    for (std::size_t begin = 0; begin < candidates.size();) {
         std::size_t end = begin + 1;
-        int direction = Direction(words[begin]);
-        while (end < words.size() && SameLine(words[end - 1], words[end])) direction += Direction(words[end++]);
-        for (std::size_t i = begin; i < end; ++i) order.push_back(i);
-        if (direction > 0 && !words[begin].vertical) std::reverse(order.end() - static_cast<std::ptrdiff_t>(end - begin), order.end());
+        int direction = Direction(words[candidates[begin]]);
+        while (end < candidates.size() && SameLine(words[candidates[end - 1]], words[candidates[end]]))
+            direction += Direction(words[candidates[end++]]);
+        for (std::size_t i = begin; i < end; ++i) order.push_back(candidates[i]);
+        if (direction > 0 && !words[candidates[begin]].vertical)
+            std::reverse(order.end() - static_cast<std::ptrdiff_t>(end - begin), order.end());
         begin = end;
     }
 
@@ -197,7 +267,7 @@ std::u16string MarkedTextOf(const std::vector<PageWord>& words, const std::vecto
         Piece piece{{}, w, false, false};
         bool any = false;
         for (std::size_t i = 0; i < chars.size(); ++i) {
-            if (!Marked(*chars[i], outlines, rule)) continue;
+            if (!Marked(*chars[i], near[w], rule)) continue;
             if (!any) piece.fromStart = i == 0;
             any = true;
             piece.toEnd = i + 1 == chars.size();
@@ -285,12 +355,16 @@ std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::
     return std::unique_ptr<MarkedTextReader>(new MarkedTextReader(std::move(document)));
 }
 
-const std::vector<PageWord>& MarkedTextReader::WordsOf(int pageIndex) {
+const MarkedTextReader::Page& MarkedTextReader::PageOf(int pageIndex) {
     auto known = pages_.find(pageIndex);
     if (known != pages_.end()) return known->second;
-    std::vector<PageWord>& words = pages_[pageIndex];
+    Page& entry = pages_[pageIndex];
+    std::vector<PageWord>& words = entry.words;
     std::unique_ptr<poppler::page> page(document_->create_page(pageIndex));
-    if (!page) return words;
+    if (!page) {
+        entry.index = std::make_unique<PageWordIndex>(words);
+        return entry;
+    }
     for (const poppler::text_box& box : page->text_list()) {
         const poppler::ustring text = box.text();
         PageWord word;
@@ -308,13 +382,14 @@ const std::vector<PageWord>& MarkedTextReader::WordsOf(int pageIndex) {
         }
         if (!word.chars.empty()) words.push_back(std::move(word));
     }
-    return words;
+    entry.index = std::make_unique<PageWordIndex>(words);
+    return entry;
 }
 
 std::u16string MarkedTextReader::Text(int pageIndex, const std::vector<MarkQuad>& quads, MarkRule rule) {
     if (pageIndex < 0 || pageIndex >= document_->pages()) return {};
-    const std::vector<PageWord>& words = WordsOf(pageIndex);
-    if (words.empty()) return {};
+    const Page& words = PageOf(pageIndex);
+    if (words.words.empty()) return {};
     std::unique_ptr<poppler::page> page(document_->create_page(pageIndex));
     if (!page) return {};
     const ShownPage shown(*page);
@@ -329,7 +404,7 @@ std::u16string MarkedTextReader::Text(int pageIndex, const std::vector<MarkQuad>
         }
         mapped.push_back(m);
     }
-    return MarkedTextOf(words, mapped, rule);
+    return MarkedTextOf(words.words, *words.index, mapped, rule);
 }
 
 }  // namespace editor

@@ -38,9 +38,31 @@ struct PageWord {
     bool vertical = false;  // its line runs down or up the shown page
 };
 
+// The words of a page in bands across its height, so that a markup looks
+// only at the words near its quads: a page of many markups costs what its
+// words and quads are, not their product.
+class PageWordIndex {
+public:
+    explicit PageWordIndex(const std::vector<PageWord>& words);
+    // The words whose boxes meet the box, in their order.
+    std::vector<std::size_t> Near(double left, double top, double right, double bottom) const;
+
+private:
+    struct Box {
+        double left, top, right, bottom;
+    };
+    std::size_t Band(double y) const;
+
+    std::vector<Box> boxes_;
+    double top_ = 0, bandHeight_ = 1;
+    std::vector<std::vector<std::size_t>> bands_;
+};
+
 // The marked text of words in reading order, the quads in the words'
 // space. Pure: the tests give it words.
 std::u16string MarkedTextOf(const std::vector<PageWord>& words, const std::vector<MarkQuad>& quads, MarkRule rule);
+std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIndex& index,
+                            const std::vector<MarkQuad>& quads, MarkRule rule);
 
 // A document opened a second time for its text. One thread.
 class MarkedTextReader {
@@ -59,10 +81,15 @@ public:
 
 private:
     explicit MarkedTextReader(std::unique_ptr<poppler::document> document);
-    const std::vector<PageWord>& WordsOf(int pageIndex);
+
+    struct Page {
+        std::vector<PageWord> words;
+        std::unique_ptr<PageWordIndex> index;
+    };
+    const Page& PageOf(int pageIndex);
 
     std::unique_ptr<poppler::document> document_;
-    std::map<int, std::vector<PageWord>> pages_;
+    std::map<int, Page> pages_;
 };
 
 }  // namespace editor
