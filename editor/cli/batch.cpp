@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/exit_status.h"
@@ -83,7 +84,17 @@ struct Job {
     bool done = false;
 };
 
-bool Start(Job& job) {
+// The environment of every run: ours, with a password given on the
+// command line in ANNOTIX_PASSWORD, where the process list does not show it.
+std::vector<std::string> RunEnvironment(const Arguments& args) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!args.password || std::string_view(*e).rfind("ANNOTIX_PASSWORD=", 0) != 0) environment.push_back(*e);
+    if (args.password) environment.push_back("ANNOTIX_PASSWORD=" + *args.password);
+    return environment;
+}
+
+bool Start(Job& job, std::vector<std::string>& environment) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -102,7 +113,10 @@ bool Start(Job& job) {
     std::vector<char*> argv;
     for (std::string& word : job.argv) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int failed = posix_spawn(&job.pid, argv[0], &actions, &attributes, argv.data(), environ);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int failed = posix_spawn(&job.pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0;
@@ -240,6 +254,7 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         options.push_back(flags.count(option) ? option : option + "=" + value);
     }
     const std::vector<std::string> globals = GlobalWords(args);
+    std::vector<std::string> environment = RunEnvironment(args);
     const std::string self = SelfPath();
 
     std::vector<Job> jobsToRun;
@@ -333,7 +348,7 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     while (true) {
         while (!gStop && !usageError && running < jobs && next < jobsToRun.size()) {
             Job& job = jobsToRun[next++];
-            if (Start(job)) {
+            if (Start(job, environment)) {
                 byPid[job.pid] = next - 1;
                 ++running;
             } else {

@@ -55,6 +55,12 @@ TEST_F(Batch, CommentsOfSeveralFilesInTheirOrderOrOneFileEach) {
     EXPECT_EQ(ReadFile(dir_ / "md" / "again.md"), Annotix({"comments", b.string(), "--format", "md"}).out);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "md" / "review.md"));
 
+    // A password reaches every run (through the environment, not their command lines).
+    const fs::path locked = EncryptedSample();
+    run = Annotix({"comments", "--password", "user", locked.string(), locked.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Annotix({"comments", locked.string(), locked.string()}).status, 6);
+
     run = Annotix({"csv", a.string(), b.string(), "--output-dir", (dir_ / "csv").string(), "--columns", "author"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir_ / "csv" / "again.csv").substr(0, 9), "\xEF\xBB\xBF" "Author");
