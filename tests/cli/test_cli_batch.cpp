@@ -56,7 +56,10 @@ TEST_F(Batch, CommentsOfSeveralFilesInTheirOrderOrOneFileEach) {
     EXPECT_TRUE(fs::is_regular_file(dir_ / "md" / "review.md"));
 
     // A password reaches every run (through the environment, not their command lines).
-    const fs::path locked = EncryptedSample();
+    const fs::path locked = dir_ / "locked.pdf";
+    ASSERT_EQ(std::system(("qpdf --encrypt user owner 256 -- '" + std::string(ANNOTIX_SAMPLE) + "' '" +
+                           locked.string() + "'").c_str()),
+              0);
     run = Annotix({"comments", "--password", "user", locked.string(), locked.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Annotix({"comments", locked.string(), locked.string()}).status, 6);
