@@ -301,9 +301,36 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
     }
 }
 
-// The top-level comments of a page in the order of a sort key (the
-// module's keys: author, modification date text, top edge downwards,
-// kind), ties in the file's order; in the file's order without a key.
+// Seconds since 1970 (UTC) of an ISO date IsoDate gave.
+long long UtcSeconds(const std::string& iso) {
+    const auto number = [&](std::size_t at, std::size_t count) { return std::stoi(iso.substr(at, count)); };
+    int year = number(0, 4);
+    const int month = number(5, 2), day = number(8, 2);
+    // Days from the civil date (the proleptic Gregorian calendar).
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yoe = year - era * 400;
+    const long long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    long long seconds = days * 86400 + number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2);
+    if (iso.size() >= 25 && (iso[19] == '+' || iso[19] == '-'))
+        seconds -= (iso[19] == '-' ? -1 : 1) * (number(20, 2) * 3600LL + number(23, 2) * 60);
+    return seconds;
+}
+
+// When the comment was last changed (else made), for sorting; nothing
+// when the file gives no date that can be read.
+std::optional<long long> ModifiedAt(const ExportedComment& c) {
+    const QPDFObjectHandle annot = AnnotationOf(c);
+    std::optional<std::string> iso = IsoDateOf(annot, "/M");
+    if (!iso) iso = IsoDateOf(annot, "/CreationDate");
+    return iso ? std::optional<long long>(UtcSeconds(*iso)) : std::nullopt;
+}
+
+// The top-level comments of a page in the order of a sort key (author,
+// the moment of the last change, top edge downwards, kind), ties in the
+// file's order; in the file's order without a key. Dates are compared as
+// moments, not as the display texts of the interface language.
 std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments, std::optional<int> sortBy) {
     std::vector<const ExportedComment*> list;
     for (int32_t i = 0; comments.items && i < comments.count; ++i)
@@ -312,12 +339,27 @@ std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments
     const auto top = [](const ExportedComment* c) {
         return c->rotation != 0 && c->storedRectTop != 0 ? c->storedRectTop : c->rect[2];
     };
+    std::unordered_map<const ExportedComment*, std::optional<long long>> moments;
+    if (*sortBy == 1)
+        for (const ExportedComment* c : list) moments[c] = ModifiedAt(*c);
     const auto before = [&](const ExportedComment* a, const ExportedComment* b) {
         switch (*sortBy) {
-            case 0: if (TextOf(a->author) != TextOf(b->author)) return TextOf(a->author) < TextOf(b->author); break;
-            case 1: if (TextOf(a->modDate) != TextOf(b->modDate)) return TextOf(a->modDate) < TextOf(b->modDate); break;
-            case 2: if (top(a) != top(b)) return top(a) > top(b); break;
-            default: if (a->type != b->type) return a->type < b->type; break;
+            case 0:
+                if (TextOf(a->author) != TextOf(b->author)) return TextOf(a->author) < TextOf(b->author);
+                break;
+            case 1: {
+                // Undated comments last.
+                const std::optional<long long>& x = moments[a];
+                const std::optional<long long>& y = moments[b];
+                if (x != y) return y ? (x && *x < *y) : true;
+                break;
+            }
+            case 2:
+                if (top(a) != top(b)) return top(a) > top(b);
+                break;
+            default:
+                if (a->type != b->type) return a->type < b->type;
+                break;
         }
         return a->annotIndex < b->annotIndex;
     };

@@ -63,6 +63,20 @@ TEST_F(Cli, MarkdownReportOfTheSample) {
     const Outcome byAuthor = Annotix({"comments", ANNOTIX_SAMPLE, "--format", "md", "--sort", "author"});
     ASSERT_EQ(byAuthor.status, 0) << byAuthor.err;
     EXPECT_LT(byAuthor.out.find("**Underline** by Bob"), byAuthor.out.find("**Strikeout** by Carla"));
+    // Dates sort as moments, whatever the language writes them as: the
+    // underline of 15:00 at +01:00 comes before the highlight of 14:07 UTC.
+    const auto headings = [&](const std::string& language) {
+        const Outcome byDate =
+            Annotix({"--lang", language, "comments", ANNOTIX_SAMPLE, "--format", "md", "--sort", "date"});
+        EXPECT_EQ(byDate.status, 0) << byDate.err;
+        std::string kinds;
+        for (auto at = byDate.out.find("\n**"); at != std::string::npos; at = byDate.out.find("\n**", at + 1))
+            kinds += byDate.out.substr(at + 3, byDate.out.find("**", at + 3) - at - 3) + " ";
+        return kinds;
+    };
+    const std::string english = headings("en");
+    EXPECT_EQ(english.substr(0, 32), "Text Underline Highlight Strikeo");
+    EXPECT_EQ(headings("de"), english);
     EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--format", "html"}).status, 2);
     EXPECT_EQ(Annotix({"comments", ANNOTIX_SAMPLE, "--sort", "size"}).status, 2);
 
