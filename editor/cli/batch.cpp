@@ -12,13 +12,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <thread>
 
 #include "cli/exit_status.h"
+#include "cli/interrupts.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
 
@@ -29,10 +32,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kInterrupted = 130;  // as a shell reports a command ended by Ctrl-C
-
-volatile sig_atomic_t gStop = 0;
-void OnStop(int) { gStop = 1; }
+// The runs going on, for Ctrl-C or SIGTERM to end them too.
+struct Running {
+    std::mutex lock;
+    std::set<pid_t> pids;
+};
+Running& RunningNow() {
+    static Running* running = new Running;
+    return *running;
+}
 
 bool IsPdfName(const fs::path& path) {
     std::string ext = path.extension().string();
@@ -52,9 +60,11 @@ std::vector<std::string> GlobalWords(const Arguments& args) {
     if (args.language) words.insert(words.end(), {"--lang", *args.language});
     if (args.configDir) words.insert(words.end(), {"--config-dir", fs::absolute(*args.configDir).string()});
     if (args.pluginsDir) words.insert(words.end(), {"--plugins", fs::absolute(*args.pluginsDir).string()});
-    if (args.passwordFile) words.insert(words.end(), {"--password-file", fs::absolute(*args.passwordFile).string()});
+    if (args.passwordFile && *args.passwordFile != "-")
+        words.insert(words.end(), {"--password-file", fs::absolute(*args.passwordFile).string()});
     if (args.oldRibbon) words.push_back("--old-ribbon");
     if (args.rightToLeft) words.push_back("--rtl");
+    if (args.quiet) words.push_back("--quiet");
     return words;
 }
 
@@ -85,12 +95,13 @@ struct Job {
 };
 
 // The environment of every run: ours, with a password given on the
-// command line in ANNOTIX_PASSWORD, where the process list does not show it.
-std::vector<std::string> RunEnvironment(const Arguments& args) {
+// command line (or read from standard input, which the runs do not share)
+// in ANNOTIX_PASSWORD, where the process list does not show it.
+std::vector<std::string> RunEnvironment(const std::optional<std::string>& password) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
-        if (!args.password || std::string_view(*e).rfind("ANNOTIX_PASSWORD=", 0) != 0) environment.push_back(*e);
-    if (args.password) environment.push_back("ANNOTIX_PASSWORD=" + *args.password);
+        if (!password || std::string_view(*e).rfind("ANNOTIX_PASSWORD=", 0) != 0) environment.push_back(*e);
+    if (password) environment.push_back("ANNOTIX_PASSWORD=" + *password);
     return environment;
 }
 
@@ -226,7 +237,7 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     if (outputDir) {
         fs::create_directories(*outputDir, ec);
         if (!fs::is_directory(*outputDir, ec)) {
-            Error("cannot make the output folder " + *outputDir);
+            FileError(*outputDir, "the output folder cannot be made");
             return kExitCannotWrite;
         }
     }
@@ -238,12 +249,12 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         return kExitInputMissing;
     }
     if (inputs.empty()) {
-        Error(name + ": no PDF file in " + operands.files.front() + (recursive ? "" : " (--recursive looks into its folders)"));
+        FileError(operands.files.front(), "no PDF file in it", recursive ? "" : "--recursive looks into its folders too");
         return kExitInputMissing;
     }
     Scratch scratch;
     if (scratch.Path().empty()) {
-        Error("cannot make a temporary folder");
+        Error("a temporary folder cannot be made");
         return kExitFailure;
     }
 
@@ -254,7 +265,17 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         options.push_back(flags.count(option) ? option : option + "=" + value);
     }
     const std::vector<std::string> globals = GlobalWords(args);
-    std::vector<std::string> environment = RunEnvironment(args);
+    std::optional<std::string> password = args.password;
+    if (args.passwordFile && *args.passwordFile == "-") {
+        std::string line;
+        if (!std::getline(std::cin, line) && !std::cin.eof()) {
+            FileError("standard input", "the password file cannot be read");
+            return kExitUsage;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        password = line;
+    }
+    std::vector<std::string> environment = RunEnvironment(password);
     const std::string self = SelfPath();
 
     std::vector<Job> jobsToRun;
@@ -294,8 +315,8 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         if (!claim.empty()) {
             auto [at, fresh] = claimed.emplace(claim, i);
             if (!fresh) {
-                Error(inputs[i].path + ": its output would replace that of " + inputs[at->second].path +
-                      "; give the two different names or folders");
+                FileError(inputs[i].path, "its output would replace that of " + inputs[at->second].path,
+                          "give the two different names or folders");
                 if (StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
                 ++failed;
                 continue;
@@ -304,23 +325,23 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         jobsToRun.push_back(std::move(job));
     }
 
-    struct sigaction stop {}, oldInt {}, oldTerm {};
-    stop.sa_handler = OnStop;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, &oldInt);
-    sigaction(SIGTERM, &stop, &oldTerm);
-    gStop = 0;
+    // An interrupt ends the runs as well; each leaves nothing behind.
+    const int cleanUp = OnInterrupt([] {
+        Running& now = RunningNow();
+        std::lock_guard guard(now.lock);
+        for (pid_t pid : now.pids) ::kill(pid, SIGTERM);
+    });
 
     std::size_t next = 0, running = 0, printed = 0, succeeded = 0;
-    bool usageError = false;
+    bool usageError = false, outputGone = false;
     const bool inOrder = command.output == BatchOutput::StandardOutput && !outputDir;
     std::map<pid_t, std::size_t> byPid;
     const auto finish = [&](Job& job) {
         job.done = true;
-        std::string error;
-        if (job.status == kExitOk && !job.final.empty() && !MoveReplacing(job.output, job.final, error)) {
-            std::ofstream(job.errors, std::ios::app) << error << "\n";
-            job.status = kExitCannotWrite;
+        if (job.status == kExitOk && !job.final.empty() && !MoveOutput(job.output, job.final.string())) {
+            ++failed;  // said by MoveOutput
+            if (StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
+            return;
         }
         if (job.status == kExitOk) {
             ++succeeded;
@@ -338,18 +359,20 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         std::string line = FailureLine(job.errors, job.status);
         const std::string given = job.argv.back() + ": ";
         if (line.rfind(given, 0) == 0) line.erase(0, given.size());
-        Error(job.input.path + ": " + line);
+        FileError(job.input.path, line);
     };
     // Standard output in the inputs' order, each as soon as those before it are done.
     const auto print = [&] {
         for (; printed < next && jobsToRun[printed].done; ++printed)
-            if (inOrder && !CopyToStdout(jobsToRun[printed].output)) gStop = 1;
+            if (inOrder && !MoveOutput(jobsToRun[printed].output, "-")) outputGone = true;
     };
     while (true) {
-        while (!gStop && !usageError && running < jobs && next < jobsToRun.size()) {
+        while (!outputGone && !usageError && running < jobs && next < jobsToRun.size()) {
             Job& job = jobsToRun[next++];
+            std::lock_guard guard(RunningNow().lock);
             if (Start(job, environment)) {
                 byPid[job.pid] = next - 1;
+                RunningNow().pids.insert(job.pid);
                 ++running;
             } else {
                 job.status = kExitFailure;
@@ -365,17 +388,25 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         auto found = byPid.find(pid);
         if (found == byPid.end()) continue;
         --running;
+        {
+            std::lock_guard guard(RunningNow().lock);
+            RunningNow().pids.erase(pid);
+        }
         Job& job = jobsToRun[found->second];
         job.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         finish(job);
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    ForgetInterruptCleanUp(cleanUp);
 
     if (usageError) return kExitUsage;
-    std::fprintf(stderr, "annotix: %zu of %zu files done, %zu failed%s\n", succeeded, inputs.size(), failed,
-                 next < jobsToRun.size() ? ", the rest not started" : "");
-    if (gStop) return kInterrupted;
+    const std::string summary = std::to_string(succeeded) + " of " + std::to_string(inputs.size()) + " files done, " +
+                                std::to_string(failed) + " failed" + (outputGone ? ", the rest not run" : "");
+    // Like the line after a success, unless some file failed: then always.
+    if (failed > 0 || outputGone)
+        Error(summary);
+    else
+        Done(summary);
+    if (outputGone && StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
     return worst;
 }
 

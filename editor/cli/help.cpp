@@ -31,7 +31,8 @@ constexpr CommandPart kCommands[] = {
      "                        instead: a title, then per page each comment as\n"
      "                        \"**Kind** by Author (date):\", the marked text quoted,\n"
      "                        its text, replies and review states beneath; --sort\n"
-     "                        orders each page's comments by author, date, page (top\n"
+     "                        orders each page's comments by author, date (the\n"
+     "                        moment of the last change, in any language), page (top\n"
      "                        to bottom; the report's default) or type (the lines\n"
      "                        keep the file's order)\n"},
     {"commands",
@@ -126,6 +127,23 @@ constexpr const char* kVersionAndHelp =
     "  --version             print the editor's version and the module's SDK version\n"
     "  --help                print this text\n";
 
+constexpr const char* kBatch =
+    "\n"
+    "Many files at once (comments, commands, print-summary, summarize, csv):\n"
+    "  FILE.pdf may be several files and folders; a folder gives its PDF files.\n"
+    "  Each file runs on its own: one that fails never stops the others, a line\n"
+    "  names each that failed, a last line counts them, and the status is the\n"
+    "  worst one (a file without comments counts least). Options wrong for every\n"
+    "  file are said once and stop the batch.\n"
+    "  --recursive, -r       look into the folders of folders too\n"
+    "  --output-dir DIR      write each output into DIR, named after its input as\n"
+    "                        one run would name it (comments: NAME.jsonl or\n"
+    "                        NAME.md; csv: NAME.csv), below DIR as below the folder\n"
+    "                        it was found in; without it comments prints the\n"
+    "                        outputs one after another in the inputs' order\n"
+    "  --jobs N, -j N        run up to N files at a time (default: the number of\n"
+    "                        processors)\n";
+
 constexpr const char* kOptions =
     "\n"
     "Options (before or after the command):\n"
@@ -198,13 +216,15 @@ std::string StatusTable() {
 std::string HelpText() {
     std::string out = std::string(kUsage) + kIntro + "\nCommands:\n";
     for (const CommandPart& part : kCommands) out += part.text;
-    return out + kVersionAndHelp + kOptions + kRules + kCommentFields + StatusTable();
+    return out + kVersionAndHelp + kBatch + kOptions + kRules + kCommentFields + StatusTable();
 }
 
 std::optional<std::string> CommandHelpText(const std::string& command) {
     for (const CommandPart& part : kCommands) {
         if (command != part.name) continue;
-        std::string out = std::string(kUsage) + "\n" + part.text + kOptions;
+        std::string out = std::string(kUsage) + "\n" + part.text;
+        if (command != "settings" && command != "help") out += kBatch;
+        out += kOptions;
         if (command == "comments") out += kCommentFields;
         return out + StatusTable();
     }

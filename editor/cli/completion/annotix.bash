@@ -70,7 +70,7 @@ all'
 
 _annotix_options() {
     case $1 in
-        comments) echo "--pages --format --sort $_annotix_batch" ;;
+        comments) echo "--pages --visible-pages --format --sort $_annotix_batch" ;;
         commands) echo "$_annotix_batch" ;;
         print-summary) echo "-o --output $_annotix_batch" ;;
         summarize) echo "-o --output --layout --type --paper --font-size --sort --pages --visible-pages --empty-pages --no-empty-pages --line-color --line-opacity --defaults --gui $_annotix_batch" ;;
