@@ -44,13 +44,40 @@ DaFont ReadDaFont(const std::string& da) {
     return font;
 }
 
-// The family a form font name of the standard set stands for.
-std::string FamilyFor(const std::string& name) {
+// The family and weight a default appearance's font name stands for: the
+// form's resource of that name (its /BaseFont without a subset tag or
+// style), else one of the standard form fonts by its short name.
+struct Family {
+    std::string name = "Helvetica";
+    bool bold = false;
+};
+
+Family FamilyFor(QPDF& q, const std::string& resource) {
+    Family family;
+    std::string base = resource;
+    QPDFObjectHandle fonts = q.getRoot().getKey("/AcroForm");
+    if (fonts.isDictionary()) fonts = fonts.getKey("/DR");
+    if (fonts.isDictionary()) fonts = fonts.getKey("/Font");
+    if (fonts.isDictionary() && !resource.empty()) {
+        QPDFObjectHandle font = fonts.getKey("/" + resource);
+        if (font.isDictionary() && font.getKey("/BaseFont").isName()) base = font.getKey("/BaseFont").getName().substr(1);
+    }
+    if (base.size() > 7 && base[6] == '+') base = base.substr(7);
     std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.rfind("tiro", 0) == 0 || lower.find("times") != std::string::npos) return "Times New Roman";
-    if (lower.rfind("cour", 0) == 0) return "Courier New";
-    return "Helvetica";
+    for (char c : base) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    family.bold = lower.find("bold") != std::string::npos || lower == "hebo" || lower == "tibo" || lower == "cobo";
+    if (lower == "tiro" || lower == "tibo" || lower.find("times") != std::string::npos) {
+        family.name = "Times New Roman";
+    } else if (lower == "cour" || lower == "cobo" || lower.find("courier") != std::string::npos) {
+        family.name = "Courier New";
+    } else if (lower != "helv" && lower != "hebo" && lower.find("helvetica") == std::string::npos &&
+               lower.find("arial") == std::string::npos) {
+        // Another family: its own name, when something installed answers
+        // to it (FontOf falls back to Helvetica).
+        const std::size_t style = base.find_first_of(",-");
+        family.name = base.substr(0, style);
+    }
+    return family;
 }
 
 std::string TextOf(QPDFObjectHandle value) {
@@ -101,7 +128,8 @@ int FontOf(PdfDocument& doc, const std::string& family, bool bold) {
     if (bold)
         if (std::optional<text::FaceKey> key = text::FindFace(family, true))
             if (int index = map->AddFace(*key, family, text::LanguageForCharset(1)); index >= 0) return index;
-    return map->AddFont(family, 1);
+    const int index = map->AddFont(family, 1);
+    return index >= 0 || family == "Helvetica" ? index : FontOf(doc, "Helvetica", bold);
 }
 
 }  // namespace
@@ -148,7 +176,8 @@ bool DrawFreeText(PdfDocument& doc, QPDFObjectHandle annot, Drawing& d) {
 
     const std::u16string text = CommentText(annot);
     if (text.empty()) return !d.content.empty();
-    const int font = FontOf(doc, FamilyFor(daFont.name), false);
+    const Family family = FamilyFor(doc.Qpdf(), daFont.name);
+    const int font = FontOf(doc, family.name, family.bold);
     if (font < 0) return !d.content.empty();
     const double inset = half + 1;
     FloatRect plate{static_cast<float>(box.left + inset), static_cast<float>(box.bottom + inset),

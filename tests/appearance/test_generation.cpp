@@ -108,3 +108,34 @@ TEST(AppearanceGeneration, InsetsAndCalloutsAreDrawnAsDescribed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font a free text's /DA names: a form font by its short name or by
+// the form's resource of that name; a name nothing installed answers to
+// is shown in Helvetica.
+TEST(AppearanceGeneration, FreeTextTakesTheFontItsAppearanceNames) {
+    PdfBuilder b;
+    const int arialBold = b.Add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold >>");
+    b.SetCatalogEntries("/AcroForm << /Fields [] /DR << /Font << /F9 " + PdfBuilder::Ref(arialBold) + " >> >> >>");
+    auto freeText = [&](const std::string& font) {
+        return b.Add("<< /Type /Annot /Subtype /FreeText /Rect [100 500 300 540] /DA (/" + font +
+                     " 10 Tf 0 g) /Contents (Text) >>");
+    };
+    const int times = freeText("TiRo"), courier = freeText("Cour"), resource = freeText("F9"),
+              unknown = freeText("NoSuchFamilyAtAll");
+    b.AddPage({times, courier, resource, unknown});
+    Generated g = OpenWithAppearances(b);
+    ASSERT_TRUE(g.doc);
+    auto baseFont = [&](int number) {
+        QPDFObjectHandle fonts = g.Annot(number).getKey("/AP").getKey("/N").getDict().getKey("/Resources").getKey("/Font");
+        if (!fonts.isDictionary() || fonts.getKeys().empty()) return std::string();
+        return fonts.getKey(*fonts.getKeys().begin()).getKey("/BaseFont").getName();
+    };
+    EXPECT_NE(baseFont(times).find("Serif"), std::string::npos) << baseFont(times);
+    EXPECT_NE(baseFont(courier).find("Mono"), std::string::npos) << baseFont(courier);
+    EXPECT_NE(baseFont(resource).find("Sans-Bold"), std::string::npos) << baseFont(resource);
+    EXPECT_NE(baseFont(unknown).find("Sans"), std::string::npos) << baseFont(unknown);
+}
+
+}  // namespace
