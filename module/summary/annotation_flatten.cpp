@@ -125,14 +125,9 @@ bool HiddenInViewers(PDDoc doc, PDObj annot) {
 
 }  // namespace
 
-void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict) {
+void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText, PDObj formDict) {
     PDObj annots = host::DictGetArray(sourcePage, "Annots");
     const int32_t count = host::ArrayGetCount(annots);
-    // The form's content is read and stored once for the page, not once
-    // per annotation: that cost grew with the square of the annotations.
-    std::string formText;
-    bool read = false;
-    std::size_t unchanged = 0;
     for (int32_t i = 0; i < count; ++i) {
         PDObj annot = host::ObjGetDirect(host::ArrayGetElement(annots, i));
         if (host::ObjGetType(annot) != kObjDictionary) continue;
@@ -154,14 +149,8 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDO
         host::DictGetRect(&rect, annot, "Rect");
         host::RectNormalize(&rect);
         PDObj colour = EqualsIgnoringCase(subtype, "Caret") ? host::DictGetArray(annot, "C") : nullptr;
-        if (!read) {
-            formText = ReadStreamText(formStream);
-            unchanged = formText.size();
-            read = true;
-        }
         DrawAppearance(appearance, rect, bbox, matrix, formText, formDict, colour);
     }
-    if (read && formText.size() != unchanged) SetStreamText(formStream, std::move(formText));
 }
 
 void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox,

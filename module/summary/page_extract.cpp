@@ -52,15 +52,26 @@ PDObj FormEntry(PDObj xobjects, const char* key) {
 
 std::string ReadStreamText(PDObj stream) {
     std::string text;
+    AppendStreamText(stream, text);
+    return text;
+}
+
+void AppendStreamText(PDObj stream, std::string& text) {
     StreamAcc reader = host::StreamAccNew();
-    if (!reader) return text;
+    if (!reader) return;
     if (host::StreamAccLoad(reader, stream, 0, 0)) {
         const uint8_t* data = host::StreamAccGetData(reader);
         const int32_t size = host::StreamAccGetSize(reader);
-        if (data && size > 0) text.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+        if (data && size > 0) {
+            // Room for what a caller adds after it (the form's closing Q):
+            // a page content may be hundreds of megabytes, and growing the
+            // text by doubling would hold twice that.
+            const std::size_t needed = text.size() + static_cast<std::size_t>(size) + 16;
+            if (needed > text.capacity()) text.reserve(std::max(needed, 2 * text.size()));
+            text.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+        }
     }
     host::StreamAccDestroy(reader);
-    return text;
 }
 
 void SetStreamText(PDObj stream, std::string text) {
@@ -157,9 +168,13 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
                     host::DictSetReference(formDict, "ColorSpace", summaryDoc, number);
         }
 
+        // The form's content is made here and stored once: a page content
+        // may be hundreds of megabytes.
         CopyPageResources(source, formDict);
-        CopyPageContents(source, form);
-        FlattenAnnotations(source, form, formDict);
+        std::string formText;
+        const bool hasContents = CopyPageContents(source, formText);
+        FlattenAnnotations(source, formText, formDict);
+        if (hasContents || !formText.empty()) SetStreamText(form, std::move(formText));
         placedForms.emplace(sourcePageIndex, placed);
     }
     const uint32_t formNumber = placed.number;
@@ -204,25 +219,25 @@ void CAX_PageExtract::CopyPageResources(PDObj sourcePage, PDObj formDict) {
     host::DictSetAt(formDict, "Resources", resources, summaryDoc);
 }
 
-void CAX_PageExtract::CopyPageContents(PDObj sourcePage, PDObj formStream) {
+bool CAX_PageExtract::CopyPageContents(PDObj sourcePage, std::string& text) {
     PDObj contents = host::ObjGetDirect(host::DictGetElement(sourcePage, "Contents"));
-    if (!contents) return;
-    std::string text;
+    if (!contents) return false;
     const int32_t kind = host::ObjGetType(contents);
+    if (kind != kObjArray && kind != kObjStream) return false;
+    text = " q\n";
     if (kind == kObjArray) {
         const int32_t count = host::ArrayGetCount(contents);
         for (int32_t i = 0; i < count; ++i) {
             PDObj element = host::ArrayGetElement(contents, i);
             if (host::ObjGetType(element) != kObjReference) continue;
             PDObj target = host::ObjGetDirect(element);
-            if (host::ObjGetType(target) == kObjStream) text += ReadStreamText(target);
+            if (host::ObjGetType(target) == kObjStream) AppendStreamText(target, text);
         }
-    } else if (kind == kObjStream) {
-        text = ReadStreamText(contents);
     } else {
-        return;
+        AppendStreamText(contents, text);
     }
-    SetStreamText(formStream, " q\n" + text + " Q\n");
+    text += " Q\n";
+    return true;
 }
 
 void CAX_PageExtract::FixPieceInfoForms(PDObj formDict, PDObj sourcePage) {

@@ -32,10 +32,10 @@ public:
     uint32_t NewFormStream(PDObj* stream, PDObj* dictionary, const char* text);
     static std::string GetNameOr(PDObj dictionary, const char* key, const std::string& fallback);
 
-    // Draws the normal appearances of the page's annotations into the form.
-    void FlattenAnnotations(PDObj sourcePage, PDObj formStream, PDObj formDict);
-    // Appends the drawing of one appearance to formText, the form's content
-    // that FlattenAnnotations stores once all annotations are drawn.
+    // Draws the normal appearances of the page's annotations into the form:
+    // formText is the form's content, stored by the caller.
+    void FlattenAnnotations(PDObj sourcePage, std::string& formText, PDObj formDict);
+    // Appends the drawing of one appearance to formText, the form's content.
     void DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox, const Matrix& matrix,
                         std::string& formText, PDObj formDict, PDObj colour);
     // Rewrites the operands of the colour operators matching the colour's
@@ -51,7 +51,9 @@ public:
 private:
     PDObj CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth);
     void CopyPageResources(PDObj sourcePage, PDObj formDict);
-    void CopyPageContents(PDObj sourcePage, PDObj formStream);
+    // The page's content for the form, wrapped in q and Q; false (text left
+    // as it is) for a page without /Contents.
+    bool CopyPageContents(PDObj sourcePage, std::string& text);
     void FixPieceInfoForms(PDObj formDict, PDObj sourcePage);
     FloatRect SourceBox(PDObj sourcePage);
 
@@ -82,6 +84,7 @@ Matrix ComputePlacementMatrix(const FloatRect& target, const FloatRect& box, int
 
 // The decoded data of a stream; empty when it has none or cannot be decoded.
 std::string ReadStreamText(PDObj stream);
+void AppendStreamText(PDObj stream, std::string& text);
 void SetStreamText(PDObj stream, std::string text);
 
 }  // namespace annotix

@@ -139,6 +139,18 @@ def inflating_content(path):
     d.write(path)
 
 
+def markups_on_inflating_content(path):
+    """50 highlights on a page whose content inflates to 256 MiB, as much as
+    is decoded: the words under them are looked up in it, and the placed
+    page copies it."""
+    d = Doc()
+    contents = d.add(stream(b"/Filter /FlateDecode", deflated_zeros(1 << 28)))
+    refs = [d.add(b"<< /Type /Annot /Subtype /Highlight /Rect [10 10 100 30] "
+                  b"/QuadPoints [10 30 100 30 10 10 100 10] /Contents (Highlight %d) >>" % i) for i in range(50)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]", contents)
+    d.write(path)
+
+
 def inflating_appearance(path):
     """200 comments sharing one appearance whose data inflates to 953 MB:
     the summary only copies it."""
@@ -160,6 +172,7 @@ FIXTURES = {
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
+    "markups-on-256m-content": markups_on_inflating_content,
 }
 
 
