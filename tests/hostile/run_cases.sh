@@ -12,6 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpu_seconds=30
+# AddressSanitizer reserves terabytes of address space: a sanitizer build
+# runs the table with the CPU ceiling alone.
+limit_memory=1
+if ldd "$annotix" 2>/dev/null | grep -q 'libasan\|asan' || nm -D "$annotix" 2>/dev/null | grep -q __asan_init; then
+  limit_memory=0
+fi
 
 python3 "$here/make_hostile.py" "$work/fixtures" "$@" || exit 1
 failed=0
@@ -28,7 +34,8 @@ while IFS=$'\t' read -r fixture command status mib check; do
     *) echo "unknown command $command" >&2; exit 1 ;;
   esac
   (
-    ulimit -v $((mib * 1024)) -t $cpu_seconds
+    [ "$limit_memory" = 0 ] || ulimit -v $((mib * 1024))
+    ulimit -t $cpu_seconds
     exec "$annotix" --config-dir "$work/config-$fixture-$command" "${args[@]}"
   ) >"$out.stdout" 2>"$out.stderr"
   got=$?
