@@ -266,20 +266,7 @@ void Paint(HWND combo, const ComboState& s) {
   DrawTextW(dc, text.c_str(), -1, &shown, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (focused && Editable(combo)) {
     // The field's selection, else its caret, as an edit control shows them.
-    const LONG height = WindowFontUnits(combo).cy;
-    const LONG top = r.top + (r.bottom - r.top - height) / 2;
-    const size_t start = std::min(s.field.Start(), text.size()), end = std::min(s.field.End(), text.size());
-    auto xAt = [&](size_t i) { return r.left + TextWidthIn(combo, std::u16string_view(text).substr(0, i)); };
-    if (start < end) {
-      const RECT band{xAt(start), top, xAt(end), top + height};
-      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      ExtTextOutW(dc, band.left, top, 0, nullptr, text.c_str() + start, static_cast<UINT>(end - start), nullptr);
-    } else {
-      const LONG x = xAt(std::min(s.field.Caret(), text.size()));
-      const RECT caret{x, top, x + 1, top + height};
-      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
+    s.field.PaintSelection(dc, combo, r, r.left, text);
   }
   EndPaint(combo, &ps);
 }

@@ -48,21 +48,7 @@ void Paint(HWND edit, const EditState& s) {
   DrawTextW(dc, text.c_str(), -1, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (s.focused && enabled) {
     // The selection shows highlighted, else the caret where typing goes.
-    const LONG left = TextLeft(edit, r, text, style);
-    const LONG lineHeight = WindowFontUnits(edit).cy;
-    const LONG top = r.top + (r.bottom - r.top - lineHeight) / 2;
-    const size_t start = std::min(s.field.Start(), text.size()), end = std::min(s.field.End(), text.size());
-    auto xAt = [&](size_t i) { return left + TextWidthIn(edit, std::u16string_view(text).substr(0, i)); };
-    if (start < end) {
-      const RECT band{xAt(start), top, xAt(end), top + lineHeight};
-      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      ExtTextOutW(dc, band.left, top, 0, nullptr, text.c_str() + start, static_cast<UINT>(end - start), nullptr);
-    } else {
-      const LONG x = xAt(std::min(s.field.Caret(), text.size()));
-      const RECT caret{x, top, x + 1, top + lineHeight};
-      FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
+    s.field.PaintSelection(dc, edit, r, TextLeft(edit, r, text, style), text);
   }
   EndPaint(edit, &ps);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/window_impl.h"
 #include "win32/winuser.h"
 
 namespace win32::internal {
@@ -58,6 +59,23 @@ bool TextField::Insert(std::u16string& text, std::u16string_view what, size_t li
   text.replace(start, end - start, what);
   Place(start + what.size());
   return true;
+}
+
+void TextField::PaintSelection(HDC dc, HWND window, const RECT& box, LONG left, const std::u16string& text) const {
+  const LONG height = WindowFontUnits(window).cy;
+  const LONG top = box.top + (box.bottom - box.top - height) / 2;
+  const size_t start = std::min(Start(), text.size()), end = std::min(End(), text.size());
+  auto xAt = [&](size_t i) { return left + TextWidthIn(window, std::u16string_view(text).substr(0, i)); };
+  if (start < end) {
+    const RECT band{xAt(start), top, xAt(end), top + height};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    ExtTextOutW(dc, band.left, top, 0, nullptr, text.c_str() + start, static_cast<UINT>(end - start), nullptr);
+  } else {
+    const LONG x = xAt(std::min(caret_, text.size()));
+    const RECT mark{x, top, x + 1, top + height};
+    FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
 }
 
 }  // namespace win32::internal

@@ -28,6 +28,9 @@ class TextField {
   Result Key(std::u16string& text, WPARAM key, bool control, bool shift, bool readOnly);
   // Replaces the selection; false when the text would grow beyond limit.
   bool Insert(std::u16string& text, std::u16string_view what, size_t limit);
+  // Draws the selection highlighted, or else the caret, over text drawn from
+  // left in the window's font, vertically centred in box.
+  void PaintSelection(HDC dc, HWND window, const RECT& box, LONG left, const std::u16string& text) const;
 
  private:
   size_t anchor_ = 0;
