@@ -442,9 +442,13 @@ int RunComments(const Arguments& args) {
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
     Context context{labels, *session.Document()->Pdf()};
-    if (markdown)
+    if (markdown) {
+        const std::string& file = operands.files[0];
         out += "# Comments on " +
-               InlineMarkdown(editor::Utf8ToUtf16(std::filesystem::path(operands.files[0]).filename().string())) + "\n";
+               (file == "-" ? std::string("standard input")
+                            : InlineMarkdown(editor::Utf8ToUtf16(std::filesystem::path(file).filename().string()))) +
+               "\n";
+    }
     bool any = false;
     for (int32_t p = 0; written && all && p < all->pageCount; ++p) {
         const PageComments& page = all->pages[p];
