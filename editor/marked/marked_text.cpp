@@ -295,8 +295,10 @@ std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIn
                     out.pop_back();
                 else
                     out += u' ';
-            } else if (prev.spaceAfter || !before.toEnd || !piece.fromStart ||
+            } else if (words[std::min(before.word, piece.word)].spaceAfter || !before.toEnd || !piece.fromStart ||
                        (piece.word != before.word + 1 && piece.word + 1 != before.word)) {
+                // The blank follows the word on its left: on a right-to-left
+                // line that is the one read after.
                 out += u' ';
             }
         }

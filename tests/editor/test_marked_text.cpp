@@ -80,6 +80,15 @@ TEST(MarkedText, WritesLigaturesOutAndRightToLeftInLogicalOrder) {
     const std::vector<PageWord> line = {Word(u"\u05D5\u05DD", 0, 0), Word(u"\u05DD\u05D5\u05DC\u05E9", 20, 0)};
     EXPECT_EQ(MarkedTextOf(line, {Box(0, 0, 44, 10)}, MarkRule::MostlyInside),
               u"\u05E9\u05DC\u05D5\u05DD \u05DD\u05D5");
+
+    // As extraction gives a line whose glyphs are placed one by one: a
+    // word a letter, from the left, the blank after the letter left of it.
+    const std::u16string shown = u"\u05D4\u05E4\u05D9\u05DD\u05DC\u05D5\u05E2\u05DD\u05D5\u05DC\u05E9";
+    std::vector<PageWord> letters;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        letters.push_back(Word(shown.substr(i, 1), 6.0 * i, 0, i == 2 || i == 6));
+    EXPECT_EQ(MarkedTextOf(letters, {Box(0, 0, 66, 10)}, MarkRule::MostlyInside),
+              u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4");  // shalom olam yafe
 }
 
 TEST(MarkedText, ACaretTakesTheWordsItTouches) {
