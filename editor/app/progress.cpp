@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -19,6 +20,7 @@ namespace editor {
 namespace {
 
 constexpr int kBarCells = 24;
+constexpr int kWindowWidth = 420, kWindowHeight = 96;
 
 volatile std::sig_atomic_t g_interrupts = 0;
 void OnInterrupt(int) { g_interrupts = g_interrupts + 1; }
@@ -90,11 +92,36 @@ ProgressBar::ProgressBar() {
     else if (isatty(STDERR_FILENO))
         fd_ = STDERR_FILENO;
     interruptsSeen_ = g_interrupts;
+    if (winsys::CurrentBackend().ShowsWindows()) {
+        winsys::WindowSpec spec;
+        spec.className = u"Annotix.Progress";
+        spec.text = u"Annotix";
+        spec.style = winsys::kStyleVisible;
+        spec.rect = {(1920 - kWindowWidth) / 2, (1080 - kWindowHeight) / 2, (1920 + kWindowWidth) / 2,
+                     (1080 + kWindowHeight) / 2};
+        spec.proc = [this](winsys::Window* w, uint32_t m, uintptr_t wp, intptr_t lp) -> intptr_t {
+            if (m == winsys::msg::kPaintOn && wp == 0 && lp) {
+                Paint(*reinterpret_cast<winsys::Painter*>(lp));
+                return 1;
+            }
+            // Closing the window is asking to stop.
+            if (m == winsys::msg::kClose) {
+                cancelled_ = true;
+                return 0;
+            }
+            return winsys::DefWindowProc(w, m, wp, lp);
+        };
+        window_ = winsys::CreateWindow(spec);
+    }
     BarBorn();
     ++TestProgressHooks().created;
 }
 
 ProgressBar::~ProgressBar() {
+    if (window_) {
+        winsys::DestroyWindow(window_);
+        winsys::CurrentBackend().Refresh();
+    }
     Clear();
     BarGone();
     ++TestProgressHooks().destroyed;
@@ -134,6 +161,15 @@ void ProgressBar::Pump() {
 
 bool ProgressBar::IsCancelled() {
     if (g_interrupts != interruptsSeen_) cancelled_ = true;
+    // A close of the window arrives while the window system is brought up
+    // to date, which a few times a second is enough for.
+    if (window_ && !cancelled_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - refreshed_ >= std::chrono::milliseconds(100)) {
+            refreshed_ = now;
+            winsys::CurrentBackend().Refresh();
+        }
+    }
     return cancelled_;
 }
 
@@ -167,7 +203,34 @@ std::string ProgressBar::Render(int columns) const {
     return Utf16ToUtf8(line);
 }
 
+void ProgressBar::Paint(winsys::Painter& p) const {
+    p.Fill({0, 0, kWindowWidth, kWindowHeight}, 0xF0F0F0);
+    const winsys::Font font{u"Segoe UI", 12};
+    std::u16string title = title_;
+    for (char16_t& c : title)
+        if (c < 0x20) c = u' ';
+    p.Text({16, 14, kWindowWidth - 16, 38}, title, font, 0x1A1A1A,
+           winsys::text::kSingleLine | winsys::text::kVCentre | winsys::text::kNoPrefix | winsys::text::kEndEllipsis);
+    const int64_t span = static_cast<int64_t>(maximum_) - minimum_;
+    const int64_t at = std::clamp<int64_t>(static_cast<int64_t>(position_) - minimum_, 0, span);
+    const winsys::Rect bar{16, 48, kWindowWidth - 16, 64};
+    p.Fill(bar, 0xE6E6E6);
+    const int32_t filled = span > 0 ? static_cast<int32_t>(at * bar.Width() / span) : bar.Width();
+    p.Fill({bar.left, bar.top, bar.left + filled, bar.bottom}, 0x25B006);
+    p.Frame(bar, 0xBCBCBC, 1);
+}
+
 void ProgressBar::Draw() {
+    if (window_) {
+        // The window is drawn again only when what it shows has changed.
+        std::string line = Render(1000);
+        if (line != shown_) {
+            shown_ = std::move(line);
+            winsys::SetTitle(window_, title_.empty() ? u"Annotix" : title_);
+            refreshed_ = std::chrono::steady_clock::now();
+            winsys::CurrentBackend().Refresh();
+        }
+    }
     if (fd_ < 0) return;
     std::string line = Render(TerminalColumns(fd_));
     if (line == drawn_) return;

@@ -1,14 +1,18 @@
 // Progress bars (table 22). On a terminal a bar is one line on standard
-// error, cleared when the bar goes; elsewhere it draws nothing. Ctrl-C
+// error, cleared when the bar goes; when the window system shows windows to
+// a person, the bar is also a small window of its own (closing it cancels);
+// elsewhere it draws nothing. Ctrl-C
 // while any bar lives cancels the bars instead of ending the program.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "annotix/host_types.h"
+#include "winsys/winsys.h"
 
 namespace editor {
 
@@ -50,10 +54,13 @@ public:
     // The line as drawn: controls in the title are shown as spaces, and
     // the line is cut to `columns`.
     std::string Render(int columns) const;
+    // The bar's window while a person sees windows; null otherwise.
+    winsys::Window* Window() const { return window_; }
 
 private:
     void Draw();
     void Clear();
+    void Paint(winsys::Painter& painter) const;
 
     int fd_ = -1;  // where the bar is drawn; -1: nowhere
     std::u16string title_;
@@ -65,6 +72,9 @@ private:
     bool cancelled_ = false;
     int interruptsSeen_ = 0;
     std::string drawn_;
+    winsys::Window* window_ = nullptr;
+    std::string shown_;  // what the window shows, as Render gives it
+    std::chrono::steady_clock::time_point refreshed_{};
 };
 
 std::size_t LiveProgressBars();

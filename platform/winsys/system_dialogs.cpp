@@ -14,6 +14,8 @@ Painter::~Painter() = default;
 
 std::optional<int32_t> Backend::TextWidth(const std::u16string&, const Font&) { return std::nullopt; }
 void Backend::DialogEnded(Window*) {}
+bool Backend::ShowsWindows() const { return false; }
+void Backend::Refresh() {}
 
 std::optional<int32_t> MeasureText(const std::u16string& text, const Font& font) {
   return CurrentBackend().TextWidth(text, font);

@@ -418,6 +418,13 @@ class WINSYS_API Backend {
   virtual std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font);
   // A modal loop has ended and hidden its dialog; the default does nothing.
   virtual void DialogEnded(Window* dialog);
+  // Whether a person sees the windows (the default, and the headless one: no).
+  virtual bool ShowsWindows() const;
+  // Long work outside a modal loop (a progress window) has changed how
+  // windows look: show them as they are now. A person's input meanwhile is
+  // not taken, except closing a window, which is sent to it at once. The
+  // default does nothing.
+  virtual void Refresh();
 };
 
 // The back end in use; the headless one until another is set. Setting null

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 #include "app/progress.h"
@@ -181,6 +182,58 @@ TEST_F(ProgressTest, DrawsOneLineAndClearsIt) {
     // The last thing written clears the line.
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out.substr(out.size() - 4), "\r\x1b[K");
+}
+
+// In front of a person the bar is a window of its own, drawn as it moves,
+// and closing it cancels.
+TEST_F(ProgressTest, AWindowWhenAPersonSeesWindows) {
+    struct Shown final : winsys::Backend {
+        int refreshes = 0;
+        bool NextInput(winsys::Window*) override { return false; }
+        int32_t ShowMessageBox(const winsys::MessageBoxRequest&) override { return 1; }
+        std::optional<std::u16string> ShowFileDialog(const winsys::FileDialogRequest&) override { return {}; }
+        std::optional<uint32_t> ShowColourDialog(winsys::ColourDialogRequest&) override { return {}; }
+        bool ShowsWindows() const override { return true; }
+        void Refresh() override { ++refreshes; }
+    } shown;
+    struct Fills final : winsys::Painter {
+        std::vector<winsys::Rect> green;
+        std::u16string text;
+        void Fill(const winsys::Rect& r, uint32_t colour) override {
+            if (colour == 0x25B006) green.push_back(r);
+        }
+        void Frame(const winsys::Rect&, uint32_t, int32_t) override {}
+        void Line(winsys::Point, winsys::Point, uint32_t, int32_t) override {}
+        void Text(const winsys::Rect&, const std::u16string& t, const winsys::Font&, uint32_t, uint32_t) override {
+            text = t;
+        }
+        void Image(const winsys::Rect&, int32_t, int32_t, const uint32_t*) override {}
+        void Control(Part, const winsys::Rect&, uint32_t) override {}
+        uint32_t SelectedTextColour() const override { return 0; }
+    };
+    winsys::SetBackend(&shown);
+    const size_t windowsBefore = winsys::TopLevelWindows().size();
+    {
+        editor::ProgressBar bar;
+        ASSERT_NE(bar.Window(), nullptr);
+        bar.SetTitle(u"Building the summary");
+        bar.SetRange(0, 4);  // still none done: nothing new
+        bar.SetPosition(1);
+        bar.SetPosition(1);  // nothing new to show
+        EXPECT_EQ(shown.refreshes, 2) << "the title, then a quarter done";
+        EXPECT_EQ(winsys::GetTitle(bar.Window()), u"Building the summary");
+        Fills fills;
+        winsys::SendMessage(bar.Window(), winsys::msg::kPaintOn, 0, reinterpret_cast<intptr_t>(&fills));
+        EXPECT_EQ(fills.text, u"Building the summary");
+        ASSERT_EQ(fills.green.size(), 1u);
+        const winsys::Rect all = {16, 48, 420 - 16, 64};
+        EXPECT_EQ(fills.green[0].Width(), all.Width() / 4);
+        EXPECT_FALSE(bar.IsCancelled());
+        winsys::SendMessage(bar.Window(), winsys::msg::kClose);
+        EXPECT_TRUE(bar.IsCancelled());
+    }
+    EXPECT_EQ(winsys::TopLevelWindows().size(), windowsBefore) << "the window goes with the bar";
+    winsys::SetBackend(nullptr);
 }
 
 TEST_F(ProgressTest, LineFitsTheTerminal) {

@@ -172,6 +172,7 @@ struct DesktopBackend::Impl {
   std::vector<std::unique_ptr<Shown>> shown;
   bool posted = false;     // input arrived since the last look
   bool dirty = true;       // something may look different: draw again
+  bool busy = false;       // long work refreshes the windows: no input is taken
   Window* capture = nullptr;
   Shown* captureShown = nullptr;
   double scale = 1;        // display pixels per GTK unit
@@ -339,7 +340,7 @@ struct DesktopBackend::Impl {
   }
 
   // Input is for enabled windows only: a dialog's owner waits while it runs.
-  static bool TakesInput(Window* top) { return IsWindow(top) && IsWindowEnabled(top); }
+  bool TakesInput(Window* top) const { return !busy && IsWindow(top) && IsWindowEnabled(top); }
 
   // The window a system dialog belongs to: its owner's, else the innermost dialog's.
   GtkWindow* ParentFor(Window* owner) {
@@ -379,7 +380,7 @@ struct DesktopBackend::Impl {
     Shown& s = *static_cast<Shown*>(data);
     Impl& impl = *s.owner;
     if (e->button != 1 || e->type == GDK_3BUTTON_PRESS) return TRUE;
-    if (!TakesInput(GetTopLevel(s.window))) return TRUE;
+    if (!impl.TakesInput(GetTopLevel(s.window))) return TRUE;
     const Point p = impl.ToPixels(s, e->x, e->y);
     if (e->type == GDK_BUTTON_RELEASE) {
       Window* to = impl.capture;
@@ -432,7 +433,7 @@ struct DesktopBackend::Impl {
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
     Shown& s = *static_cast<Shown*>(data);
     Impl& impl = *s.owner;
-    if (!TakesInput(GetTopLevel(s.window))) return TRUE;
+    if (!impl.TakesInput(GetTopLevel(s.window))) return TRUE;
     int delta = 0;
     if (e->direction == GDK_SCROLL_UP) delta = 120;
     else if (e->direction == GDK_SCROLL_DOWN) delta = -120;
@@ -454,7 +455,7 @@ struct DesktopBackend::Impl {
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     Shown& s = *static_cast<Shown*>(data);
     Impl& impl = *s.owner;
-    if (!TakesInput(s.window)) return TRUE;
+    if (!impl.TakesInput(s.window)) return TRUE;
     const bool press = e->type == GDK_KEY_PRESS;
     const bool alt = (e->state & GDK_MOD1_MASK) != 0;
     const bool control = (e->state & GDK_CONTROL_MASK) != 0;
@@ -487,8 +488,10 @@ struct DesktopBackend::Impl {
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     Shown& s = *static_cast<Shown*>(data);
-    // The window system decides whether the window goes.
-    if (TakesInput(s.window)) s.owner->Post(s.window, msg::kClose, 0, 0);
+    // The window system decides whether the window goes. During long work
+    // no loop reads messages: the window hears of it at once.
+    if (s.owner->busy) SendMessage(s.window, msg::kClose, 0, 0);
+    else if (s.owner->TakesInput(s.window)) s.owner->Post(s.window, msg::kClose, 0, 0);
     return TRUE;
   }
 
@@ -549,6 +552,16 @@ bool DesktopBackend::NextInput(Window* dialog) {
   impl_->posted = false;
   while (!impl_->posted && IsWindow(dialog) && ModalDialog() == dialog) gtk_main_iteration_do(TRUE);
   return true;
+}
+
+void DesktopBackend::Refresh() {
+  if (impl_->busy) return;
+  impl_->busy = true;
+  impl_->dirty = true;
+  impl_->Sync();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_flush(gdk_display_get_default());
+  impl_->busy = false;
 }
 
 void DesktopBackend::DialogEnded(Window*) {

@@ -30,6 +30,8 @@ class WINSYS_DESKTOP_API DesktopBackend : public Backend {
   std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) override;
   std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font) override;
   void DialogEnded(Window* dialog) override;
+  bool ShowsWindows() const override { return true; }
+  void Refresh() override;
 
   DesktopBackend(const DesktopBackend&) = delete;
   DesktopBackend& operator=(const DesktopBackend&) = delete;
