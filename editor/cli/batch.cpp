@@ -326,10 +326,14 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     }
 
     // An interrupt ends the runs as well; each leaves nothing behind.
-    const int cleanUp = OnInterrupt([] {
-        Running& now = RunningNow();
-        std::lock_guard guard(now.lock);
-        for (pid_t pid : now.pids) ::kill(pid, SIGTERM);
+    const int cleanUp = OnInterrupt([folder = scratch.Path()] {
+        {
+            Running& now = RunningNow();
+            std::lock_guard guard(now.lock);
+            for (pid_t pid : now.pids) ::kill(pid, SIGTERM);
+        }
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     });
 
     std::size_t next = 0, running = 0, printed = 0, succeeded = 0;
