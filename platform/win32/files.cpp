@@ -142,9 +142,11 @@ class HandleTable {
   std::unordered_map<uintptr_t, std::shared_ptr<std::variant<OpenFile, FindSearch>>> objects_;
 };
 
+// Destroyed with the binary: the module that links this is unloaded and
+// loaded again, and must not leave a table behind each time.
 HandleTable& Handles() {
-  static HandleTable* table = new HandleTable;
-  return *table;
+  static HandleTable table;
+  return table;
 }
 
 int FileDescriptor(HANDLE h) {
