@@ -1,12 +1,11 @@
 #include "app/settings_store.h"
 
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 #include "app/application.h"
 #include "app/atomic_file.h"
 #include "text/unicode.h"
+#include "win32/config_folder.h"
 
 namespace editor {
 namespace {
@@ -93,9 +92,10 @@ std::string SettingsFile::Serialize(const Sections& sections) {
     return out;
 }
 
-std::optional<SettingsFile::Sections> SettingsFile::Parse(std::string_view text) {
-    if (!IsValidUtf8(text)) return std::nullopt;
+SettingsFile::Sections SettingsFile::Parse(std::string_view text) {
     Sections sections;
+    // Null under a section line that cannot be read: what follows it has
+    // no section to go to.
     std::map<std::string, std::string>* current = nullptr;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -103,19 +103,18 @@ std::optional<SettingsFile::Sections> SettingsFile::Parse(std::string_view text)
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        const bool utf8 = IsValidUtf8(line);
         if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']') return std::nullopt;
-            auto name = Unescape(line.substr(1, line.size() - 2));
-            if (!name) return std::nullopt;
-            current = &sections[*name];
+            std::optional<std::string> name;
+            if (utf8 && line.size() >= 2 && line.back() == ']') name = Unescape(line.substr(1, line.size() - 2));
+            current = name ? &sections[*name] : nullptr;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos) return std::nullopt;
+        if (!utf8 || current == nullptr || equals == std::string_view::npos) continue;
         auto key = Unescape(line.substr(0, equals));
         auto value = Unescape(line.substr(equals + 1));
-        if (!key || !value) return std::nullopt;
-        (*current)[*key] = std::move(*value);
+        if (key && value) (*current)[*key] = std::move(*value);
     }
     return sections;
 }
@@ -155,11 +154,17 @@ void SettingsFile::Refresh() {
     stamp_ = stamp;
     loaded_ = true;
     sections_.clear();
+    writable_ = true;
     if (!stamp.exists) return;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.bad())
-        if (auto parsed = Parse(bytes)) sections_ = std::move(*parsed);
+    std::string bytes;
+    switch (win32::ReadConfigFile(path, bytes)) {
+        case win32::ConfigFileRead::kRead: sections_ = Parse(bytes); break;
+        case win32::ConfigFileRead::kMissing: break;
+        // Not a file of ours to replace (a FIFO, a device), nor one to
+        // overwrite unread.
+        case win32::ConfigFileRead::kNotRegular:
+        case win32::ConfigFileRead::kFailed: writable_ = false; break;
+    }
     for (const auto& [section, keys] : pending_)
         for (const auto& [key, value] : keys) sections_[section][key] = value;
 }
@@ -168,6 +173,7 @@ bool SettingsFile::WritePending() {
     if (pending_.empty()) return true;
     pending_.clear();
     if (path_.empty()) return true;
+    if (!writable_) return false;
     const bool written = ReplaceFileAtomically(path_, Serialize(sections_));
     ++writes_;
     stamp_ = StampOf(path_);

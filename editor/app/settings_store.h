@@ -6,8 +6,10 @@
 // Sections, keys and values are UTF-8 and compared exactly (no case
 // folding, no trimming). Backslash escapes (\\ \n \r \t \xHH) keep each
 // entry on one line; keys also escape "=", "[", ";" and "#" so that a key
-// can never be read as something else. A file that breaks these rules, or
-// is no UTF-8, reads as empty and is replaced on the next write.
+// can never be read as something else. A line that breaks these rules, or
+// is no UTF-8, is skipped (with the entries under a section line that
+// cannot be read); the rest of the file stands. Only a regular file is
+// read, and no more than win32::kMaxConfigFileBytes of it.
 //
 // Profile settings (table 265) live in settings.ini, the application's
 // preferences (table 20) in preferences.ini beside it. Without a configDir
@@ -47,8 +49,7 @@ public:
 
     using Sections = std::map<std::string, std::map<std::string, std::string>>;
     static std::string Serialize(const Sections& sections);
-    // Nothing for a damaged file.
-    static std::optional<Sections> Parse(std::string_view text);
+    static Sections Parse(std::string_view text);
 
 private:
     struct Stamp {
@@ -65,6 +66,9 @@ private:
 
     std::string fileName_;
     bool loaded_ = false;
+    // False when the file is there but could not be read, or is no regular
+    // file: it is then left as it is.
+    bool writable_ = true;
     std::filesystem::path path_;
     Stamp stamp_;
     Sections sections_;

@@ -1,9 +1,10 @@
 #include "cli/session.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -11,6 +12,7 @@
 
 #include "cli/interrupts.h"
 #include "marked/marked_source.h"
+#include "win32/config_folder.h"
 #include "win32/output_file.h"
 #include "winsys/winsys.h"
 
@@ -38,22 +40,33 @@ editor::HostOptions HostOptionsFor(const Arguments& args) {
     return options;
 }
 
-// A password file is read up to here: a password is one short line.
-constexpr std::size_t kPasswordFileLimit = 1 << 20;
-
-// The first line of a password file ("-": standard input); nothing when it
-// cannot be read.
+// The first line of a password file ("-": standard input), at most
+// win32::kMaxConfigFileBytes of it; nothing, after the error was reported,
+// when it cannot be read. A named file must be a regular one: a FIFO would
+// block and a device (/dev/zero) never end.
 std::optional<std::string> FirstLine(const std::string& file) {
-    std::ifstream named;
-    if (file != "-") {
-        named.open(file, std::ios::binary);
-        if (!named) return std::nullopt;
-    }
-    std::istream& in = file == "-" ? std::cin : named;
     std::string line;
-    char c = 0;
-    while (line.size() < kPasswordFileLimit && in.get(c) && c != '\n') line += c;
-    if (in.bad()) return std::nullopt;
+    if (file == "-") {
+        char c = 0;
+        while (line.size() < win32::kMaxConfigFileBytes && std::cin.get(c) && c != '\n') line += c;
+        if (std::cin.bad()) {
+            FileError("standard input", "the password file cannot be read");
+            return std::nullopt;
+        }
+    } else {
+        std::string bytes;
+        switch (win32::ReadConfigFile(file, bytes)) {
+            case win32::ConfigFileRead::kRead: break;
+            case win32::ConfigFileRead::kNotRegular:
+                FileError(file, "the password file cannot be read", "not a regular file");
+                return std::nullopt;
+            case win32::ConfigFileRead::kMissing:
+            case win32::ConfigFileRead::kFailed:
+                FileError(file, "the password file cannot be read", std::strerror(errno));
+                return std::nullopt;
+        }
+        line = bytes.substr(0, bytes.find('\n'));
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -62,13 +75,7 @@ std::optional<std::string> FirstLine(const std::string& file) {
 // error was reported, when a password file cannot be read.
 std::optional<std::string> Password(const Arguments& args) {
     if (args.password) return *args.password;
-    if (args.passwordFile) {
-        std::optional<std::string> line = FirstLine(*args.passwordFile);
-        if (!line)
-            FileError(*args.passwordFile == "-" ? "standard input" : *args.passwordFile,
-                      "the password file cannot be read");
-        return line;
-    }
+    if (args.passwordFile) return FirstLine(*args.passwordFile);
     if (const char* env = std::getenv("ANNOTIX_PASSWORD")) return std::string(env);
     return std::string();
 }

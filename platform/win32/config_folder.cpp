@@ -1,5 +1,10 @@
 #include "win32/config_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace win32 {
@@ -20,6 +25,47 @@ std::filesystem::path RegistryFolder() {
 
 bool ShareConfigFolder(const std::filesystem::path& folder) {
   return ::setenv(kConfigFolderVariable, folder.c_str(), 1) == 0;
+}
+
+ConfigFileRead ReadConfigFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
+  bytes.clear();
+  // Not blocking: opening a FIFO for reading waits for a writer otherwise.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ConfigFileRead::kMissing : ConfigFileRead::kFailed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ConfigFileRead::kFailed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ConfigFileRead::kNotRegular;
+  }
+  // One byte more than the limit tells whether the file goes on.
+  bytes.resize(limit + 1);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      bytes.clear();
+      errno = error;
+      return ConfigFileRead::kFailed;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  if (done > limit) {
+    const std::size_t lastLine = limit == 0 ? std::string::npos : bytes.rfind('\n', limit - 1);
+    bytes.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
+  }
+  return ConfigFileRead::kRead;
 }
 
 }  // namespace win32

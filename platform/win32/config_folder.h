@@ -8,7 +8,9 @@
 // (ShareConfigFolder); the registry reads it from there at each use.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "win32/wintypes.h"
 
@@ -30,6 +32,20 @@ std::filesystem::path RegistryFolder();
 // Sets $ANNOTIX_CONFIG_DIR for this process (and the programs it starts);
 // empty keeps the registry in memory. False when the environment refused it.
 bool ShareConfigFolder(const std::filesystem::path& folder);
+
+// Settings, registry and password files are small; whatever a configuration
+// folder or an option names is read only as far as this.
+inline constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
+
+enum class ConfigFileRead { kRead, kMissing, kNotRegular, kFailed };
+
+// Reads a configuration file into `bytes`: only a regular file (a FIFO or a
+// device such as /dev/zero would block or never end), and at most `limit`
+// bytes of it. A longer file loses the part beyond, cut back to the end of
+// the last whole line, so that no line reads half. errno tells why on
+// kFailed.
+ConfigFileRead ReadConfigFile(const std::filesystem::path& path, std::string& bytes,
+                              std::size_t limit = kMaxConfigFileBytes);
 
 }  // namespace win32
 

@@ -18,8 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -186,7 +184,9 @@ std::string Serialize(const Hive& hive) {
   return out;
 }
 
-std::optional<Hive> Parse(std::string_view text) {
+// A line that cannot be read is skipped, and so are the values under a key
+// line that cannot be read; the rest of the file stands.
+Hive Parse(std::string_view text) {
   Hive hive;
   Key* current = nullptr;
   while (!text.empty()) {
@@ -196,9 +196,10 @@ std::optional<Hive> Parse(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
-      if (line.size() < 2 || line.back() != ']') return std::nullopt;
-      auto path = UnescapeName(line.substr(1, line.size() - 2));
-      if (!path || !ValidKeyPath(*path)) return std::nullopt;
+      std::optional<std::u16string> path;
+      if (line.size() >= 2 && line.back() == ']') path = UnescapeName(line.substr(1, line.size() - 2));
+      current = nullptr;
+      if (!path || !ValidKeyPath(*path)) continue;
       Key& key = hive[Fold(*path)];
       if (key.path.empty()) key.path = std::move(*path);
       current = &key;
@@ -206,8 +207,7 @@ std::optional<Hive> Parse(std::string_view text) {
     }
     const size_t equals = line.find('=');
     const size_t colon = line.find(':', equals == std::string_view::npos ? 0 : equals);
-    if (current == nullptr || equals == std::string_view::npos || colon == std::string_view::npos)
-      return std::nullopt;
+    if (current == nullptr || equals == std::string_view::npos || colon == std::string_view::npos) continue;
     std::optional<std::u16string> name;
     const std::string_view rawName = line.substr(0, equals);
     if (rawName == "@")
@@ -216,7 +216,7 @@ std::optional<Hive> Parse(std::string_view text) {
       name = UnescapeName(rawName);
     auto type = ParseType(line.substr(equals + 1, colon - equals - 1));
     auto data = Unhex(line.substr(colon + 1));
-    if (!name || !type || !data) return std::nullopt;
+    if (!name || !type || !data) continue;
     std::u16string folded = Fold(*name);
     current->values[std::move(folded)] = Value{std::move(*name), *type, std::move(*data)};
   }
@@ -291,11 +291,17 @@ class Store {
     stamp_ = stamp;
     loaded_ = true;
     hive_.clear();
+    writable_ = true;
     if (!stamp.exists) return hive_;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.bad())
-      if (auto parsed = Parse(bytes)) hive_ = std::move(*parsed);
+    std::string bytes;
+    switch (win32::ReadConfigFile(file, bytes)) {
+      case win32::ConfigFileRead::kRead: hive_ = Parse(bytes); break;
+      case win32::ConfigFileRead::kMissing: break;
+      // Not a file of ours to replace (a FIFO, a device), nor one to
+      // overwrite unread.
+      case win32::ConfigFileRead::kNotRegular:
+      case win32::ConfigFileRead::kFailed: writable_ = false; break;
+    }
     return hive_;
   }
 
@@ -303,7 +309,7 @@ class Store {
   // counts as stored that is not in the file.
   DWORD Commit(Hive before) {
     if (file_.empty()) return ERROR_SUCCESS;
-    const DWORD error = ReplaceFile(file_, Serialize(hive_));
+    const DWORD error = writable_ ? ReplaceFile(file_, Serialize(hive_)) : ERROR_ACCESS_DENIED;
     if (error != ERROR_SUCCESS) hive_ = std::move(before);
     stamp_ = StampOf(file_);
     return error;
@@ -311,6 +317,9 @@ class Store {
 
  private:
   bool loaded_ = false;
+  // False when the file is there but could not be read, or is no regular
+  // file: it is then left as it is.
+  bool writable_ = true;
   std::filesystem::path file_;
   Stamp stamp_;
   Hive hive_;

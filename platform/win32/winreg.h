@@ -2,8 +2,9 @@
 // file, registry.ini in the registry folder (win32/config_folder.h), which
 // every binary of the process and every process of the user share, as they
 // share the system registry. Each change is written at once, atomically (a
-// temporary file renamed over the old one); a file that cannot be read as
-// a whole reads as an empty hive and is replaced on the next change.
+// temporary file renamed over the old one). A line of the file that cannot
+// be read is skipped and lost on the next change, the rest stands; a file
+// that is not a regular one (a FIFO, a device) is neither read nor replaced.
 //
 // As on Windows: key paths and value names compare ignoring case (ASCII
 // letters here) and keep the case they were created with; a handle carries

@@ -85,27 +85,30 @@ TEST_F(SettingsTest, IntegersAreReadStrictly) {
     }
 }
 
-TEST_F(SettingsTest, ADamagedFileReadsAsFirstUseAndIsReplaced) {
+TEST_F(SettingsTest, ADamagedLineIsSkippedAndTheRestOfTheFileKept) {
     const std::string damaged[] = {
         "key=before any section\n",
         "[S]\nno equals sign\n",
         "[S]\nK=bad escape \\q\n",
         "[S]\nK=cut escape \\x4\n",
-        "[S\nK=1\n",
+        "[S\nK=1\n",  // its entries have no section to go to
         "[S]\nK=\xff\xfe not UTF-8\n",
-        std::string("[S]\nK=a\0b\n", 11),
+        std::string("[S]\nK=a\0b\n", 10),
     };
     for (const std::string& bytes : damaged) {
         std::filesystem::create_directories(ConfigDir());
-        WriteFile(SettingsPath(), bytes + "[Other]\nX=1\n");
+        WriteFile(SettingsPath(), "[Before]\nY=4\n" + bytes + "[Other]\nX=1\n");
         UseConfig(ConfigDir());
         EXPECT_EQ(HOST(ProfileGetInt)("S", "K", 5), 5) << bytes;
-        EXPECT_EQ(HOST(ProfileGetInt)("Other", "X", 5), 5) << bytes;  // nothing of it is trusted
+        EXPECT_EQ(HOST(ProfileGetInt)("Before", "Y", 5), 4) << bytes;
+        EXPECT_EQ(HOST(ProfileGetInt)("Other", "X", 5), 1) << bytes;
 
+        // A write keeps every entry that was read.
         HOST(ProfileSetInt)("S", "New", 3);
         UseConfig(ConfigDir());
         EXPECT_EQ(HOST(ProfileGetInt)("S", "New", 0), 3) << bytes;
-        EXPECT_EQ(ReadFile(SettingsPath()).find("before any"), std::string::npos);
+        EXPECT_EQ(HOST(ProfileGetInt)("Before", "Y", 5), 4) << bytes;
+        EXPECT_EQ(HOST(ProfileGetInt)("Other", "X", 5), 1) << bytes;
     }
 }
 

@@ -66,9 +66,10 @@ TEST_F(DialogHostTest, PreferencesTellFirstUseFromStoredChoices) {
         {"[Annotix]\n", true, 0},                           // the section without keys is not first use
         {"[Annotix]\nLayout=one\n", true, 0},               // an unreadable number reads as 0
         {"[Annotix\\CSV]\nLayout=4\n", false, 0},          // another section
-        {"Layout=2\n[Annotix]\nLayout=2\n", false, 0},      // damaged: first use
-        {"[Annotix]\nLayout=2\n\xff\n", false, 0},          // damaged: no UTF-8
-        {"[Annotix\nLayout=2\n", false, 0},                 // damaged: section not closed
+        // A damaged line is skipped, the rest stands.
+        {"Layout=1\n[Annotix]\nLayout=2\n", true, 2},       // before any section
+        {"[Annotix]\nLayout=2\n\xff\n", true, 2},           // no UTF-8
+        {"[Annotix\nLayout=2\n", false, 0},                 // section not closed: its keys have none
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(ConfigDir());
@@ -81,8 +82,8 @@ TEST_F(DialogHostTest, PreferencesTellFirstUseFromStoredChoices) {
         EXPECT_EQ(HOST(AppGetPrefInt)("Annotix", "Layout"), c.layout) << (c.file ? c.file : "(none)");
     }
 
-    // OK stores the nine choices; the next run finds them, and a damaged
-    // file is replaced by the first store.
+    // OK stores the nine choices; the next run finds them, and the first
+    // store drops the damaged lines.
     const std::pair<const char*, int32_t> stored[] = {
         {"Layout", 0},       {"CommentType", 15}, {"PageSize", 43},       {"FontSize", 2},          {"SortBy", 3},
         {"IncludePages", 2}, {"PagesNoComments", 0}, {"LineColor", 0x0000FF}, {"LineOpacity", 100},

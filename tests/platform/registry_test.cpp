@@ -133,7 +133,7 @@ TEST_F(RegistryTest, ValuesComeBackFromTheFile) {
   EXPECT_EQ(RegOpenKeyExW(parent, u"Editor\\GlobalData", 0, KEY_READ, &child), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
-  Create(u"Software\\ANNOTIX\\Editor\\GlobalData", KEY_READ, &disposition);
+  EXPECT_EQ(RegCloseKey(Create(u"Software\\ANNOTIX\\Editor\\GlobalData", KEY_READ, &disposition)), ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
 }
 
@@ -233,7 +233,7 @@ TEST_F(RegistryTest, NamesThatLookLikeTheFilesSyntaxComeBack) {
   EXPECT_EQ(Read(u"Odd]Key [\u00e9]\\%20", nullptr), "default");
 }
 
-TEST_F(RegistryTest, ADamagedFileReadsAsFirstUseAndIsReplaced) {
+TEST_F(RegistryTest, ADamagedLineIsSkippedAndTheRestOfTheFileKept) {
   const std::string damaged[] = {
       "V=3:00\n",                     // a value before any key
       "[K]\nV=3:ABC\n",               // odd number of hex digits
@@ -242,7 +242,7 @@ TEST_F(RegistryTest, ADamagedFileReadsAsFirstUseAndIsReplaced) {
       "[K]\nV=99999999999:00\n",      // type out of range
       "[K]\nV 3:00\n",                // no "="
       "[K]\nV=300\n",                 // no ":"
-      "[K\nV=3:00\n",                 // key line not closed
+      "[K\nV=3:00\n",                 // key line not closed: its values have no key
       "[K\\\\L]\nV=3:00\n",           // empty component
       "[K]\n%4=3:00\n",               // escape cut short
       "[K]\n\xff\xfe=3:00\n",         // no UTF-8
@@ -250,15 +250,17 @@ TEST_F(RegistryTest, ADamagedFileReadsAsFirstUseAndIsReplaced) {
   };
   for (const std::string& bytes : damaged) {
     fs::create_directories(File().parent_path());
-    std::ofstream(File(), std::ios::binary) << bytes << "[Other]\nX=3:01\n";
+    std::ofstream(File(), std::ios::binary) << "[Before]\nY=3:02\n" << bytes << "[Other]\nX=3:01\n";
     EXPECT_EQ(Read(u"K", u"V"), std::nullopt) << bytes;
-    EXPECT_EQ(Read(u"Other", u"X"), std::nullopt) << bytes;  // nothing of it is trusted
+    EXPECT_EQ(Read(u"Before", u"Y"), "\x02") << bytes;
+    EXPECT_EQ(Read(u"Other", u"X"), "\x01") << bytes;
 
     HKEY key = Create(u"New");
     EXPECT_EQ(Set(key, u"V", REG_BINARY, "\x01"), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(Read(u"New", u"V"), "\x01");
-    EXPECT_EQ(ReadWholeFile(File()).find("[Other]"), std::string::npos) << bytes;
+    EXPECT_EQ(Read(u"Other", u"X"), "\x01") << bytes;  // the write kept it
+    EXPECT_NE(ReadWholeFile(File()).find("[Other]"), std::string::npos) << bytes;
   }
   // Comments, blank lines, CR LF and keys whose parents are left out are fine.
   std::ofstream(File(), std::ios::binary) << "; note\r\n\r\n[A\\B]\r\nv=4:01000000\r\n";
