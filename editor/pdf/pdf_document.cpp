@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +130,42 @@ bool ReadAll(int fd, std::size_t size, std::string& out) {
     return true;
 }
 
+// The page tree as viewers read it, pruned before qpdf lists its pages:
+// entries of /Kids that are no dictionaries (qpdf would make a page and four
+// warnings of each), nodes that come again (a loop, which qpdf refuses, or a
+// node shared by several parents, which qpdf copies for each path, so that
+// a tiny file can make millions of pages) and nodes deeper than viewers
+// follow are left out. Each node is looked at once: the cost follows the
+// size of the tree in the file. Gives the number of entries left out.
+std::size_t PrunePageTree(QPDF& q) {
+    constexpr std::size_t kMaxDepth = 1024;
+    QPDFObjectHandle root = q.getRoot().getKey("/Pages");
+    if (!root.isDictionary()) return 0;
+    std::size_t dropped = 0;
+    std::set<QPDFObjGen> nodes;
+    if (root.isIndirect()) nodes.insert(root.getObjGen());
+    std::vector<std::pair<QPDFObjectHandle, std::size_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        auto [node, depth] = std::move(pending.back());
+        pending.pop_back();
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) continue;
+        std::vector<QPDFObjectHandle> kept = kids.getArrayAsVector();
+        const std::size_t listed = kept.size();
+        std::erase_if(kept, [&](QPDFObjectHandle& kid) {
+            if (!kid.isDictionary()) return true;
+            if (!kid.hasKey("/Kids")) return false;
+            if (depth >= kMaxDepth || (kid.isIndirect() && !nodes.insert(kid.getObjGen()).second)) return true;
+            pending.emplace_back(kid, depth + 1);
+            return false;
+        });
+        if (kept.size() == listed) continue;
+        dropped += listed - kept.size();
+        node.replaceKey("/Kids", QPDFObjectHandle::newArray(kept));
+    }
+    return dropped;
+}
+
 }  // namespace
 
 PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::string& password) {
@@ -187,6 +225,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
                            header ? e.what() : "");
         }
+        std::size_t prunedPageTreeEntries = 0;
         // Before anything resolves them (the catalog is usually in one).
         int revision = 0;
         int p = 0;
@@ -197,6 +236,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             // tree there is no document left to show.
             if (!q.getRoot().getKey("/Pages").isDictionary())
                 return Failure(PdfOpenStatus::Damaged, path, "no page tree");
+            prunedPageTreeEntries = PrunePageTree(q);
             q.getAllPages();
         } catch (const std::exception& e) {
             return Failure(PdfOpenStatus::Damaged, path, e.what());
@@ -215,6 +255,13 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             doc->permissions_ = bits;
         }
         doc->CollectWarnings();
+        if (prunedPageTreeEntries != 0) {
+            doc->warnings_.insert(doc->warnings_.begin(),
+                                  "page tree: " + std::to_string(prunedPageTreeEntries) +
+                                      " entries that are no pages, or lead back or too deep, left out");
+            if (doc->warnings_.size() > kMaxWarnings) doc->warnings_.pop_back();
+            ++doc->warningCount_;
+        }
         // Annotations are most of what is read of a document; when qpdf had
         // nothing to warn about, the plain ones are read by our own reader.
         if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty()) PreloadAnnotations(q, doc->bytes_);
