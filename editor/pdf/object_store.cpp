@@ -1,5 +1,6 @@
 #include "pdf/object_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_values.h"
 
 namespace editor {
 namespace {
@@ -52,7 +54,8 @@ QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObj
 
 QPDFObjectHandle NumberObject(float value) {
     if (!std::isfinite(value)) return QPDFObjectHandle::newInteger(0);
-    const double v = value;
+    // Beyond readers' limit a real would be written as an integer none reads.
+    const double v = std::clamp(static_cast<double>(value), -kMaxCoordinate, kMaxCoordinate);
     if (std::trunc(v) == v && std::fabs(v) < 2147483648.0)
         return QPDFObjectHandle::newInteger(static_cast<long long>(v));
     return QPDFObjectHandle::newReal(v, 0);

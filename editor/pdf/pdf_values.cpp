@@ -127,6 +127,8 @@ std::string NameBytes(QPDFObjectHandle v) {
     return {};
 }
 
+bool IsUsableCoordinate(double value) { return std::isfinite(value) && std::fabs(value) <= kMaxCoordinate; }
+
 FloatRect RectOf(QPDFObjectHandle array) {
     float v[4] = {0, 0, 0, 0};
     if (IsArray(array)) {
@@ -134,7 +136,9 @@ FloatRect RectOf(QPDFObjectHandle array) {
             const int n = std::min(array.getArrayNItems(), 4);
             for (int i = 0; i < n; ++i) {
                 double d = 0;
-                if (NumberOf(array.getArrayItem(i), d)) v[i] = static_cast<float>(d);
+                if (!NumberOf(array.getArrayItem(i), d)) continue;
+                if (!IsUsableCoordinate(d)) return {};
+                v[i] = static_cast<float>(d);
             }
         } catch (...) {
         }
@@ -148,7 +152,7 @@ bool ReadBox(QPDFObjectHandle value, FloatRect& out) {
         if (value.getArrayNItems() < 4) return false;
         double v[4];
         for (int i = 0; i < 4; ++i)
-            if (!NumberOf(value.getArrayItem(i), v[i]) || !std::isfinite(v[i])) return false;
+            if (!NumberOf(value.getArrayItem(i), v[i]) || !IsUsableCoordinate(v[i])) return false;
         out = geometry::Normalized({static_cast<float>(v[0]), static_cast<float>(v[1]),
                                     static_cast<float>(v[2]), static_cast<float>(v[3])});
         return true;

@@ -45,10 +45,18 @@ uint32_t ToUInt32(double value);
 // A name's text without its slash, or a string's bytes; empty otherwise.
 std::string NameBytes(QPDFObjectHandle value);
 
+// The largest magnitude of a coordinate taken from a document or written
+// into one: readers' integer limit (some refuse integers of 2^63 and more
+// outright, and a large real is written with the digits of an integer).
+inline constexpr double kMaxCoordinate = 2147483647.0;
+// Finite and within kMaxCoordinate.
+bool IsUsableCoordinate(double value);
+
 // The first four elements as left, bottom, right, top; an element that is
-// missing or no number gives 0.
+// missing or no number gives 0. An element beyond kMaxCoordinate makes the
+// rectangle absent: all 0.
 FloatRect RectOf(QPDFObjectHandle array);
-// An array of at least four numbers, normalised; false otherwise.
+// An array of at least four usable coordinates, normalised; false otherwise.
 bool ReadBox(QPDFObjectHandle value, FloatRect& out);
 
 }  // namespace editor

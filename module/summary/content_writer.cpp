@@ -41,6 +41,12 @@ std::u16string Part(const std::u16string& text, int32_t start, int32_t end) {
 }  // namespace
 
 std::string FormatNumber(double value) {
+    // Readers refuse what is not finite, and some integers of 2^63 and more
+    // (large values are written with the digits of an integer): a value is
+    // kept within their integer limit.
+    constexpr double kLargest = 2147483647.0;
+    if (!std::isfinite(value)) return "0";
+    value = std::clamp(value, -kLargest, kLargest);
     // Page coordinates and colour components: the value times 10^4,
     // rounded, when that cannot fall on the other side of a half (below
     // 10^6 the product is off by less than 2e-6, and values within 1e-3 of

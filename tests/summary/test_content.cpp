@@ -28,6 +28,8 @@ TEST(ContentOperands, NumbersAreFourDecimalsTrimmed) {
         {0, "0"},          {10.0, "10"},       {0.5, "0.5"},    {12.3, "12.3"},   {1.0 / 3, "0.3333"},
         {-3.25, "-3.25"},  {-0.00001, "-0"},   {1.5, "1.5"},    {2, "2"},         {0.98039, "0.9804"},
         {612, "612"},      {99.99996, "100"},  {1e9, "1000000000"}, {0.00005, "0.0001"},
+        // Within what readers take: finite, no integer of 2^31 or more.
+        {1e19, "2147483647"}, {-9.3e18, "-2147483647"}, {HUGE_VAL, "0"}, {-HUGE_VAL, "0"}, {NAN, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
     EXPECT_EQ(FormatInteger(-7), "-7");
