@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest
   libqpdf-dev qpdf libpoppler-cpp-dev
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
+  libclang-rt-16-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   # Scripts comments are written in beyond those, each in a small package:
