@@ -63,8 +63,10 @@ bool StreamCompressor::Compress(const unsigned char* data, std::size_t size, std
 
 namespace {
 
-// Containers nested deeper than this are refused rather than written.
-constexpr int kMaxDepth = 2000;
+// Containers nested deeper than this are refused rather than written: as
+// deep as qpdf reads (500), and shallow enough that the recursion stays
+// well within the stack, also in the sanitizers' larger frames.
+constexpr int kMaxDepth = 500;
 
 bool IsRegular(unsigned char c) {
     if (c < 0x21 || c > 0x7E) return false;

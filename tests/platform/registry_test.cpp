@@ -331,3 +331,34 @@ TEST(ConfigFolderTest, FollowsTheEditorsRule) {
 }
 
 }  // namespace
+
+// Configuration files are small regular files; whatever else a folder or an
+// option names must neither block nor be read without end.
+TEST(ConfigFileTest, OnlyRegularFilesAndOnlyTheirFirstLinesWithinTheLimit) {
+  TempDir dir;
+  std::string bytes;
+  EXPECT_EQ(win32::ReadConfigFile(dir.path() / "missing", bytes), win32::ConfigFileRead::kMissing);
+  EXPECT_EQ(win32::ReadConfigFile("/dev/zero", bytes), win32::ConfigFileRead::kNotRegular);
+  EXPECT_EQ(win32::ReadConfigFile(dir.path(), bytes), win32::ConfigFileRead::kNotRegular);
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(win32::ReadConfigFile(fifo, bytes), win32::ConfigFileRead::kNotRegular);  // no writer: must not wait
+
+  const fs::path file = dir.path() / "settings.ini";
+  std::ofstream(file, std::ios::binary) << "a=1\nb=2\nc=3";
+  EXPECT_EQ(win32::ReadConfigFile(file, bytes), win32::ConfigFileRead::kRead);
+  EXPECT_EQ(bytes, "a=1\nb=2\nc=3");
+  // Beyond the limit: cut back to the last whole line within it.
+  for (const auto& [limit, expected] : std::vector<std::pair<size_t, std::string>>{
+           {11, "a=1\nb=2\nc=3"}, {10, "a=1\nb=2\n"}, {8, "a=1\nb=2\n"}, {7, "a=1\n"}, {3, ""}}) {
+    EXPECT_EQ(win32::ReadConfigFile(file, bytes, limit), win32::ConfigFileRead::kRead);
+    EXPECT_EQ(bytes, expected) << limit;
+  }
+  const std::string line = "k=" + std::string(1000, 'v') + "\n";
+  std::ofstream big(file, std::ios::binary | std::ios::trunc);
+  for (size_t written = 0; written <= win32::kMaxConfigFileBytes; written += line.size()) big << line;
+  big.close();
+  EXPECT_EQ(win32::ReadConfigFile(file, bytes), win32::ConfigFileRead::kRead);
+  EXPECT_LE(bytes.size(), win32::kMaxConfigFileBytes);
+  EXPECT_EQ(bytes.size() % line.size(), 0u);
+}
