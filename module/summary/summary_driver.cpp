@@ -243,6 +243,11 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
     // Pages beyond the document hold nothing and are never read.
     const int32_t last = std::min(options->lastPage, host::PDDocGetPageCount(sourceDoc) - 1);
     std::vector<PageCommentList*> lists;
+    // Freed however the run ends, also when a failing host call unwinds it.
+    struct ListsOwner {
+        std::vector<PageCommentList*>& lists;
+        ~ListsOwner() { FreePageLists(lists); }
+    } owner{lists};
     bool anyComment = false;
     for (int32_t p = options->firstPage; p <= last; ++p) {
         auto* entry = new PageCommentList{p, new CommentList};
@@ -250,10 +255,7 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
         anyComment = anyComment || !entry->comments->IsEmpty();
         lists.push_back(entry);
     }
-    if (!anyComment) {
-        FreePageLists(lists);
-        return nullptr;
-    }
+    if (!anyComment) return nullptr;
 
     Progress progress = host::ProgressNew(host::AppGetMainWindow(), 1);
     host::ProgressSetTitle(progress, options->progressTitle.c_str());
@@ -268,7 +270,6 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
         summaryDoc = nullptr;
         if (failed) *failed = 1;
     }
-    FreePageLists(lists);
     host::ProgressDestroy(progress);
     return summaryDoc;
 }

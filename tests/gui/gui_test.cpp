@@ -96,6 +96,9 @@ Program::Program(const std::vector<std::string>& args, const fs::path& dir, cons
                                     "NO_AT_BRIDGE=1",
                                     "GTK_THEME=Adwaita",
                                     "LC_ALL=C.UTF-8"};
+    // A sanitizer build's settings (its suppressions) reach the program too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     // Programs the test puts in its bin folder come first (a desktop's file opener).
     const char* path = std::getenv("PATH");
     env.push_back("PATH=" + (dir / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
