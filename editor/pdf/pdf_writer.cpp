@@ -377,6 +377,9 @@ private:
         buffer_ += '/';
         for (std::size_t i = name.empty() || name[0] != '/' ? 0 : 1; i < name.size(); ++i) {
             const auto c = static_cast<unsigned char>(name[i]);
+            // A name may not hold a NUL, not even escaped (readers drop the
+            // entry); qpdf makes one of a damaged escape in the source.
+            if (c == 0) continue;
             if (IsRegular(c)) {
                 buffer_ += static_cast<char>(c);
             } else {

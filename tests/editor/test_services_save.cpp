@@ -409,6 +409,22 @@ TEST_F(SaveTest, WhatCannotBeWrittenFailsTheSave) {
     HOST(PDDocClose)(other);
 }
 
+// qpdf makes a NUL of a damaged escape in a source's name; no reader takes
+// one back, not even escaped, so the writer leaves it out.
+TEST_F(SaveTest, ANulInANameIsLeftOut) {
+    const fs::path target = Dir() / "summary.pdf";
+    PDDoc doc = Build();
+    editor::FromHandle(doc)->Qpdf().getRoot().replaceKey("/X", QPDFObjectHandle::newName(std::string("/A\1\0B", 5)));
+    std::string error;
+    ASSERT_TRUE(editor::SavePdf(*editor::FromHandle(doc), target, &error)) << error;
+    HOST(PDDocClose)(doc);
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(target.c_str());
+    EXPECT_EQ(q.getRoot().getKey("/X").getName(), "/A\1B");
+    EXPECT_FALSE(q.anyWarnings());
+}
+
 class Unreadable : public QPDFObjectHandle::StreamDataProvider {
 public:
     void provideStreamData(QPDFObjGen const&, Pipeline*) override { throw std::runtime_error("the disk went away"); }
