@@ -1,5 +1,6 @@
 #include "cli/csv_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,7 +105,15 @@ std::string WhyNotWritable(const fs::path& target) {
     if (fs::is_directory(target, ec)) return "cannot be written: it is a folder";
     const std::string last = win32::LastOutputFailure();
     const std::string prefix = win32::FollowLinks(target).string() + ": ";
-    return last.rfind(prefix, 0) == 0 ? last.substr(prefix.size()) : "cannot be written";
+    if (last.rfind(prefix, 0) == 0) return last.substr(prefix.size());
+    // The dialog's own check failed before any output was begun: a trial
+    // of the output writer says why, in the words the other commands use.
+    // Only for what it would not open in place: a FIFO's open would wait.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "cannot be written";
+    win32::OutputFile trial;
+    if (!trial.Open(target)) return trial.Error();
+    return "cannot be written";
 }
 
 }  // namespace

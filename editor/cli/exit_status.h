@@ -43,7 +43,7 @@ inline constexpr ExitStatusText kExitStatusTable[] = {
     {kExitNotPermitted, "the document's permissions forbid extracting its comments"},
     {kExitNoDisplay, "--gui: windows were asked for and there is no display to show them"},
     {kExitCancelled, "--gui: the person cancelled the dialog; nothing was written"},
-    {kExitInterrupted, "interrupted (Ctrl-C or SIGTERM); nothing was written"},
+    {kExitInterrupted, "interrupted (Ctrl-C or SIGTERM); no file was written"},
     {kExitBrokenPipe, "standard output was closed by its reader (SIGPIPE)"},
 };
 

@@ -175,7 +175,8 @@ constexpr const char* kRules =
     "  Each failure is one line on standard error, \"annotix: FILE: what went\n"
     "  wrong[: the fix]\"; after a success \"annotix: wrote PATH\" is printed when\n"
     "  standard error is a terminal. Ctrl-C and SIGTERM end every command with\n"
-    "  status 130 and nothing written.\n"
+    "  status 130 and no file written (what went to standard output, a FIFO or\n"
+    "  a device is said to be incomplete).\n"
     "  A run that fails remembers nothing. A document whose permissions forbid\n"
     "  extracting its content (opened without the owner password) gives status 11\n"
     "  in comments, print-summary, summarize and csv alike.\n";

@@ -45,8 +45,11 @@ void Watch() {
         std::lock_guard guard(pending.lock);
         for (auto it = pending.work.rbegin(); it != pending.work.rend(); ++it) it->second();
     }
-    static const char kLine[] = "annotix: interrupted; nothing was written\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    static const char kNothing[] = "annotix: interrupted; nothing was written\n";
+    static const char kIncomplete[] = "annotix: interrupted; the output is incomplete\n";
+    const bool incomplete = win32::WroteInPlace();
+    [[maybe_unused]] const ssize_t n = incomplete ? ::write(STDERR_FILENO, kIncomplete, sizeof kIncomplete - 1)
+                                                  : ::write(STDERR_FILENO, kNothing, sizeof kNothing - 1);
     ::_exit(kExitInterrupted);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -73,6 +74,10 @@ int TakeFifoWriter(dev_t device, ino_t inode) {
   }
   return -1;
 }
+
+std::atomic<bool> g_wroteInPlace{false};
+
+bool WroteInPlace() { return g_wroteInPlace.load(); }
 
 void AbandonPendingOutputs() { winsys::AbandonPendingOutputs(); }
 
@@ -152,6 +157,8 @@ bool OutputFile::Write(const void* data, std::size_t size) {
   if (fd_ < 0) return Fail("cannot write", errno_ ? errno_ : EBADF);
   if (errno_ != 0) return false;
   const char* bytes = static_cast<const char*>(data);
+  // Before the call: a write that blocks may already have passed on a part.
+  if (inPlace_ && size > 0) g_wroteInPlace.store(true);
   while (size > 0) {
     const ssize_t n = ::write(fd_, bytes, size);
     if (n < 0) {

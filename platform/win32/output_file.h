@@ -87,6 +87,12 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path);
 // that nothing more is written. A Commit under way finishes first.
 void AbandonPendingOutputs();
 
+// True once bytes began to go to an output written in place (standard
+// output, a device, a FIFO): those cannot be taken back, so a run ended
+// early says its output is incomplete instead of that nothing was written.
+// Safe from any thread.
+bool WroteInPlace();
+
 // The first failure of the last output that failed in this process, as
 // "PATH: what went wrong", for callers that hear only that a write failed.
 std::string LastOutputFailure();

@@ -66,7 +66,10 @@ protected:
             posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY, 0);
         else
             posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!stderr_.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // The environment, with env_'s "NAME=value" entries in place of their names.
         std::vector<std::string> environment = env_;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -88,7 +91,7 @@ protected:
         }
         posix_spawn_file_actions_destroy(&actions);
         run.out = stdout_.empty() && !closeStdout_ ? ReadFile(out) : std::string();
-        run.err = ReadFile(err);
+        run.err = stderr_.empty() ? ReadFile(err) : std::string();
         return run;
     }
 
@@ -111,6 +114,7 @@ protected:
     std::vector<std::string> env_;  // "NAME=value" for the command's environment
     fs::path stdin_;                // the command's standard input when set
     fs::path stdout_;               // its standard output when set (opened for writing, not made)
+    fs::path stderr_;               // its standard error when set (opened for writing, not made)
     bool closeStdout_ = false;      // it starts with standard output closed
 };
 

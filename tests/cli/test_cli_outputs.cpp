@@ -28,6 +28,40 @@ struct Writer {
 };
 constexpr Writer kWriters[] = {{"summarize", "%PDF-"}, {"print-summary", "%PDF-"}, {"csv", "\xEF\xBB\xBF"}};
 
+// Reads a FIFO in a thread until the test is done with it. The test holds
+// a writer of its own meanwhile, so that a command that replaced the FIFO
+// instead of writing it gives an empty read rather than a reader waiting
+// for ever.
+class FifoReader {
+public:
+    FifoReader(const fs::path& fifo, std::string& received) {
+        read_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        hold_ = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (read_ >= 0) ::fcntl(read_, F_SETFL, ::fcntl(read_, F_GETFL) & ~O_NONBLOCK);
+        thread_ = std::thread([this, &received] { received = Drain(read_); });
+    }
+    ~FifoReader() {
+        if (hold_ >= 0) ::close(hold_);
+        thread_.join();
+        if (read_ >= 0) ::close(read_);
+    }
+    // Everything until the end of input or an error (a terminal's EIO).
+    static std::string Drain(int fd) {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    int read_ = -1, hold_ = -1;
+    std::thread thread_;
+};
+
 class Outputs : public Cli {
 protected:
     void SetUp() override {
@@ -62,9 +96,10 @@ TEST_F(Outputs, DevicesFifosLinksAndModesAreKept) {
         const fs::path fifo = dir_ / "fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         std::string received;
-        std::thread reader([&] { received = ReadFile(fifo); });
-        run = Write(w.command, fifo);
-        reader.join();
+        {
+            FifoReader reader(fifo, received);
+            run = Write(w.command, fifo);
+        }
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(received.substr(0, std::string(w.starts).size()), w.starts);
         EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
@@ -132,6 +167,9 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
     const fs::path missingFolder = dir_ / "no-such-folder" / "out";
     const fs::path folderTarget = dir_ / "a-folder";
     fs::create_directory(folderTarget);
+    // Caught by the CSV dialog's own check before any output is begun.
+    const fs::path loop = dir_ / "loop.out";
+    fs::create_symlink("loop.out", loop);
     const std::vector<Cause> causes = {
         {"missing input", dir_ / "absent.pdf", {}, 3, "absent.pdf"},
         {"not a pdf", Cli::Write("notes.pdf", "just text\n"), {}, 4, "notes.pdf"},
@@ -144,6 +182,8 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
          missingFolder.string() + ": cannot be written: its folder does not exist"},
         {"output is a folder", sample_, {"-o", folderTarget.string()}, 9,
          folderTarget.string() + ": cannot be written: it is a folder"},
+        {"output is a link loop", sample_, {"-o", loop.string()}, 9,
+         loop.string() + ": cannot be written: " + std::strerror(ELOOP)},
     };
     for (const char* command : {"comments", "print-summary", "summarize", "csv"}) {
         for (const Cause& cause : causes) {
@@ -250,6 +290,44 @@ TEST_F(Outputs, InterruptsEndWithNothingWrittenAndNoFolderLeft) {
     }
 }
 
+TEST_F(Outputs, AnInterruptAfterOutputBeganSaysItIsIncomplete) {
+    // Enough comments to fill a pipe: the sample's pages forty times.
+    std::string pages;
+    for (int i = 0; i < 40; ++i) pages += " '" + sample_.string() + "'";
+    const fs::path many = dir_ / "many.pdf";
+    ASSERT_EQ(std::system(("qpdf --empty --pages" + pages + " -- '" + many.string() + "'").c_str()), 0);
+    const fs::path fifo = dir_ / "unread";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading and never read: the command's writes stop at a full pipe.
+    const int unread = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(unread, 0);
+    std::vector<std::string> words = {ANNOTIX_BIN, "--config-dir", (dir_ / "config").string(), "comments",
+                                      many.string()};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, fifo.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ANNOTIX_BIN, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+        std::string where;
+        wchan >> where;
+        if (where.find("pipe") != std::string::npos) break;
+        usleep(10000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ::close(unread);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(ReadFile(dir_ / "err"), "annotix: interrupted; the output is incomplete\n");
+}
+
 TEST_F(Outputs, StandardInputAndTheEndOfOptions) {
     // "-" reads the PDF from standard input; "--" lets a name start with "-".
     stdin_ = sample_;
@@ -288,16 +366,35 @@ TEST_F(Outputs, StandardInputAndTheEndOfOptions) {
 TEST_F(Outputs, NoBinaryOntoATerminal) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal here";
-    stdout_ = "/proc/self/fd/" + std::to_string(slave);
-    stdout_ = fs::read_symlink(stdout_);
+    const fs::path terminal = fs::read_symlink("/proc/self/fd/" + std::to_string(slave));
+    // The terminal is read all along: a command that wrote onto it anyway
+    // fails the test instead of waiting for room.
+    std::string shown;
+    std::thread reader([&] { shown = FifoReader::Drain(master); });
+    stdout_ = terminal;
     for (const char* command : {"summarize", "print-summary"}) {
         Outcome run = Annotix({command, sample_.string(), "-o", "-"});
         EXPECT_EQ(run.status, 2) << command;
         EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;
     }
     stdout_.clear();
+    // A terminal, and only a terminal, is told what was written; -q silences it.
+    stderr_ = terminal;
+    for (const Writer& w : kWriters) {
+        EXPECT_EQ(Write(w.command, dir_ / "shown.out").status, 0) << w.command;
+        EXPECT_EQ(Annotix({"-q", w.command, sample_.string(), "-o", (dir_ / "quiet.out").string()}).status, 0);
+    }
+    stderr_.clear();
     close(slave);
+    reader.join();
     close(master);
+    EXPECT_EQ(shown.find("%PDF"), std::string::npos) << "a PDF went onto the terminal";
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = shown.find("annotix: wrote " + (dir_ / "shown.out").string(), at)) != std::string::npos;
+         ++at)
+        ++lines;
+    EXPECT_EQ(lines, std::size(kWriters)) << shown;
+    EXPECT_EQ(shown.find("quiet.out"), std::string::npos) << shown;
 }
 
 TEST_F(Outputs, QuietSilencesWarningsButNotErrors) {
