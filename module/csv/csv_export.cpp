@@ -124,10 +124,13 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
 bool CheckCsvPathWritable(HWND parent, const std::u16string& path, bool* created) {
     if (created) *created = false;
     if (path.empty()) return false;
+    // A link whose file is missing is there: the check makes that file, and
+    // removing the path afterwards would take the link instead.
+    const bool named = Exists(path);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-        if (created) *created = GetLastError() != ERROR_ALREADY_EXISTS;
+        if (created) *created = !named && GetLastError() != ERROR_ALREADY_EXISTS;
         CloseHandle(file);
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -149,6 +150,28 @@ TEST_F(Outputs, AFailedWriteIsAnErrorAndLeavesWhatWasThere) {
     EXPECT_EQ(run.status, 9) << run.err;
     EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
     closeStdout_ = false;
+}
+
+TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
+    // The CSV dialog's check makes the file the link names; a write that
+    // then fails must not take the link with it. A file size limit makes
+    // the write fail on any file system; the signal it sends is ignored,
+    // as a shell's ulimit leaves it.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    fs::create_symlink("missing.csv", dir_ / "link.csv");
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Outcome run = Write("csv", dir_ / "link.csv");
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(run.status, 9) << run.err;
+    EXPECT_EQ(run.err, "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n");
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
 
 TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
