@@ -103,9 +103,8 @@ std::string WhyNotWritable(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec)) return "cannot be written: its folder does not exist";
     if (fs::is_directory(target, ec)) return "cannot be written: it is a folder";
-    const std::string last = win32::LastOutputFailure();
-    const std::string prefix = win32::FollowLinks(target).string() + ": ";
-    if (last.rfind(prefix, 0) == 0) return last.substr(prefix.size());
+    const std::string failure = winsys::OutputFailureFor(win32::FollowLinks(target).string());
+    if (!failure.empty()) return failure;
     // The dialog's own check failed before any output was begun: a trial
     // of the output writer says why, in the words the other commands use.
     // Only for what it would not open in place: a FIFO's open would wait.
@@ -237,9 +236,8 @@ int RunCsv(const Arguments& givenArgs) {
     // The person chose the file; the module told them of any failure.
     if (gui && !outcome.messageAfter) return kExitOk;
     // The module's writer says only that it failed; the output writer knows why.
-    const std::string lastFailure = win32::LastOutputFailure();
     const fs::path written = win32::FollowLinks(target);
-    const bool writeFailed = !written.empty() && lastFailure.rfind(written.string() + ": ", 0) == 0;
+    const bool writeFailed = !written.empty() && !winsys::OutputFailureFor(written.string()).empty();
     if (!outcome.fileDialogShown || outcome.messageAfter || writeFailed || target.empty() ||
         !fs::exists(fs::status(target, ec))) {
         OutputError(shown, flags.toStdout ? "cannot be written" : WhyNotWritable(target));

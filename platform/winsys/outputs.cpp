@@ -15,6 +15,7 @@ struct Outputs {
   std::set<std::string> temps;
   bool abandoned = false;
   std::string lastFailure;
+  std::vector<std::string> failures;
 };
 Outputs& State() {
   static Outputs* outputs = new Outputs;
@@ -63,6 +64,18 @@ void NoteOutputFailure(const std::string& text) {
   Outputs& state = State();
   std::lock_guard guard(state.lock);
   state.lastFailure = text;
+  // Kept whole as well: a later failure of another file (a settings file
+  // written after an export) must not hide what became of the export.
+  if (state.failures.size() < 64) state.failures.push_back(text);
+}
+
+std::string OutputFailureFor(const std::string& path) {
+  Outputs& state = State();
+  std::lock_guard guard(state.lock);
+  const std::string prefix = path + ": ";
+  for (const std::string& failure : state.failures)
+    if (failure.rfind(prefix, 0) == 0) return failure.substr(prefix.size());
+  return {};
 }
 
 std::string LastOutputFailure() {

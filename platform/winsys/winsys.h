@@ -48,6 +48,9 @@ WINSYS_API int CommitPendingOutput(const std::string& temp, const std::string& t
 WINSYS_API void AbandonPendingOutputs();
 WINSYS_API void NoteOutputFailure(const std::string& text);
 WINSYS_API std::string LastOutputFailure();
+// What went wrong with PATH the first time an output to it failed in this
+// process; empty when none did.
+WINSYS_API std::string OutputFailureFor(const std::string& path);
 
 // ---- Messages ---------------------------------------------------------------
 // Numbers as Windows has them, so the Windows and MFC layers pass them through.

@@ -160,7 +160,8 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     struct rlimit small = before;
-    small.rlim_cur = 1024;
+    // Less than any settings file the run writes after the export.
+    small.rlim_cur = 64;
     struct sigaction ignore {}, old {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
@@ -170,7 +171,9 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     setrlimit(RLIMIT_FSIZE, &before);
     sigaction(SIGXFSZ, &old, nullptr);
     EXPECT_EQ(run.status, 9) << run.err;
-    EXPECT_EQ(run.err, "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n");
+    // Standard error is under the limit too: its first bytes are what there is.
+    const std::string said = "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n";
+    EXPECT_EQ(run.err, said.substr(0, small.rlim_cur));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
 
