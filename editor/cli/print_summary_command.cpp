@@ -13,6 +13,7 @@
 #include "annotix/host_types.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_saver.h"
+#include "winsys/winsys.h"
 
 namespace cli {
 namespace {
@@ -81,6 +82,13 @@ int RunPrintSummary(const Arguments& args) {
 
     if (!fs::is_regular_file(summary, ec) || fs::file_size(summary, ec) == 0) {
         fs::remove(summary, ec);
+        // The temporary folder refused the summary (full, say): a write
+        // failure like any other, named with its file.
+        const std::string why = winsys::OutputFailureFor(summary.string());
+        if (!why.empty()) {
+            OutputError(summary.string(), why);
+            return kExitCannotWrite;
+        }
         FileError(input, "the summary could not be read back");
         return kExitSummary;
     }

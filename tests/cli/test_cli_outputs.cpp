@@ -177,6 +177,26 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
 
+TEST_F(Outputs, AFullTemporaryFolderIsAWriteFailure) {
+    // print-summary has the module save into the temporary folder first; a
+    // file size limit stands for a full one (a device output is not limited).
+    const fs::path null = dir_ / "null";
+    if (!MakeDevice(null, 3)) GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Outcome run = Write("print-summary", null);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(run.status, 9) << run.err;
+    EXPECT_NE(run.err.find(": cannot write: " + std::string(std::strerror(EFBIG))), std::string::npos) << run.err;
+}
+
 TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
     std::string damaged = ReadFile(ANNOTIX_SAMPLE).substr(0, 40);
     const fs::path locked = EncryptedSample();
