@@ -14,6 +14,7 @@
 #include "cli/csv_command.h"
 #include "cli/help.h"
 #include "cli/interrupts.h"
+#include "cli/memory.h"
 #include "cli/open_command.h"
 #include "cli/print_summary_command.h"
 #include "cli/session.h"
@@ -91,6 +92,7 @@ int Run(const std::vector<std::string>& words) {
     if (args.language && !KnownLanguage(*args.language))
         return UsageError("--lang: unknown language \"" + *args.language + "\"", "use one of " + LanguageCodes());
     EndOnInterrupt();
+    WatchMemory();
     if (args.version) return RunVersion(args);
     if (args.command.empty()) return UsageError("no command given");
     if (args.command == "commands") return RunCommands(args);

@@ -19,6 +19,7 @@ enum ExitStatus : int {
     kExitNotPermitted = 11,
     kExitNoDisplay = 12,
     kExitCancelled = 13,
+    kExitOutOfMemory = 14,
     kExitInterrupted = 130,
     kExitBrokenPipe = 141,
 };
@@ -43,6 +44,7 @@ inline constexpr ExitStatusText kExitStatusTable[] = {
     {kExitNotPermitted, "the document's permissions forbid extracting its comments"},
     {kExitNoDisplay, "--gui: windows were asked for and there is no display to show them"},
     {kExitCancelled, "--gui: the person cancelled the dialog; nothing was written"},
+    {kExitOutOfMemory, "memory ran out: the input needs more than the process may use"},
     {kExitInterrupted, "interrupted (Ctrl-C or SIGTERM); no file was written"},
     {kExitBrokenPipe, "standard output was closed by its reader (SIGPIPE)"},
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,7 +27,8 @@ void OnSignal(int signal) {
 }
 
 struct CleanUps {
-    std::mutex lock;
+    // Recursive: memory can run out while a clean-up is being added.
+    std::recursive_mutex lock;
     std::map<int, std::function<void()>> work;
     int next = 0;
 };
@@ -39,24 +41,33 @@ void Watch() {
     unsigned char byte = 0;
     while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    win32::AbandonPendingOutputs();
-    {
-        CleanUps& pending = Pending();
-        std::lock_guard guard(pending.lock);
-        for (auto it = pending.work.rbegin(); it != pending.work.rend(); ++it) it->second();
-    }
     static const char kNothing[] = "annotix: interrupted; nothing was written\n";
     static const char kIncomplete[] = "annotix: interrupted; the output is incomplete\n";
-    const bool incomplete = win32::WroteInPlace();
-    [[maybe_unused]] const ssize_t n = incomplete ? ::write(STDERR_FILENO, kIncomplete, sizeof kIncomplete - 1)
-                                                  : ::write(STDERR_FILENO, kNothing, sizeof kNothing - 1);
-    ::_exit(kExitInterrupted);
+    EndAtOnce(kExitInterrupted, win32::WroteInPlace() ? kIncomplete : kNothing);
 }
 
 }  // namespace
 
+void EndAtOnce(int status, const char* line) {
+    win32::AbandonPendingOutputs();
+    {
+        CleanUps& pending = Pending();
+        std::lock_guard guard(pending.lock);
+        for (auto it = pending.work.rbegin(); it != pending.work.rend(); ++it) {
+            // One clean-up that fails keeps none of the others from running.
+            try {
+                it->second();
+            } catch (...) {
+            }
+        }
+    }
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, std::strlen(line));
+    ::_exit(status);
+}
+
 void EndOnInterrupt() {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC) != 0) return;
+    Pending();  // made now: ending at once must not need to allocate it
     std::thread(Watch).detach();
     struct sigaction action {};
     action.sa_handler = &OnSignal;

@@ -15,4 +15,8 @@ void EndOnInterrupt();
 int OnInterrupt(std::function<void()> cleanUp);
 void ForgetInterruptCleanUp(int token);
 
+// Ends the process now, as an interrupt does: outputs under way are removed,
+// the clean-ups run, LINE goes to standard error and STATUS is the exit status.
+[[noreturn]] void EndAtOnce(int status, const char* line);
+
 }  // namespace cli

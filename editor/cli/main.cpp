@@ -3,15 +3,27 @@
 // runs one command with it.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/memory.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     try {
         return cli::Run(words);
+    } catch (const std::bad_alloc&) {
+        // A size no allocation can have, asked for before any handler ran.
+        return cli::MemoryRanOutError();
+    } catch (const std::system_error& e) {
+        // A thread or a mapping the system had no memory for.
+        if (e.code() == std::errc::not_enough_memory || e.code() == std::errc::resource_unavailable_try_again)
+            return cli::MemoryRanOutError();
+        std::fprintf(stderr, "annotix: %s\n", e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "annotix: %s\n", e.what());
     } catch (...) {

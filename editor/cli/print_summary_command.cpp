@@ -13,6 +13,7 @@
 #include "annotix/host_types.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_saver.h"
+#include "text/font_face.h"
 #include "winsys/winsys.h"
 
 namespace cli {
@@ -51,6 +52,7 @@ int RunPrintSummary(const Arguments& args) {
 
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
+    editor::text::PrepareFonts();
     if (auto failed = session.OpenDocument(input)) return *failed;
     if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
         FileError(input, kNotPermitted, kNotPermittedFix);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli/interrupts.h"
+#include "cli/memory.h"
 #include "marked/marked_source.h"
 #include "win32/config_folder.h"
 #include "win32/output_file.h"
@@ -174,6 +175,7 @@ std::optional<int> Session::OpenDocument(const std::string& file) {
         }
     }
     password_ = *password;
+    NoteInput(file == "-" ? "standard input" : file);
     editor::DocumentOpenResult opened = app_.OpenDocument(path, *password);
     document_ = opened.document;
     if (!opened) {

@@ -15,6 +15,7 @@
 #include "cli/settings_command.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_saver.h"
+#include "text/font_face.h"
 #include "text/unicode.h"
 #include "annotix/host_types.h"
 #include "win32/output_file.h"
@@ -116,6 +117,7 @@ int RunSummarize(const Arguments& givenArgs) {
     if (!UseScratchConfig(defaults, args, scratch)) return kExitFailure;
     Session session(args);
     if (auto failed = session.LoadModule()) return *failed;
+    editor::text::PrepareFonts();
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
     const uint16_t language = session.App().Language().langId;
 

@@ -308,6 +308,16 @@ FcConfig* Fontconfig() {
     return config;
 }
 
+}  // namespace
+
+void PrepareFonts() {
+    // The summary's own face is matched too: matching builds the rest of
+    // the configuration's state.
+    FindFace("Helvetica");
+}
+
+namespace {
+
 // Without a language of its own a pattern gets the process locale's, and
 // the same name would give another face in another locale.
 FcPattern* RequestPattern(const std::string& family, const std::string& lang, bool bold = false) {

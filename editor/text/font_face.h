@@ -120,6 +120,12 @@ private:
 // (the regular one where it has none).
 std::optional<FaceKey> FindFace(const std::string& family, bool bold = false);
 
+// Loads the font configuration and matches the summary's face now.
+// Commands that will draw text call it before they read a document: the
+// configuration's reader and matcher cannot survive memory running out
+// half-way through them.
+void PrepareFonts();
+
 // The face closest to `family` that has a glyph for `c`, faces for `lang`
 // (e.g. "ja") first; nullopt when no installed face has one.
 std::optional<FaceKey> FindFallback(const std::string& family, const std::string& lang, char32_t c);

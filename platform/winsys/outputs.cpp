@@ -11,7 +11,9 @@ namespace winsys {
 namespace {
 
 struct Outputs {
-  std::mutex lock;
+  // Recursive: memory can run out while an output is being noted, and
+  // ending the process then abandons the outputs from the same thread.
+  std::recursive_mutex lock;
   std::set<std::string> temps;
   bool abandoned = false;
   std::string lastFailure;

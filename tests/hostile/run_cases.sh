@@ -21,11 +21,15 @@ fi
 
 python3 "$here/make_hostile.py" "$work/fixtures" "$@" || exit 1
 failed=0
+row=0
 while IFS=$'\t' read -r fixture command status mib check; do
   case $fixture in ''|'#'*) continue ;; esac
+  # Running out of memory needs the limit.
+  [ "$limit_memory" = 0 ] && [ "$status" = 14 ] && continue
   pdf="$work/fixtures/$fixture.pdf"
   [ -f "$pdf" ] || continue
-  out="$work/out-$fixture-$command"
+  row=$((row + 1))
+  out="$work/out-$row-$fixture-$command"
   case $command in
     comments) args=(comments "$pdf") ;;
     csv) args=(csv "$pdf" -o "$out.csv") ;;
@@ -36,7 +40,7 @@ while IFS=$'\t' read -r fixture command status mib check; do
   (
     [ "$limit_memory" = 0 ] || ulimit -v $((mib * 1024))
     ulimit -t $cpu_seconds
-    exec "$annotix" --config-dir "$work/config-$fixture-$command" "${args[@]}"
+    exec "$annotix" --config-dir "$work/config-$row" "${args[@]}"
   ) >"$out.stdout" 2>"$out.stderr"
   got=$?
   problem=""
@@ -49,6 +53,12 @@ while IFS=$'\t' read -r fixture command status mib check; do
         [ "$lines" = "${check#lines=}" ] || problem="$lines lines on standard output, expected ${check#lines=}" ;;
       qpdf)
         qpdf --check "$out.pdf" >/dev/null 2>&1 || problem="qpdf --check fails on the output" ;;
+      none)
+        if [ -e "$out.pdf" ] || [ -e "$out.csv" ] || compgen -G "$work/.annotix-*" >/dev/null; then
+          problem="something was written"
+        elif [ "$(tail -n 1 "$out.stderr")" != "annotix: $pdf: out of memory: the input needs more memory than this process may use" ]; then
+          problem="the last line does not say that memory ran out: $(tail -n 1 "$out.stderr")"
+        fi ;;
       pdf)
         if ! qpdf --check "$out.pdf" >/dev/null 2>&1; then
           problem="qpdf --check fails on the output"
