@@ -212,8 +212,14 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.Text("label", TextOf(c.label));
     json.Text("layer", TextOf(c.layerName));
     if (topLevel) {
-        // Stored as left, right, top, bottom; shown in PDF order.
-        json.BeginArray("rect").Number(c.rect[0]).Number(c.rect[3]).Number(c.rect[1]).Number(c.rect[2]).EndArray();
+        // Stored as left, right, top, bottom, with the corners the file gave
+        // (any two opposite ones); shown in PDF order, left below right.
+        json.BeginArray("rect")
+            .Number(std::min(c.rect[0], c.rect[1]))
+            .Number(std::min(c.rect[2], c.rect[3]))
+            .Number(std::max(c.rect[0], c.rect[1]))
+            .Number(std::max(c.rect[2], c.rect[3]))
+            .EndArray();
         json.Integer("rotation", c.rotation);
     }
     char hex[7];

@@ -244,6 +244,24 @@ TEST_F(Cli, CommentsNameTheirAnnotationsAndStates) {
         EXPECT_NE(second.find(part), std::string::npos) << part << "\n" << second;
 }
 
+TEST_F(Cli, CommentRectanglesAreGivenLeftBelowRightWhicheverCornersTheFileNames) {
+    fixtures::PdfBuilder builder;
+    const char* rects[] = {"[30 40 10 20]", "[10 40 30 20]", "[30 20 10 40]", "[10 20 30 40]"};
+    std::vector<int> annots;
+    for (const char* rect : rects)
+        annots.push_back(builder.Add(std::string("<< /Type /Annot /Subtype /Square /Rect ") + rect + " /T (" + rect + ") >>"));
+    builder.AddPage(annots);
+    const fs::path file = dir_ / "corners.pdf";
+    builder.Write(file);
+    Outcome run = Annotix({"comments", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(CountLines(run.out), 4) << run.out;
+    for (const char* rect : rects) {
+        const std::string line = LineOf(run.out, rect);
+        EXPECT_NE(line.find(R"("rect":[10,20,30,40])"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Cli, CommentsOfADamagedFileAreReadWithRecovery) {
     std::string bytes = ReadFile(ANNOTIX_SAMPLE);
     bytes = bytes.substr(0, bytes.rfind("xref"));  // no cross-reference table, no trailer
