@@ -27,7 +27,7 @@ double Area(const std::vector<Point>& polygon) {
 }
 
 // The corners around their centre, so that any order a writer used
-// (the specification's, or the Z order most writers use) gives the same
+// (counter-clockwise from the lower left, or the Z order most writers use) gives the same
 // convex outline.
 std::array<Point, 4> Outline(const MarkQuad& quad) {
     std::array<Point, 4> p;
