@@ -13,9 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpu_seconds=30
 # AddressSanitizer reserves terabytes of address space: a sanitizer build
-# runs the table with the CPU ceiling alone.
+# runs the table with the CPU ceiling alone. grep reads all it is given:
+# under pipefail an early exit would fail the pipe on a SIGPIPE.
 limit_memory=1
-if ldd "$annotix" 2>/dev/null | grep -q 'libasan\|asan' || nm -D "$annotix" 2>/dev/null | grep -q __asan_init; then
+if ldd "$annotix" 2>/dev/null | grep 'asan' >/dev/null || nm -D "$annotix" 2>/dev/null | grep __asan_init >/dev/null; then
   limit_memory=0
 fi
 
