@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pdf/object_table.h"
+#include "pdf/stream_data.h"
 
 namespace editor {
 
@@ -227,6 +228,21 @@ private:
         EmitStreamParts(entries, reinterpret_cast<const unsigned char*>(stream.data.data()), stream.data.size());
     }
 
+    // Filters no reader takes are written as readers read them (a copy of a
+    // damaged source stream); qpdf would refuse the document.
+    static void MendFilters(std::map<std::string, QPDFObjectHandle>& entries,
+                            std::map<std::string, QPDFObjectHandle>::iterator& filter) {
+        QPDFObjectHandle parts = QPDFObjectHandle::newDictionary();
+        parts.replaceKey("/Filter", filter->second);
+        if (auto parms = entries.find("/DecodeParms"); parms != entries.end()) parts.replaceKey("/DecodeParms", parms->second);
+        if (!streams::MendFilters(parts)) return;
+        entries.erase("/DecodeParms");
+        entries.erase(filter);
+        for (const char* key : {"/Filter", "/DecodeParms"})
+            if (parts.hasKey(key)) entries[key] = parts.getKey(key);
+        filter = entries.find("/Filter");
+    }
+
     void EmitStream(QPDFObjectHandle& stream) {
         std::map<std::string, QPDFObjectHandle> entries = stream.getDict().getDictAsMap();
         std::shared_ptr<Buffer> data = stream.getRawStreamData();
@@ -235,7 +251,8 @@ private:
 
     void EmitStreamParts(std::map<std::string, QPDFObjectHandle>& entries, const unsigned char* bytes,
                          std::size_t size) {
-        const auto filter = entries.find("/Filter");
+        auto filter = entries.find("/Filter");
+        if (filter != entries.end() && !filter->second.isName() && !filter->second.isNull()) MendFilters(entries, filter);
         const bool filtered = filter != entries.end() && !filter->second.isNull();
         const bool compressed = !filtered && compressor_.Compress(bytes, size, packed_);
         if (compressed) {

@@ -78,6 +78,33 @@ bool DecodePending(const PdfObject::PendingStream& p, CappedSink& sink) {
 
 }  // namespace
 
+bool MendFilters(QPDFObjectHandle& dict) {
+    QPDFObjectHandle filter = ValueOf(dict, "/Filter");
+    if (!filter.isInitialized() || filter.isNull() || filter.isName()) return false;
+    if (!filter.isArray()) {
+        dict = dict.shallowCopy();
+        dict.removeKey("/Filter");
+        dict.removeKey("/DecodeParms");
+        return true;
+    }
+    std::vector<QPDFObjectHandle> names = filter.getArrayAsVector();
+    if (std::all_of(names.begin(), names.end(), [](QPDFObjectHandle& n) { return n.isName(); })) return false;
+    QPDFObjectHandle parms = ValueOf(dict, "/DecodeParms");
+    const bool parallel = parms.isInitialized() && parms.isArray();
+    std::vector<QPDFObjectHandle> keptNames, keptParms;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].isName()) continue;
+        keptNames.push_back(names[i]);
+        if (parallel)
+            keptParms.push_back(static_cast<int>(i) < parms.getArrayNItems() ? parms.getArrayItem(static_cast<int>(i))
+                                                                            : QPDFObjectHandle::newNull());
+    }
+    dict = dict.shallowCopy();
+    dict.replaceKey("/Filter", QPDFObjectHandle::newArray(keptNames));
+    if (parallel) dict.replaceKey("/DecodeParms", QPDFObjectHandle::newArray(keptParms));
+    return true;
+}
+
 bool IsStream(const PdfObject* object) {
     return object != nullptr && (object->pending || editor::IsStream(object->object));
 }
@@ -110,20 +137,37 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
     const std::size_t ceiling = truncate ? limit : kMaxDecodedSize;
     CappedSink sink(ceiling);
     bool ok = false;
+    // Data whose (mended) filters are none is its own decoding.
+    const auto plain = [&](const std::string& data) {
+        if (data.size() > ceiling && !truncate) return false;
+        out.assign(data, 0, std::min(data.size(), ceiling));
+        return true;
+    };
     try {
         if (stream->pending) {
             const PdfObject::PendingStream& p = *stream->pending;
-            if (!p.encoded || !HasFilter(p.dict)) {
-                if (p.data.size() > ceiling && !truncate) return false;
-                out.assign(p.data, 0, std::min(p.data.size(), ceiling));
-                return true;
+            if (!p.encoded || !HasFilter(p.dict)) return plain(p.data);
+            QPDFObjectHandle dict = p.dict;
+            if (!MendFilters(dict)) {
+                ok = DecodePending(p, sink);
+            } else if (!HasFilter(dict)) {
+                return plain(p.data);
+            } else {
+                ok = DecodePending(PdfObject::PendingStream{dict, p.data, true}, sink);
             }
-            ok = DecodePending(p, sink);
         } else {
             QPDFObjectHandle h = stream->object;
-            bool filtered = false;
-            ok = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) &&
-                 (filtered || !HasFilter(h.getDict()));
+            QPDFObjectHandle dict = h.getDict();
+            if (!MendFilters(dict)) {
+                bool filtered = false;
+                ok = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) &&
+                     (filtered || !HasFilter(dict));
+            } else {
+                const std::string* raw = RawData(stream);
+                if (raw == nullptr) return false;
+                if (!HasFilter(dict)) return plain(*raw);
+                ok = DecodePending(PdfObject::PendingStream{dict, *raw, true}, sink);
+            }
         }
     } catch (...) {
         ok = false;

@@ -43,6 +43,13 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out);
 // the stream's dictionary first. False for a non-stream.
 bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle dict);
 
+// Readers take a /Filter that is neither a name nor an array for no filter
+// and pass over entries of an array that are not names (with their
+// /DecodeParms); qpdf refuses to decode or write such a stream. Makes
+// `dict` (a direct dictionary) say what readers read; false when it already
+// did.
+bool MendFilters(QPDFObjectHandle& dict);
+
 // Drops the cache (the editor's reset).
 void ForgetCache();
 

@@ -11,6 +11,8 @@
 
 #include "pdf/host_memory.h"
 #include "pdf/object_table.h"
+#include "pdf/pdf_handles.h"
+#include "pdf/pdf_saver.h"
 #include "pdf_test.h"
 
 namespace editor_test {
@@ -206,6 +208,64 @@ TEST_F(StreamsTest, PendingStreamWithFiltersDecodes) {
     EXPECT_EQ(Load(stream), kContent);
     EXPECT_EQ(Load(stream, 1), packed);
     EXPECT_EQ(HOST(MemAlloc)(editor::host_memory::kMaxBlock + 1, 0), nullptr);
+}
+
+// A /Filter that is neither a name nor an array of names: poppler and
+// MuPDF read the data as if the bad filters were not there, qpdf refuses
+// to decode the stream or to write it. The editor reads what the viewers
+// read, and a copy into a made document is written that way.
+TEST_F(StreamsTest, FiltersNoReaderTakesReadAsNone) {
+    const std::string hex = "42542045540a>";  // "BT ET\n"
+    struct Case {
+        const char* dict;
+        std::string data;
+        std::string decoded;
+    } cases[] = {
+        {"<< /Filter WFlateDecode >>", kContent, kContent},
+        {"<< /Filter 7 /DecodeParms << /Predictor 12 >> >>", kContent, kContent},
+        {"<< /Filter (FlateDecode) >>", kContent, kContent},
+        {"<< /Filter [/ASCIIHexDecode null] >>", hex, "BT ET\n"},
+        {"<< /Filter [WFlateDecode] >>", kContent, kContent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dict);
+        PdfBuilder b;
+        const int s = b.AddStream(c.dict, c.data);
+        b.AddPage();
+        PDDoc source = Open(b);
+        PDObj original = Stream(source, s);
+        EXPECT_EQ(Load(original), c.decoded);
+
+        // The module's copy: the dictionary, then the filters (which setting
+        // it drops), then the encoded bytes.
+        PDDoc doc = HOST(PDDocNew)();
+        ASSERT_NE(HOST(PDDocCreatePage)(doc, 0), nullptr);
+        PDObj copy = HOST(StreamNew)();
+        PDObj sourceDict = HOST(StreamGetDict)(original);
+        HOST(StreamSetData)(copy, nullptr, 0, HOST(ObjClone)(sourceDict, 1));
+        for (const char* key : {"Filter", "DecodeParms"})
+            if (PDObj value = HOST(DictGetElement)(sourceDict, key))
+                HOST(DictSetAt)(HOST(StreamGetDict)(copy), key, HOST(ObjClone)(value, 1), doc);
+        const std::string raw = Raw(original);
+        HOST(StreamSetDataEx)(copy, reinterpret_cast<uint8_t*>(const_cast<char*>(raw.data())),
+                              static_cast<int32_t>(raw.size()), 1, 0);
+        EXPECT_EQ(Load(copy), c.decoded);
+        const uint32_t number = HOST(PDDocAddIndirectObject)(doc, copy);
+        ASSERT_NE(number, 0u);
+        editor::PdfDocument* made = editor::FromHandle(doc);
+        made->Qpdf().getRoot().replaceKey("/Extra", made->Qpdf().getObject(static_cast<int>(number), 0));
+        const std::filesystem::path out = scratch_.Path() / "copy.pdf";
+        std::string error;
+        ASSERT_TRUE(editor::SavePdf(*made, out, &error)) << error;
+        HOST(PDDocClose)(doc);
+        HOST(PDDocClose)(source);
+        QPDF reread;
+        reread.setSuppressWarnings(true);
+        reread.processFile(out.c_str());
+        auto data = reread.getRoot().getKey("/Extra").getStreamData();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), c.decoded);
+        EXPECT_FALSE(reread.anyWarnings());
+    }
 }
 
 }  // namespace
