@@ -3,8 +3,7 @@
 #include "app/ribbon_handles.h"
 #include "app/view_handles.h"
 #include "app/window_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"
 #include "win32/stringapi.h"
@@ -97,20 +96,3 @@ int32_t AppUsesNewRibbonLayout() {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterAppOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, AppGetAppName);
-    ANNOTIX_SERVE(registry, AppGetTempFolder);
-    ANNOTIX_SERVE(registry, AppGetActiveDoc);
-    ANNOTIX_SERVE(registry, AppGetMainWindow);
-    ANNOTIX_SERVE(registry, AppGetRegistryRoot);
-    ANNOTIX_SERVE(registry, AppGetRibbonBar);
-    ANNOTIX_SERVE(registry, AppIsLayoutRightToLeft);
-    ANNOTIX_SERVE(registry, AppIsWithoutUI);
-    ANNOTIX_SERVE(registry, AppGetUILanguageName);
-    ANNOTIX_SERVE(registry, AppUsesNewRibbonLayout);
-}
-
-}  // namespace editor

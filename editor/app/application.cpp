@@ -9,7 +9,8 @@
 #include "app/settings_store.h"
 #include "app/temp_folder.h"
 #include "app/xml_tree.h"
-#include "hft/families.h"
+#include "hft/host_ops.h"
+#include "hft/op_faults.h"
 #include "pdf/appearances.h"
 #include "pdf/host_objects.h"
 #include "win32/config_folder.h"
@@ -66,6 +67,7 @@ void Application::Reset(HostOptions options) {
     RemoveTempFolder();
 
     options_ = std::move(options);
+    HostOpFaults().Clear();
     // The registry code of every binary in the process (the modules' own
     // copies too) keeps its file beside the editor's settings.
     win32::ShareConfigFolder(options_.configDir);

@@ -5,8 +5,7 @@
 #include <unordered_map>
 
 #include "app/bitmaps.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 
 namespace editor {
 namespace {
@@ -86,17 +85,5 @@ void BitmapSetPixel(Bitmap bitmap, int32_t x, int32_t y, uint32_t value) {
 }
 
 }  // namespace ops
-
-void RegisterBitmapOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, BitmapNew);
-    ANNOTIX_SERVE(registry, BitmapCreate);
-    ANNOTIX_SERVE(registry, BitmapDestroy);
-    ANNOTIX_SERVE(registry, BitmapGetWidth);
-    ANNOTIX_SERVE(registry, BitmapGetHeight);
-    ANNOTIX_SERVE(registry, BitmapGetPitch);
-    ANNOTIX_SERVE(registry, BitmapGetBuffer);
-    ANNOTIX_SERVE(registry, BitmapGetPixel);
-    ANNOTIX_SERVE(registry, BitmapSetPixel);
-}
 
 }  // namespace editor

@@ -5,8 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 
 namespace editor::ops {
 
@@ -34,11 +33,3 @@ int32_t FlateEncode(const uint8_t* data, int32_t length, uint8_t** outData, int3
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterFlateOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, FlateEncode);
-}
-
-}  // namespace editor

@@ -3,8 +3,7 @@
 #include "app/dialog_texts.h"
 #include "app/lang_module.h"
 #include "app/window_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "win32/windows.h"
 
 namespace editor::ops {
@@ -77,16 +76,3 @@ int32_t LangLoadString(LangHandle handle, int32_t id, char16_t* buffer, int32_t 
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterLangOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, LangOpenModule);
-    ANNOTIX_SERVE(registry, LangCloseModule);
-    ANNOTIX_SERVE(registry, LangSetLanguage);
-    ANNOTIX_SERVE(registry, LangGetUILanguage);
-    ANNOTIX_SERVE(registry, LangTranslateDialog);
-    ANNOTIX_SERVE(registry, LangLoadString);
-}
-
-}  // namespace editor

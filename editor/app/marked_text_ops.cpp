@@ -1,8 +1,7 @@
 // Table 52: the words a markup marks.
 #include "app/application.h"
 #include "app/marked_text.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_values.h"
@@ -37,9 +36,3 @@ int32_t AnnotGetMarkedText(PDDoc doc, int32_t pageIndex, PDObj annotDict, WStr* 
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterMarkedTextOps(Registry& registry) { ANNOTIX_SERVE(registry, AnnotGetMarkedText); }
-
-}  // namespace editor

@@ -10,8 +10,7 @@
 
 #include "app/bitmaps.h"
 #include "app/png_decode.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 
 namespace editor {
 namespace {
@@ -116,13 +115,5 @@ Bitmap BitmapDecodeStream(HostStream stream) {
 }
 
 }  // namespace ops
-
-void RegisterMemoryStreamOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, StreamNewFromMemory);
-}
-
-void RegisterBitmapDecodeOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, BitmapDecodeStream);
-}
 
 }  // namespace editor

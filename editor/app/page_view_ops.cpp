@@ -3,8 +3,7 @@
 
 #include "app/application.h"
 #include "app/view_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 
 namespace editor::ops {
 namespace {
@@ -67,14 +66,3 @@ int32_t PageGetIndex(ViewPage page) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterPageViewOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ViewDocGetPageView);
-    ANNOTIX_SERVE(registry, PageViewCountVisible);
-    ANNOTIX_SERVE(registry, PageViewGetVisible);
-    ANNOTIX_SERVE(registry, PageGetIndex);
-}
-
-}  // namespace editor

@@ -1,8 +1,7 @@
 // Table 275: modules by internal name.
 #include "app/application.h"
 #include "app/sibling_modules.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/unicode.h"
 
 namespace editor::ops {
@@ -32,12 +31,3 @@ int32_t PluginIsLoaded(const char* name) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterPluginOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, PluginLoad);
-    ANNOTIX_SERVE(registry, PluginIsLoaded);
-}
-
-}  // namespace editor

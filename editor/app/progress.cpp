@@ -12,8 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/unicode.h"
 
 namespace editor {
@@ -332,17 +331,6 @@ void ProgressSetState(Progress progress, int32_t state) {
 }
 
 }  // namespace ops
-
-void RegisterProgressOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ProgressNew);
-    ANNOTIX_SERVE(registry, ProgressSetTitle);
-    ANNOTIX_SERVE(registry, ProgressSetRange);
-    ANNOTIX_SERVE(registry, ProgressSetPos);
-    ANNOTIX_SERVE(registry, ProgressPump);
-    ANNOTIX_SERVE(registry, ProgressIsCancelled);
-    ANNOTIX_SERVE(registry, ProgressDestroy);
-    ANNOTIX_SERVE(registry, ProgressSetState);
-}
 
 int InterruptsReceived() { return static_cast<int>(g_interrupts); }
 

@@ -2,8 +2,7 @@
 // ribbon, so one kept from before a rebuild finds nothing.
 #include "app/application.h"
 #include "app/ribbon_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 
 namespace editor::ops {
 namespace {
@@ -78,17 +77,3 @@ void RibbonElementSetData(RibbonElement element, void* data, int32_t flags) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterRibbonOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, RibbonBarGetCategory);
-    ANNOTIX_SERVE(registry, RibbonCategoryGetPanel);
-    ANNOTIX_SERVE(registry, RibbonPanelGetElement);
-    ANNOTIX_SERVE(registry, RibbonElementSetExecuteProc);
-    ANNOTIX_SERVE(registry, RibbonElementSetEnabledProc);
-    ANNOTIX_SERVE(registry, RibbonElementSetStateProc);
-    ANNOTIX_SERVE(registry, RibbonElementSetData);
-}
-
-}  // namespace editor

@@ -4,8 +4,7 @@
 #include <limits>
 
 #include "app/settings_store.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"
 
@@ -96,17 +95,3 @@ int32_t AppPrefSectionExists(const char* section) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterSettingsOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ProfileSetInt);
-    ANNOTIX_SERVE(registry, ProfileSetString);
-    ANNOTIX_SERVE(registry, ProfileGetInt);
-    ANNOTIX_SERVE(registry, ProfileGetString);
-    ANNOTIX_SERVE(registry, AppSetPrefInt);
-    ANNOTIX_SERVE(registry, AppGetPrefInt);
-    ANNOTIX_SERVE(registry, AppPrefSectionExists);
-}
-
-}  // namespace editor

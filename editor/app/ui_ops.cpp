@@ -1,7 +1,6 @@
 // Table 30: message boxes and module windows; 149/424: module combo boxes.
 #include "app/messages.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "winsys/winsys.h"
 
 namespace editor::ops {
@@ -59,14 +58,3 @@ void UiRegisterComboBox(void* comboBox) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterUiOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, UiMessageBox);
-    ANNOTIX_SERVE(registry, UiRegisterWindow);
-    ANNOTIX_SERVE(registry, UiMessageBoxEx);
-    ANNOTIX_SERVE(registry, UiRegisterComboBox);
-}
-
-}  // namespace editor

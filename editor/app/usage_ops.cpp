@@ -2,8 +2,7 @@
 #include "app/application.h"
 #include "app/usage_events.h"
 #include "app/view_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/host_strings.h"
 
 namespace editor::ops {
@@ -55,15 +54,3 @@ void AppLogUsageEvent(ViewDoc doc, const char* category, const char* event, Prop
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterUsageOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, PropsNew);
-    ANNOTIX_SERVE(registry, PropsFree);
-    ANNOTIX_SERVE(registry, PropsSetString);
-    ANNOTIX_SERVE(registry, PropsClear);
-    ANNOTIX_SERVE(registry, AppLogUsageEvent);
-}
-
-}  // namespace editor

@@ -1,8 +1,7 @@
 // Table 26, entry 1: a document made by PDDocNew opened in a new window.
 #include "app/application.h"
 #include "app/view_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/host_objects.h"
 #include "pdf/pdf_handles.h"
 #include "text/unicode.h"
@@ -31,11 +30,3 @@ ViewDoc ViewDocOpenFromPDDoc(PDDoc doc, const char16_t* title) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterViewOpenOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ViewDocOpenFromPDDoc);
-}
-
-}  // namespace editor

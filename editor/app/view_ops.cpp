@@ -1,8 +1,7 @@
 // Table 26: view documents.
 #include "app/application.h"
 #include "app/view_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/pdf_handles.h"
 #include "text/host_strings.h"
 
@@ -75,17 +74,3 @@ void ViewDocPrepareSourcePages(ViewDoc doc, int32_t flags) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterViewOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ViewDocGetPDDoc);
-    ANNOTIX_SERVE(registry, ViewDocGetFilePath);
-    ANNOTIX_SERVE(registry, ViewDocNotifyCommand);
-    ANNOTIX_SERVE(registry, ViewDocIsUntitled);
-    ANNOTIX_SERVE(registry, ViewDocGetSecurityState);
-    ANNOTIX_SERVE(registry, ViewDocIsPermitted);
-    ANNOTIX_SERVE(registry, ViewDocPrepareSourcePages);
-}
-
-}  // namespace editor

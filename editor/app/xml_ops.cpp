@@ -2,8 +2,7 @@
 #include <cstring>
 
 #include "app/xml_handles.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/host_strings.h"
 
 namespace editor::ops {
@@ -74,16 +73,3 @@ XmlNode XmlGetChild(XmlNode node, int32_t index) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterXmlOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, XmlParse);
-    ANNOTIX_SERVE(registry, XmlGetTagName);
-    ANNOTIX_SERVE(registry, XmlCountChildren);
-    ANNOTIX_SERVE(registry, XmlGetChildKind);
-    ANNOTIX_SERVE(registry, XmlGetContent);
-    ANNOTIX_SERVE(registry, XmlGetChild);
-}
-
-}  // namespace editor

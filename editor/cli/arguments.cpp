@@ -17,7 +17,8 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
         {"--old-ribbon", &args.oldRibbon}, {"--rtl", &args.rightToLeft},
         {"--help", &args.help},            {"-h", &args.help},
         {"--version", &args.version},     {"--quiet", &args.quiet},
-        {"-q", &args.quiet},
+        {"-q", &args.quiet},               {"--verbose", &args.verbose},
+        {"-v", &args.verbose},
     };
 
     bool optionsEnded = false;

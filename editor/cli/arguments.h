@@ -23,6 +23,7 @@ struct Arguments {
     bool oldRibbon = false;
     bool rightToLeft = false;
     bool quiet = false;
+    bool verbose = false;  // also the host operations that failed inside the editor
     bool help = false;
     bool version = false;
 };

@@ -65,6 +65,7 @@ std::vector<std::string> GlobalWords(const Arguments& args) {
     if (args.oldRibbon) words.push_back("--old-ribbon");
     if (args.rightToLeft) words.push_back("--rtl");
     if (args.quiet) words.push_back("--quiet");
+    if (args.verbose) words.push_back("--verbose");
     return words;
 }
 

@@ -20,6 +20,7 @@
 #include "cli/session.h"
 #include "cli/settings_command.h"
 #include "cli/summarize_command.h"
+#include "hft/op_faults.h"
 
 namespace cli {
 namespace {
@@ -77,6 +78,31 @@ int RunCommands(const Arguments& args) {
     return kExitOk;
 }
 
+int RunCommand(const Arguments& args) {
+    if (args.version) return RunVersion(args);
+    if (args.command.empty()) return UsageError("no command given");
+    if (args.command == "commands") return RunCommands(args);
+    if (args.command == "comments") return RunComments(args);
+    if (args.command == "print-summary") return RunPrintSummary(args);
+    if (args.command == "csv") return RunCsv(args);
+    if (args.command == "summarize") return RunSummarize(args);
+    if (args.command == "settings") return RunSettings(args);
+    if (args.command == "open") return RunOpen(args);
+    return UsageError("unknown command " + args.command);
+}
+
+// The operations whose implementation threw while the module ran: the
+// module saw their failure results, the user sees why.
+void ShowHostFaults() {
+    const editor::OpFaultLog& faults = editor::HostOpFaults();
+    for (std::size_t i = 0; i < faults.Kept(); ++i) {
+        const std::string what = faults[i].what.data();
+        Error(std::string("warning: host operation ") + faults[i].op + " failed" + (what.empty() ? "" : ": " + what));
+    }
+    if (faults.Count() > faults.Kept())
+        Error("warning: " + std::to_string(faults.Count() - faults.Kept()) + " more host operations failed");
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& words) {
@@ -93,16 +119,9 @@ int Run(const std::vector<std::string>& words) {
         return UsageError("--lang: unknown language \"" + *args.language + "\"", "use one of " + LanguageCodes());
     EndOnInterrupt();
     WatchMemory();
-    if (args.version) return RunVersion(args);
-    if (args.command.empty()) return UsageError("no command given");
-    if (args.command == "commands") return RunCommands(args);
-    if (args.command == "comments") return RunComments(args);
-    if (args.command == "print-summary") return RunPrintSummary(args);
-    if (args.command == "csv") return RunCsv(args);
-    if (args.command == "summarize") return RunSummarize(args);
-    if (args.command == "settings") return RunSettings(args);
-    if (args.command == "open") return RunOpen(args);
-    return UsageError("unknown command " + args.command);
+    const int status = RunCommand(args);
+    if (args.verbose) ShowHostFaults();
+    return status;
 }
 
 }  // namespace cli

@@ -161,7 +161,10 @@ constexpr const char* kOptions =
     "                        is used when set\n"
     "  --plugins DIR         load libannotix.so from DIR instead of the plug-in folder\n"
     "  -q, --quiet           no warnings about damaged input and no success line;\n"
-    "                        errors are always shown\n";
+    "                        errors are always shown\n"
+    "  -v, --verbose         also name each editor operation that failed while the\n"
+    "                        module ran, and why (the module was given the\n"
+    "                        operation's failure result and went on)\n";
 
 constexpr const char* kRules =
     "\n"

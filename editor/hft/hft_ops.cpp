@@ -1,8 +1,7 @@
 // Table 0: function tables that modules publish for each other.
 #include "app/application.h"
-#include "hft/families.h"
+#include "hft/host_ops.h"
 #include "hft/hft_handles.h"
-#include "hft/serve.h"
 
 namespace editor::ops {
 
@@ -54,15 +53,3 @@ HostProc HftGetEntry(HFT table, int32_t index) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterHftOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, HftNew);
-    ANNOTIX_SERVE(registry, HftRegister);
-    ANNOTIX_SERVE(registry, HftFindByName);
-    ANNOTIX_SERVE(registry, HftSetEntry);
-    ANNOTIX_SERVE(registry, HftGetEntry);
-}
-
-}  // namespace editor

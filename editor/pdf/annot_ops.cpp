@@ -1,6 +1,5 @@
 // Tables 52 to 54: annotations, annotation lists and default appearances.
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/annotations.h"
 #include "pdf/default_appearance.h"
 #include "pdf/document_state.h"
@@ -144,22 +143,3 @@ void DefaultAppearanceGetColor(DAParser parser, int32_t* colour, int32_t* other,
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterAnnotOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, AnnotGetDict);
-    ANNOTIX_SERVE(registry, AnnotGetSubtype);
-    ANNOTIX_SERVE(registry, AnnotCountReplies);
-    ANNOTIX_SERVE(registry, AnnotGetReply);
-    ANNOTIX_SERVE(registry, AnnotListNew);
-    ANNOTIX_SERVE(registry, AnnotListDestroy);
-    ANNOTIX_SERVE(registry, AnnotListGet);
-    ANNOTIX_SERVE(registry, AnnotListCount);
-    ANNOTIX_SERVE(registry, DefaultAppearanceNew);
-    ANNOTIX_SERVE(registry, DefaultAppearanceDestroy);
-    ANNOTIX_SERVE(registry, DefaultAppearanceHasColor);
-    ANNOTIX_SERVE(registry, DefaultAppearanceGetColor);
-}
-
-}  // namespace editor

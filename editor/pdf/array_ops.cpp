@@ -1,8 +1,7 @@
 // Table 66: arrays. A reference to an array stands for the array.
 #include <qpdf/QPDF.hh>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/document_state.h"
 #include "pdf/object_store.h"
 #include "pdf/object_table.h"
@@ -107,19 +106,3 @@ void ArrayAddReference(PDObj array, PDDoc doc, uint32_t objNum) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterArrayOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ArrayNew);
-    ANNOTIX_SERVE(registry, ArrayGetCount);
-    ANNOTIX_SERVE(registry, ArrayGetElement);
-    ANNOTIX_SERVE(registry, ArrayGetRect);
-    ANNOTIX_SERVE(registry, ArrayGetArray);
-    ANNOTIX_SERVE(registry, ArrayGetNumber);
-    ANNOTIX_SERVE(registry, ArrayAdd);
-    ANNOTIX_SERVE(registry, ArrayAddNumber);
-    ANNOTIX_SERVE(registry, ArrayAddReference);
-}
-
-}  // namespace editor

@@ -2,8 +2,7 @@
 // for what it names. Typed getters resolve references in values.
 #include <qpdf/QPDF.hh>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/document_state.h"
 #include "pdf/object_store.h"
 #include "pdf/object_table.h"
@@ -295,31 +294,3 @@ uint32_t DictGetUInt(PDObj dict, const char* key) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterDictOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, DictNew);
-    ANNOTIX_SERVE(registry, DictGetElement);
-    ANNOTIX_SERVE(registry, DictGetName);
-    ANNOTIX_SERVE(registry, DictGetText);
-    ANNOTIX_SERVE(registry, DictGetInteger);
-    ANNOTIX_SERVE(registry, DictGetIntegerOr);
-    ANNOTIX_SERVE(registry, DictGetDict);
-    ANNOTIX_SERVE(registry, DictGetStream);
-    ANNOTIX_SERVE(registry, DictGetArray);
-    ANNOTIX_SERVE(registry, DictGetRect);
-    ANNOTIX_SERVE(registry, DictGetMatrix);
-    ANNOTIX_SERVE(registry, DictGetNumber);
-    ANNOTIX_SERVE(registry, DictKeyExists);
-    ANNOTIX_SERVE(registry, DictGetStartPosition);
-    ANNOTIX_SERVE(registry, DictGetNextElement);
-    ANNOTIX_SERVE(registry, DictSetAt);
-    ANNOTIX_SERVE(registry, DictSetName);
-    ANNOTIX_SERVE(registry, DictSetInteger);
-    ANNOTIX_SERVE(registry, DictSetNumber);
-    ANNOTIX_SERVE(registry, DictSetReference);
-    ANNOTIX_SERVE(registry, DictGetUInt);
-}
-
-}  // namespace editor

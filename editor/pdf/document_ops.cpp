@@ -1,8 +1,7 @@
 // Table 34: PDF documents.
 #include <qpdf/QPDF.hh>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/document_state.h"
 #include "pdf/host_objects.h"
 #include "pdf/object_table.h"
@@ -129,18 +128,3 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterDocumentOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, PDDocNew);
-    ANNOTIX_SERVE(registry, PDDocClose);
-    ANNOTIX_SERVE(registry, PDDocGetRoot);
-    ANNOTIX_SERVE(registry, PDDocGetPageCount);
-    ANNOTIX_SERVE(registry, PDDocGetPage);
-    ANNOTIX_SERVE(registry, PDDocGetPageIndexByObjNum);
-    ANNOTIX_SERVE(registry, PDDocCreatePage);
-    ANNOTIX_SERVE(registry, PDDocAddIndirectObject);
-}
-
-}  // namespace editor

@@ -1,8 +1,7 @@
 // Tables 1 and 266: matrices and rectangles, in caller memory.
 #include <cmath>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/geometry.h"
 
 namespace editor::ops {
@@ -48,17 +47,3 @@ void RectNormalize(FloatRect* rect) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterGeometryOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, MatrixTransformPoint);
-    ANNOTIX_SERVE(registry, MatrixTransformRect);
-    ANNOTIX_SERVE(registry, MatrixConcat);
-    ANNOTIX_SERVE(registry, MatrixRectToRect);
-    ANNOTIX_SERVE(registry, MatrixRotate);
-    ANNOTIX_SERVE(registry, RectIsEmpty);
-    ANNOTIX_SERVE(registry, RectNormalize);
-}
-
-}  // namespace editor

@@ -1,8 +1,7 @@
 // Tables 61 and 72: PDF objects and references.
 #include <qpdf/QPDF.hh>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/document_state.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
@@ -116,17 +115,3 @@ uint32_t RefGetObjNum(PDObj reference) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterObjectOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, ObjGetType);
-    ANNOTIX_SERVE(registry, ObjGetObjNum);
-    ANNOTIX_SERVE(registry, ObjClone);
-    ANNOTIX_SERVE(registry, ObjGetDirect);
-    ANNOTIX_SERVE(registry, ObjGetDict);
-    ANNOTIX_SERVE(registry, RefNew);
-    ANNOTIX_SERVE(registry, RefGetObjNum);
-}
-
-}  // namespace editor

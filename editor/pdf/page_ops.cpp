@@ -1,6 +1,5 @@
 // Table 73: page objects.
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/geometry.h"
 #include "pdf/host_objects.h"
 #include "pdf/object_table.h"
@@ -80,17 +79,3 @@ PDObj PageObjGetInheritable(PageObj page, const char* key) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterPageOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, PageObjNew);
-    ANNOTIX_SERVE(registry, PageObjDestroy);
-    ANNOTIX_SERVE(registry, PageObjLoad);
-    ANNOTIX_SERVE(registry, PageObjGetWidth);
-    ANNOTIX_SERVE(registry, PageObjGetHeight);
-    ANNOTIX_SERVE(registry, PageObjGetDisplayMatrix);
-    ANNOTIX_SERVE(registry, PageObjGetInheritable);
-}
-
-}  // namespace editor

@@ -5,8 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_saver.h"
 #include "pdf/saver_objects.h"
@@ -79,11 +78,5 @@ int32_t SaverSaveAs(Saver saver, const char16_t* path, int32_t) {
 }
 
 }  // namespace ops
-
-void RegisterSaverOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, SaverNew);
-    ANNOTIX_SERVE(registry, SaverDestroy);
-    ANNOTIX_SERVE(registry, SaverSaveAs);
-}
 
 }  // namespace editor

@@ -5,8 +5,7 @@
 
 #include <qpdf/QPDF.hh>
 
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/host_memory.h"
 #include "pdf/host_objects.h"
 #include "pdf/object_table.h"
@@ -163,23 +162,3 @@ void* MemAlloc(uint64_t size, int32_t flags) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterStreamOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, StreamNew);
-    ANNOTIX_SERVE(registry, StreamSetData);
-    ANNOTIX_SERVE(registry, StreamGetDict);
-    ANNOTIX_SERVE(registry, StreamSetDataEx);
-    ANNOTIX_SERVE(registry, StreamGetRawSize);
-    ANNOTIX_SERVE(registry, StreamGetRawData);
-    ANNOTIX_SERVE(registry, StreamAccNew);
-    ANNOTIX_SERVE(registry, StreamAccDestroy);
-    ANNOTIX_SERVE(registry, StreamAccLoad);
-    ANNOTIX_SERVE(registry, StreamAccGetData);
-    ANNOTIX_SERVE(registry, StreamAccGetSize);
-}
-
-void RegisterMemoryOps(Registry& registry) { ANNOTIX_SERVE(registry, MemAlloc); }
-
-}  // namespace editor

@@ -2,10 +2,9 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "text/format.h"
 #include "text/host_strings.h"
-#include "hft/families.h"
 #include "text/unicode.h"
 
 namespace editor::ops {
@@ -80,14 +79,8 @@ int32_t BStrEqualBStr(BStr a, BStr b) {
     }
 }
 
-void BStrFormat(BStr* out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    try {
-        StoreOut(out, FormatBytes(format, args));
-    } catch (...) {
-    }
-    va_end(args);
+void BStrFormat(BStr* out, const char* format, std::va_list args) {
+    StoreOut(out, FormatBytes(format, args));
 }
 
 const char* BStrGetText(BStr string) {
@@ -162,14 +155,8 @@ void WStrClear(WStr string) {
     }
 }
 
-void WStrFormat(WStr* out, const char16_t* format, ...) {
-    va_list args;
-    va_start(args, format);
-    try {
-        StoreOut(out, FormatWide(format, args));
-    } catch (...) {
-    }
-    va_end(args);
+void WStrFormat(WStr* out, const char16_t* format, std::va_list args) {
+    StoreOut(out, FormatWide(format, args));
 }
 
 void WStrToBStr(WStr source, BStr* out) { BStrFromWStr(source, out); }
@@ -201,31 +188,3 @@ int32_t WStrCompare(WStr string, const char16_t* text) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterStringOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, BStrNew);
-    ANNOTIX_SERVE(registry, BStrNewFromBuffer);
-    ANNOTIX_SERVE(registry, BStrFromWStr);
-    ANNOTIX_SERVE(registry, BStrFree);
-    ANNOTIX_SERVE(registry, BStrGetLength);
-    ANNOTIX_SERVE(registry, BStrEqualBStr);
-    ANNOTIX_SERVE(registry, BStrFormat);
-    ANNOTIX_SERVE(registry, BStrGetText);
-    ANNOTIX_SERVE(registry, BStrGetChars);
-    ANNOTIX_SERVE(registry, BStrEqual);
-    ANNOTIX_SERVE(registry, WStrNew);
-    ANNOTIX_SERVE(registry, WStrNewFromBuffer);
-    ANNOTIX_SERVE(registry, WStrFree);
-    ANNOTIX_SERVE(registry, WStrIsEmpty);
-    ANNOTIX_SERVE(registry, WStrSetFromBuffer);
-    ANNOTIX_SERVE(registry, WStrClear);
-    ANNOTIX_SERVE(registry, WStrFormat);
-    ANNOTIX_SERVE(registry, WStrToBStr);
-    ANNOTIX_SERVE(registry, WStrGetChars);
-    ANNOTIX_SERVE(registry, WStrFromBStr);
-    ANNOTIX_SERVE(registry, WStrCompare);
-}
-
-}  // namespace editor

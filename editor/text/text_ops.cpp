@@ -6,8 +6,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "app/application.h"
-#include "hft/families.h"
-#include "hft/serve.h"
+#include "hft/host_ops.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "text/font_map.h"
@@ -211,31 +210,3 @@ void AppGetDefaultFontFace(WStr* out) {
 }
 
 }  // namespace editor::ops
-
-namespace editor {
-
-void RegisterTextOps(Registry& registry) {
-    ANNOTIX_SERVE(registry, TextPlaceNew);
-    ANNOTIX_SERVE(registry, PDDocGetFontMap);
-    ANNOTIX_SERVE(registry, PDDocReleaseFontMap);
-    ANNOTIX_SERVE(registry, FontMapAddFont);
-    ANNOTIX_SERVE(registry, FontGetDict);
-    ANNOTIX_SERVE(registry, TextLayoutNew);
-    ANNOTIX_SERVE(registry, TextLayoutDestroy);
-    ANNOTIX_SERVE(registry, TextLayoutSetFontMap);
-    ANNOTIX_SERVE(registry, TextLayoutInitialize);
-    ANNOTIX_SERVE(registry, TextLayoutSetPlateRect);
-    ANNOTIX_SERVE(registry, TextLayoutSetAlignment);
-    ANNOTIX_SERVE(registry, TextLayoutSetMultiLine);
-    ANNOTIX_SERVE(registry, TextLayoutSetAutoWrap);
-    ANNOTIX_SERVE(registry, TextLayoutSetFontSize);
-    ANNOTIX_SERVE(registry, TextLayoutSetRightToLeft);
-    ANNOTIX_SERVE(registry, TextLayoutSetText);
-    ANNOTIX_SERVE(registry, TextLayoutGetContentRect);
-    ANNOTIX_SERVE(registry, TextLayoutHitTest);
-    ANNOTIX_SERVE(registry, TextLayoutPlaceToIndex);
-    ANNOTIX_SERVE(registry, TextLayoutGenerateContent);
-    ANNOTIX_SERVE(registry, AppGetDefaultFontFace);
-}
-
-}  // namespace editor

@@ -2,7 +2,7 @@
 # A test checks these lists against the program's help and tables.
 
 _annotix_commands='comments commands print-summary summarize csv open settings help'
-_annotix_globals='--lang --config-dir --old-ribbon --rtl --password --password-file --plugins -q --quiet --help --version'
+_annotix_globals='--lang --config-dir --old-ribbon --rtl --password --password-file --plugins -q --quiet -v --verbose --help --version'
 _annotix_batch='--output-dir --recursive -r --jobs -j'
 _annotix_layouts='connectors-separate connectors-single comments-only numbers-separate numbers-single'
 _annotix_kinds='all Text FreeText Line Square Circle Polygon PolyLine Highlight Underline Squiggly StrikeOut Stamp Caret Ink FileAttachment'
