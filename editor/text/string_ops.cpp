@@ -32,51 +32,29 @@ std::size_t Length16(const char16_t* text) {
 }  // namespace
 
 BStr BStrNew() {
-    try {
-        return NewByteString();
-    } catch (...) {
-        return nullptr;
-    }
+    return NewByteString();
 }
 
 BStr BStrNewFromBuffer(const char* data, int32_t length) {
-    try {
-        if (data == nullptr) return NewByteString();
-        const std::size_t n = length < 0 ? std::strlen(data) : static_cast<std::size_t>(length);
-        return NewByteString(std::string(data, n));
-    } catch (...) {
-        return nullptr;
-    }
+    if (data == nullptr) return NewByteString();
+    const std::size_t n = length < 0 ? std::strlen(data) : static_cast<std::size_t>(length);
+    return NewByteString(std::string(data, n));
 }
 
 void BStrFromWStr(WStr source, BStr* out) {
-    try {
-        StoreOut(out, Utf16ToUtf8(Units(source)));
-    } catch (...) {
-    }
+    StoreOut(out, Utf16ToUtf8(Units(source)));
 }
 
 void BStrFree(BStr string) {
-    try {
-        FreeByteString(string);
-    } catch (...) {
-    }
+    FreeByteString(string);
 }
 
 int32_t BStrGetLength(BStr string) {
-    try {
-        return static_cast<int32_t>(Bytes(string).size());
-    } catch (...) {
-        return 0;
-    }
+    return static_cast<int32_t>(Bytes(string).size());
 }
 
 int32_t BStrEqualBStr(BStr a, BStr b) {
-    try {
-        return Bytes(a) == Bytes(b) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Bytes(a) == Bytes(b) ? 1 : 0;
 }
 
 void BStrFormat(BStr* out, const char* format, std::va_list args) {
@@ -84,75 +62,46 @@ void BStrFormat(BStr* out, const char* format, std::va_list args) {
 }
 
 const char* BStrGetText(BStr string) {
-    try {
-        return Bytes(string).c_str();
-    } catch (...) {
-        return "";
-    }
+    return Bytes(string).c_str();
 }
 
 const char* BStrGetChars(BStr string) { return BStrGetText(string); }
 
 int32_t BStrEqual(BStr string, const char* text) {
-    try {
-        return Bytes(string) == (text != nullptr ? text : "") ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Bytes(string) == (text != nullptr ? text : "") ? 1 : 0;
 }
 
 WStr WStrNew() {
-    try {
-        return NewWideString();
-    } catch (...) {
-        return nullptr;
-    }
+    return NewWideString();
 }
 
 WStr WStrNewFromBuffer(const char16_t* data, int32_t length) {
-    try {
-        if (data == nullptr) return NewWideString();
-        const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
-        return NewWideString(std::u16string(data, n));
-    } catch (...) {
-        return nullptr;
-    }
+    if (data == nullptr) return NewWideString();
+    const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
+    return NewWideString(std::u16string(data, n));
 }
 
 void WStrFree(WStr string) {
-    try {
-        FreeWideString(string);
-    } catch (...) {
-    }
+    FreeWideString(string);
 }
 
 int32_t WStrIsEmpty(WStr string) {
-    try {
-        return Units(string).empty() ? 1 : 0;
-    } catch (...) {
-        return 1;
-    }
+    return Units(string).empty() ? 1 : 0;
 }
 
 void WStrSetFromBuffer(WStr string, const char16_t* data, int32_t length) {
-    try {
-        std::u16string* s = WideStringOf(string);
-        if (s == nullptr) return;
-        if (data == nullptr) {
-            s->clear();
-            return;
-        }
-        const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
-        s->assign(data, n);
-    } catch (...) {
+    std::u16string* s = WideStringOf(string);
+    if (s == nullptr) return;
+    if (data == nullptr) {
+        s->clear();
+        return;
     }
+    const std::size_t n = length < 0 ? Length16(data) : static_cast<std::size_t>(length);
+    s->assign(data, n);
 }
 
 void WStrClear(WStr string) {
-    try {
-        if (std::u16string* s = WideStringOf(string)) s->clear();
-    } catch (...) {
-    }
+    if (std::u16string* s = WideStringOf(string)) s->clear();
 }
 
 void WStrFormat(WStr* out, const char16_t* format, std::va_list args) {
@@ -162,29 +111,18 @@ void WStrFormat(WStr* out, const char16_t* format, std::va_list args) {
 void WStrToBStr(WStr source, BStr* out) { BStrFromWStr(source, out); }
 
 const char16_t* WStrGetChars(WStr string) {
-    try {
-        return Units(string).c_str();
-    } catch (...) {
-        return u"";
-    }
+    return Units(string).c_str();
 }
 
 void WStrFromBStr(BStr source, WStr* out) {
-    try {
-        StoreOut(out, DecodeTextBytes(Bytes(source)));
-    } catch (...) {
-    }
+    StoreOut(out, DecodeTextBytes(Bytes(source)));
 }
 
 int32_t WStrCompare(WStr string, const char16_t* text) {
-    try {
-        const std::u16string_view a = Units(string);
-        const std::u16string_view b = text != nullptr ? std::u16string_view(text) : u"";
-        const int c = a.compare(b);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    } catch (...) {
-        return -1;
-    }
+    const std::u16string_view a = Units(string);
+    const std::u16string_view b = text != nullptr ? std::u16string_view(text) : u"";
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 }  // namespace editor::ops

@@ -34,11 +34,7 @@ Layout* LayoutOf(TextLayout handle) {
 TextPlace TextPlaceNew(int32_t index, int32_t line, int32_t flags) { return TextPlace{index, line, flags}; }
 
 FontMap PDDocGetFontMap(PDDoc doc) {
-    try {
-        return reinterpret_cast<FontMap>(text::MapOfDocument(LiveDocument(doc)));
-    } catch (...) {
-        return nullptr;
-    }
+    return reinterpret_cast<FontMap>(text::MapOfDocument(LiveDocument(doc)));
 }
 
 void PDDocReleaseFontMap(PDDoc) {
@@ -47,166 +43,106 @@ void PDDocReleaseFontMap(PDDoc) {
 }
 
 int32_t FontMapAddFont(FontMap map, const char* faceName, int32_t charset, int32_t, int32_t, int32_t, int32_t) {
-    try {
-        text::FontMap* m = text::LiveMap(map);
-        if (m == nullptr || faceName == nullptr) return -1;
-        return m->AddFont(faceName, charset);
-    } catch (...) {
-        return -1;
-    }
+    text::FontMap* m = text::LiveMap(map);
+    if (m == nullptr || faceName == nullptr) return -1;
+    return m->AddFont(faceName, charset);
 }
 
 PDObj FontGetDict(HostFont font) {
-    try {
-        text::MapFont* f = text::LiveFont(font);
-        if (f == nullptr) return nullptr;
-        PdfDocument* doc = f->map->Document();
-        return ToHandle(objects::Wrap(doc->Qpdf().getObject(f->dict), false, doc));
-    } catch (...) {
-        return nullptr;
-    }
+    text::MapFont* f = text::LiveFont(font);
+    if (f == nullptr) return nullptr;
+    PdfDocument* doc = f->map->Document();
+    return ToHandle(objects::Wrap(doc->Qpdf().getObject(f->dict), false, doc));
 }
 
 TextLayout TextLayoutNew() {
-    try {
-        auto layout = std::make_unique<Layout>();
-        Layout* raw = layout.get();
-        Layouts().emplace(raw, std::move(layout));
-        return reinterpret_cast<TextLayout>(raw);
-    } catch (...) {
-        return nullptr;
-    }
+    auto layout = std::make_unique<Layout>();
+    Layout* raw = layout.get();
+    Layouts().emplace(raw, std::move(layout));
+    return reinterpret_cast<TextLayout>(raw);
 }
 
 void TextLayoutDestroy(TextLayout layout) {
-    try {
-        Layouts().erase(layout);
-    } catch (...) {
-    }
+    Layouts().erase(layout);
 }
 
 void TextLayoutSetFontMap(TextLayout layout, FontMap map, int32_t fontIndex) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetFontMap(text::LiveMap(map), fontIndex);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetFontMap(text::LiveMap(map), fontIndex);
 }
 
 void TextLayoutInitialize(TextLayout layout) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->Initialize();
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->Initialize();
 }
 
 void TextLayoutSetPlateRect(TextLayout layout, const FloatRect* plate, int32_t, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout); l != nullptr && plate != nullptr) l->SetPlate(*plate);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout); l != nullptr && plate != nullptr) l->SetPlate(*plate);
 }
 
 void TextLayoutSetAlignment(TextLayout layout, int32_t alignment, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetAlignment(alignment);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetAlignment(alignment);
 }
 
 void TextLayoutSetMultiLine(TextLayout layout, int32_t on, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetMultiLine(on != 0);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetMultiLine(on != 0);
 }
 
 void TextLayoutSetAutoWrap(TextLayout layout, int32_t on, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetAutoWrap(on != 0);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetAutoWrap(on != 0);
 }
 
 void TextLayoutSetFontSize(TextLayout layout, float size, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetFontSize(size);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetFontSize(size);
 }
 
 void TextLayoutSetRightToLeft(TextLayout layout, int32_t on, int32_t, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetRightToLeft(on != 0);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetRightToLeft(on != 0);
 }
 
 void TextLayoutSetText(TextLayout layout, const char16_t* text, int32_t, int32_t) {
-    try {
-        if (Layout* l = LayoutOf(layout)) l->SetText(text);
-    } catch (...) {
-    }
+    if (Layout* l = LayoutOf(layout)) l->SetText(text);
 }
 
 FloatRect* TextLayoutGetContentRect(FloatRect* out, TextLayout layout) {
-    try {
-        if (out == nullptr) return nullptr;
-        Layout* l = LayoutOf(layout);
-        *out = l != nullptr ? l->ContentRect() : FloatRect{0, 0, 0, 0};
-        return out;
-    } catch (...) {
-        return out;
-    }
+    if (out == nullptr) return nullptr;
+    Layout* l = LayoutOf(layout);
+    *out = l != nullptr ? l->ContentRect() : FloatRect{0, 0, 0, 0};
+    return out;
 }
 
 void TextLayoutHitTest(TextLayout layout, float x, float y, TextPlace* place) {
-    try {
-        Layout* l = LayoutOf(layout);
-        if (l != nullptr && place != nullptr) *place = l->HitTest(x, y);
-    } catch (...) {
-    }
+    Layout* l = LayoutOf(layout);
+    if (l != nullptr && place != nullptr) *place = l->HitTest(x, y);
 }
 
 int32_t TextLayoutPlaceToIndex(TextLayout layout, TextPlace place) {
-    try {
-        Layout* l = LayoutOf(layout);
-        return l != nullptr ? l->PlaceToIndex(place) : 0;
-    } catch (...) {
-        return 0;
-    }
+    Layout* l = LayoutOf(layout);
+    return l != nullptr ? l->PlaceToIndex(place) : 0;
 }
 
 int32_t TextLayoutGenerateContent(TextLayout layout, float x, float y, int32_t, int32_t, int32_t, FontEntry* fonts,
                                   int32_t* fontCount, BStr* content) {
-    try {
-        Layout* l = LayoutOf(layout);
-        if (l == nullptr) return 0;
-        std::vector<int> used;
-        // The counting pass leaves the fonts' glyph records alone.
-        const std::string operators = l->Content(x, y, used, fonts != nullptr);
-        const int32_t capacity = fontCount != nullptr ? *fontCount : 0;
-        if (fonts != nullptr) {
-            text::FontMap* map = l->Map();
-            for (int32_t i = 0; i < capacity && static_cast<std::size_t>(i) < used.size() && map != nullptr; ++i) {
-                text::MapFont* font = map->Font(used[static_cast<std::size_t>(i)]);
-                fonts[i].font = reinterpret_cast<HostFont>(font);
-                StoreOut(&fonts[i].resourceName, font->resourceName);
-            }
-            StoreOut(content, operators);
+    Layout* l = LayoutOf(layout);
+    if (l == nullptr) return 0;
+    std::vector<int> used;
+    // The counting pass leaves the fonts' glyph records alone.
+    const std::string operators = l->Content(x, y, used, fonts != nullptr);
+    const int32_t capacity = fontCount != nullptr ? *fontCount : 0;
+    if (fonts != nullptr) {
+        text::FontMap* map = l->Map();
+        for (int32_t i = 0; i < capacity && static_cast<std::size_t>(i) < used.size() && map != nullptr; ++i) {
+            text::MapFont* font = map->Font(used[static_cast<std::size_t>(i)]);
+            fonts[i].font = reinterpret_cast<HostFont>(font);
+            StoreOut(&fonts[i].resourceName, font->resourceName);
         }
-        if (fontCount != nullptr) *fontCount = static_cast<int32_t>(used.size());
-        return 1;
-    } catch (...) {
-        return 0;
+        StoreOut(content, operators);
     }
+    if (fontCount != nullptr) *fontCount = static_cast<int32_t>(used.size());
+    return 1;
 }
 
 void AppGetDefaultFontFace(WStr* out) {
-    try {
-        const std::string code = Application::Instance().Language().code;
-        StoreOut(out, code == "ja" ? std::u16string(u"Noto Sans CJK JP") : std::u16string(u"Helvetica"));
-    } catch (...) {
-    }
+    const std::string code = Application::Instance().Language().code;
+    StoreOut(out, code == "ja" ? std::u16string(u"Noto Sans CJK JP") : std::u16string(u"Helvetica"));
 }
 
 }  // namespace editor::ops
