@@ -18,81 +18,45 @@ constexpr char16_t kRegistryRoot[] = u"HKEY_CURRENT_USER\\Software\\Annotix\\Edi
 }  // namespace
 
 void AppGetAppName(WStr* out) {
-    try {
-        StoreOut(out, u"Annotix Editor");
-    } catch (...) {
-    }
+    StoreOut(out, u"Annotix Editor");
 }
 
 void AppGetTempFolder(WStr* out) {
-    try {
-        StoreOut(out, win32::WindowsPath(Application::Instance().TempFolder().string()));
-    } catch (...) {
-    }
+    StoreOut(out, win32::WindowsPath(Application::Instance().TempFolder().string()));
 }
 
 ViewDoc AppGetActiveDoc() {
-    try {
-        return ToHandle(Application::Instance().ActiveDocument());
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(Application::Instance().ActiveDocument());
 }
 
 HostWindow AppGetMainWindow() {
-    try {
-        return ToHandle(Application::Instance().MainWindow());
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(Application::Instance().MainWindow());
 }
 
 void AppGetRegistryRoot(WStr* out) {
-    try {
-        StoreOut(out, kRegistryRoot);
-    } catch (...) {
-    }
+    StoreOut(out, kRegistryRoot);
 }
 
 RibbonBar AppGetRibbonBar(int32_t which) {
-    try {
-        // The editor has one ribbon bar, the main one.
-        if (which != 0) return nullptr;
-        return ToHandle(Application::Instance().Ribbon());
-    } catch (...) {
-        return nullptr;
-    }
+    // The editor has one ribbon bar, the main one.
+    if (which != 0) return nullptr;
+    return ToHandle(Application::Instance().Ribbon());
 }
 
 int32_t AppIsLayoutRightToLeft() {
-    try {
-        return Application::Instance().Options().rightToLeft ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Application::Instance().Options().rightToLeft ? 1 : 0;
 }
 
 int32_t AppIsWithoutUI() {
-    try {
-        return Application::Instance().Options().withoutUi ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Application::Instance().Options().withoutUi ? 1 : 0;
 }
 
 void AppGetUILanguageName(WStr* out) {
-    try {
-        StoreOut(out, Utf8ToUtf16(Application::Instance().Language().uiLanguage));
-    } catch (...) {
-    }
+    StoreOut(out, Utf8ToUtf16(Application::Instance().Language().uiLanguage));
 }
 
 int32_t AppUsesNewRibbonLayout() {
-    try {
-        return Application::Instance().Options().oldRibbon ? 0 : 1;
-    } catch (...) {
-        return 0;
-    }
+    return Application::Instance().Options().oldRibbon ? 0 : 1;
 }
 
 }  // namespace editor::ops

@@ -27,32 +27,21 @@ HostBitmap* Find(Bitmap handle) {
 namespace ops {
 
 Bitmap BitmapNew(void) {
-    try {
-        auto bitmap = std::make_unique<HostBitmap>();
-        Bitmap handle = reinterpret_cast<Bitmap>(bitmap.get());
-        std::lock_guard<std::mutex> guard(g_lock);
-        Live().emplace(handle, std::move(bitmap));
-        return handle;
-    } catch (...) {
-        return nullptr;
-    }
+    auto bitmap = std::make_unique<HostBitmap>();
+    Bitmap handle = reinterpret_cast<Bitmap>(bitmap.get());
+    std::lock_guard<std::mutex> guard(g_lock);
+    Live().emplace(handle, std::move(bitmap));
+    return handle;
 }
 
 int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t format, uint8_t* buffer, int32_t pitch) {
-    try {
-        HostBitmap* b = Find(bitmap);
-        return b && b->Create(width, height, format, buffer, pitch) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    HostBitmap* b = Find(bitmap);
+    return b && b->Create(width, height, format, buffer, pitch) ? 1 : 0;
 }
 
 void BitmapDestroy(Bitmap bitmap) {
-    try {
-        std::lock_guard<std::mutex> guard(g_lock);
-        Live().erase(bitmap);
-    } catch (...) {
-    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    Live().erase(bitmap);
 }
 
 int32_t BitmapGetWidth(Bitmap bitmap) {

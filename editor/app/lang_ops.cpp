@@ -17,62 +17,41 @@ LanguageModule* Live(LangHandle handle) {
 }  // namespace
 
 LangHandle LangOpenModule(ModuleInstance instance) {
-    try {
-        return ToHandle(Application::Instance().OpenLanguageModule(instance));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(Application::Instance().OpenLanguageModule(instance));
 }
 
 void LangCloseModule(LangHandle handle) {
-    try {
-        Application::Instance().CloseLanguageModule(FromHandle(handle));
-    } catch (...) {
-    }
+    Application::Instance().CloseLanguageModule(FromHandle(handle));
 }
 
 void LangSetLanguage(LangHandle handle, int32_t languageId) {
-    try {
-        LanguageModule* m = Live(handle);
-        if (m == nullptr) return;
-        // A language the host does not have falls back to English, as the
-        // host's own interface does.
-        const HostLanguage* language = LanguageByHostId(languageId);
-        m->language = language != nullptr ? language : &EnglishLanguage();
-    } catch (...) {
-    }
+    LanguageModule* m = Live(handle);
+    if (m == nullptr) return;
+    // A language the host does not have falls back to English, as the
+    // host's own interface does.
+    const HostLanguage* language = LanguageByHostId(languageId);
+    m->language = language != nullptr ? language : &EnglishLanguage();
 }
 
 int32_t LangGetUILanguage() {
-    try {
-        return Application::Instance().Language().hostId;
-    } catch (...) {
-        return EnglishLanguage().hostId;
-    }
+    return Application::Instance().Language().hostId;
 }
 
 void LangTranslateDialog(LangHandle handle, HostWindow dialog, int32_t templateId) {
-    try {
-        LanguageModule* m = Live(handle);
-        if (m == nullptr) return;
-        Application::Instance().DialogTranslations().push_back({handle, dialog, templateId});
-        // Into the language the module's resources are in, as its strings are.
-        TranslateDialogTexts(FromHandle(dialog), *m->language);
-    } catch (...) {
-    }
+    LanguageModule* m = Live(handle);
+    if (m == nullptr) return;
+    Application::Instance().DialogTranslations().push_back({handle, dialog, templateId});
+    // Into the language the module's resources are in, as its strings are.
+    TranslateDialogTexts(FromHandle(dialog), *m->language);
 }
 
 int32_t LangLoadString(LangHandle handle, int32_t id, char16_t* buffer, int32_t size) {
-    try {
-        LanguageModule* m = Live(handle);
-        if (m == nullptr || id < 0) return 0;
-        if (buffer != nullptr && size <= 0) return 0;
-        const auto instance = static_cast<HINSTANCE>(m->instance);
-        return LoadStringExW(instance, static_cast<UINT>(id), m->language->langId, buffer,
-                             buffer != nullptr ? size : 0);
-    } catch (...) {
-        return 0;
-    }
+    LanguageModule* m = Live(handle);
+    if (m == nullptr || id < 0) return 0;
+    if (buffer != nullptr && size <= 0) return 0;
+    const auto instance = static_cast<HINSTANCE>(m->instance);
+    return LoadStringExW(instance, static_cast<UINT>(id), m->language->langId, buffer,
+                         buffer != nullptr ? size : 0);
 }
 
 }  // namespace editor::ops

@@ -23,16 +23,12 @@ std::optional<std::u16string> MarkedTextOf(PdfDocument& doc, int pageIndex, cons
 namespace editor::ops {
 
 int32_t AnnotGetMarkedText(PDDoc doc, int32_t pageIndex, PDObj annotDict, WStr* out) {
-    try {
-        PdfDocument* d = LiveDocument(doc);
-        if (d == nullptr || Application::Instance().MarkedText() == nullptr) return 0;
-        const std::optional<std::u16string> text = MarkedTextOf(*d, pageIndex, objects::Live(annotDict));
-        if (!text) return 0;
-        if (out != nullptr) StoreOut(out, *text);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    PdfDocument* d = LiveDocument(doc);
+    if (d == nullptr || Application::Instance().MarkedText() == nullptr) return 0;
+    const std::optional<std::u16string> text = MarkedTextOf(*d, pageIndex, objects::Live(annotDict));
+    if (!text) return 0;
+    if (out != nullptr) StoreOut(out, *text);
+    return 1;
 }
 
 }  // namespace editor::ops

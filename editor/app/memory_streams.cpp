@@ -87,11 +87,7 @@ uint8_t* BitmapGetBuffer(Bitmap bitmap);
 void BitmapDestroy(Bitmap bitmap);
 
 HostStream StreamNewFromMemory(const MemoryStreamDesc* desc) {
-    try {
-        return NewMemoryStream(desc);
-    } catch (...) {
-        return nullptr;
-    }
+    return NewMemoryStream(desc);
 }
 
 Bitmap BitmapDecodeStream(HostStream stream) {
@@ -109,6 +105,8 @@ Bitmap BitmapDecodeStream(HostStream stream) {
             });
         if (decoded) return bitmap;
     } catch (...) {
+        BitmapDestroy(bitmap);
+        throw;
     }
     BitmapDestroy(bitmap);
     return nullptr;

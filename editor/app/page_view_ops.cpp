@@ -26,43 +26,27 @@ int32_t PageCount(ViewDocument* doc) {
 }  // namespace
 
 PageView ViewDocGetPageView(ViewDoc doc) {
-    try {
-        ViewDocument* d = FromHandle(doc);
-        if (!Application::Instance().IsLive(d)) return nullptr;
-        return reinterpret_cast<PageView>(&d->Pages());
-    } catch (...) {
-        return nullptr;
-    }
+    ViewDocument* d = FromHandle(doc);
+    if (!Application::Instance().IsLive(d)) return nullptr;
+    return reinterpret_cast<PageView>(&d->Pages());
 }
 
 int32_t PageViewCountVisible(PageView view) {
-    try {
-        ViewDocument* d = WindowOf(view);
-        return d != nullptr ? d->Pages().CountVisible(PageCount(d)) : 0;
-    } catch (...) {
-        return 0;
-    }
+    ViewDocument* d = WindowOf(view);
+    return d != nullptr ? d->Pages().CountVisible(PageCount(d)) : 0;
 }
 
 ViewPage PageViewGetVisible(PageView view, int32_t index) {
-    try {
-        ViewDocument* d = WindowOf(view);
-        if (d == nullptr) return nullptr;
-        return reinterpret_cast<ViewPage>(d->Pages().Visible(index, PageCount(d)));
-    } catch (...) {
-        return nullptr;
-    }
+    ViewDocument* d = WindowOf(view);
+    if (d == nullptr) return nullptr;
+    return reinterpret_cast<ViewPage>(d->Pages().Visible(index, PageCount(d)));
 }
 
 int32_t PageGetIndex(ViewPage page) {
-    try {
-        if (page == nullptr) return -1;
-        for (const auto& doc : Application::Instance().Documents())
-            if (doc->Pages().Owns(PageOf(page))) return PageOf(page)->Index();
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    if (page == nullptr) return -1;
+    for (const auto& doc : Application::Instance().Documents())
+        if (doc->Pages().Owns(PageOf(page))) return PageOf(page)->Index();
+    return -1;
 }
 
 }  // namespace editor::ops

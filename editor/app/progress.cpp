@@ -257,77 +257,51 @@ void ReleaseProgressBars() {
 namespace ops {
 
 Progress ProgressNew(HostWindow, int32_t) {
-    try {
-        auto bar = std::make_unique<ProgressBar>();
-        Progress handle = reinterpret_cast<Progress>(bar.get());
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        Live().emplace(handle, std::move(bar));
-        return handle;
-    } catch (...) {
-        return nullptr;
-    }
+    auto bar = std::make_unique<ProgressBar>();
+    Progress handle = reinterpret_cast<Progress>(bar.get());
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    Live().emplace(handle, std::move(bar));
+    return handle;
 }
 
 void ProgressSetTitle(Progress progress, const char16_t* title) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (ProgressBar* bar = Find(progress)) bar->SetTitle(title != nullptr ? std::u16string(title) : std::u16string());
-    } catch (...) {
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (ProgressBar* bar = Find(progress)) bar->SetTitle(title != nullptr ? std::u16string(title) : std::u16string());
 }
 
 void ProgressSetRange(Progress progress, int32_t minimum, int32_t maximum) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (ProgressBar* bar = Find(progress)) bar->SetRange(minimum, maximum);
-    } catch (...) {
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (ProgressBar* bar = Find(progress)) bar->SetRange(minimum, maximum);
 }
 
 void ProgressSetPos(Progress progress, int32_t position) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (ProgressBar* bar = Find(progress)) bar->SetPosition(position);
-    } catch (...) {
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (ProgressBar* bar = Find(progress)) bar->SetPosition(position);
 }
 
 void ProgressPump(Progress progress) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (ProgressBar* bar = Find(progress)) bar->Pump();
-    } catch (...) {
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (ProgressBar* bar = Find(progress)) bar->Pump();
 }
 
 int32_t ProgressIsCancelled(Progress progress) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        ProgressBar* bar = Find(progress);
-        return bar != nullptr && bar->IsCancelled() ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    ProgressBar* bar = Find(progress);
+    return bar != nullptr && bar->IsCancelled() ? 1 : 0;
 }
 
 void ProgressDestroy(Progress progress) {
-    try {
-        std::unique_ptr<ProgressBar> doomed;
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        auto it = Live().find(progress);
-        if (it == Live().end()) return;
-        doomed = std::move(it->second);
-        Live().erase(it);
-    } catch (...) {
-    }
+    std::unique_ptr<ProgressBar> doomed;
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    auto it = Live().find(progress);
+    if (it == Live().end()) return;
+    doomed = std::move(it->second);
+    Live().erase(it);
 }
 
 void ProgressSetState(Progress progress, int32_t state) {
-    try {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
-        if (ProgressBar* bar = Find(progress)) bar->SetState(state);
-    } catch (...) {
-    }
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (ProgressBar* bar = Find(progress)) bar->SetState(state);
 }
 
 }  // namespace ops

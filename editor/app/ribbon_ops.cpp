@@ -18,62 +18,38 @@ ribbon::Element* LiveElement(RibbonElement element) { return Live(FromHandle(ele
 }  // namespace
 
 RibbonCategory RibbonBarGetCategory(RibbonBar bar, const char* name) {
-    try {
-        ribbon::Bar* b = FromHandle(bar);
-        if (b == nullptr || b != Application::Instance().Ribbon() || name == nullptr) return nullptr;
-        return ToHandle(b->FindCategory(name));
-    } catch (...) {
-        return nullptr;
-    }
+    ribbon::Bar* b = FromHandle(bar);
+    if (b == nullptr || b != Application::Instance().Ribbon() || name == nullptr) return nullptr;
+    return ToHandle(b->FindCategory(name));
 }
 
 RibbonPanel RibbonCategoryGetPanel(RibbonCategory category, const char* name) {
-    try {
-        ribbon::Category* c = Live(FromHandle(category));
-        return c != nullptr && name != nullptr ? ToHandle(c->FindPanel(name)) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    ribbon::Category* c = Live(FromHandle(category));
+    return c != nullptr && name != nullptr ? ToHandle(c->FindPanel(name)) : nullptr;
 }
 
 RibbonElement RibbonPanelGetElement(RibbonPanel panel, const char* name) {
-    try {
-        ribbon::Panel* p = Live(FromHandle(panel));
-        return p != nullptr && name != nullptr ? ToHandle(p->FindElement(name)) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    ribbon::Panel* p = Live(FromHandle(panel));
+    return p != nullptr && name != nullptr ? ToHandle(p->FindElement(name)) : nullptr;
 }
 
 void RibbonElementSetExecuteProc(RibbonElement element, RibbonExecuteProc proc) {
-    try {
-        if (ribbon::Element* e = LiveElement(element))
-            e->SetExecute(proc, Application::Instance().CurrentPluginId());
-    } catch (...) {
-    }
+    if (ribbon::Element* e = LiveElement(element))
+        e->SetExecute(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetEnabledProc(RibbonElement element, RibbonEnabledProc proc) {
-    try {
-        if (ribbon::Element* e = LiveElement(element))
-            e->SetEnabled(proc, Application::Instance().CurrentPluginId());
-    } catch (...) {
-    }
+    if (ribbon::Element* e = LiveElement(element))
+        e->SetEnabled(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetStateProc(RibbonElement element, RibbonStateProc proc) {
-    try {
-        if (ribbon::Element* e = LiveElement(element))
-            e->SetState(proc, Application::Instance().CurrentPluginId());
-    } catch (...) {
-    }
+    if (ribbon::Element* e = LiveElement(element))
+        e->SetState(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetData(RibbonElement element, void* data, int32_t flags) {
-    try {
-        if (ribbon::Element* e = LiveElement(element)) e->SetData(data, flags);
-    } catch (...) {
-    }
+    if (ribbon::Element* e = LiveElement(element)) e->SetData(data, flags);
 }
 
 }  // namespace editor::ops

@@ -41,57 +41,33 @@ void SetText(SettingsFile& file, const char* section, const char* key, const std
 }  // namespace
 
 void ProfileSetInt(const char* section, const char* key, int32_t value) {
-    try {
-        SetText(ProfileSettings(), section, key, std::to_string(value));
-    } catch (...) {
-    }
+    SetText(ProfileSettings(), section, key, std::to_string(value));
 }
 
 void ProfileSetString(const char* section, const char* key, const char16_t* value) {
-    try {
-        SetText(ProfileSettings(), section, key, value != nullptr ? Utf16ToUtf8(value) : std::string());
-    } catch (...) {
-    }
+    SetText(ProfileSettings(), section, key, value != nullptr ? Utf16ToUtf8(value) : std::string());
 }
 
 int32_t ProfileGetInt(const char* section, const char* key, int32_t fallback) {
-    try {
-        return GetInt(ProfileSettings(), section, key).value_or(fallback);
-    } catch (...) {
-        return fallback;
-    }
+    return GetInt(ProfileSettings(), section, key).value_or(fallback);
 }
 
 void ProfileGetString(const char* section, const char* key, WStr* out, const char16_t* fallback) {
-    try {
-        std::optional<std::string> text;
-        if (section != nullptr && key != nullptr) text = ProfileSettings().Get(section, key);
-        StoreOut(out, text ? Utf8ToUtf16(*text) : std::u16string(fallback != nullptr ? fallback : u""));
-    } catch (...) {
-    }
+    std::optional<std::string> text;
+    if (section != nullptr && key != nullptr) text = ProfileSettings().Get(section, key);
+    StoreOut(out, text ? Utf8ToUtf16(*text) : std::u16string(fallback != nullptr ? fallback : u""));
 }
 
 void AppSetPrefInt(const char* section, const char* key, int32_t value) {
-    try {
-        SetText(Preferences(), section, key, std::to_string(value));
-    } catch (...) {
-    }
+    SetText(Preferences(), section, key, std::to_string(value));
 }
 
 int32_t AppGetPrefInt(const char* section, const char* key) {
-    try {
-        return GetInt(Preferences(), section, key).value_or(0);
-    } catch (...) {
-        return 0;
-    }
+    return GetInt(Preferences(), section, key).value_or(0);
 }
 
 int32_t AppPrefSectionExists(const char* section) {
-    try {
-        return section != nullptr && Preferences().HasSection(section) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return section != nullptr && Preferences().HasSection(section) ? 1 : 0;
 }
 
 }  // namespace editor::ops

@@ -13,48 +13,34 @@ constexpr int32_t kInformationKind = 3;
 
 int32_t UiMessageBox(const char16_t* text, uint32_t flags, const char16_t* caption, const char16_t* /*reserved*/,
                      HostWindow owner) {
-    try {
-        ShownMessage m;
-        m.text = text != nullptr ? text : u"";
-        m.caption = caption != nullptr ? caption : u"";
-        m.flags = flags;
-        m.owner = owner;
-        return ShowMessage(std::move(m), flags);
-    } catch (...) {
-        return kMessageAnswerOk;
-    }
+    ShownMessage m;
+    m.text = text != nullptr ? text : u"";
+    m.caption = caption != nullptr ? caption : u"";
+    m.flags = flags;
+    m.owner = owner;
+    return ShowMessage(std::move(m), flags);
 }
 
 int32_t UiMessageBoxEx(const char16_t* text, uint32_t flags, int32_t kind, const char16_t* caption,
                        int32_t defaultButton, HostWindow owner) {
-    try {
-        ShownMessage m;
-        m.text = text != nullptr ? text : u"";
-        m.caption = caption != nullptr ? caption : u"";
-        m.flags = flags;
-        m.kind = kind;
-        m.defaultButton = defaultButton;
-        m.owner = owner;
-        const uint32_t type =
-            kind == kInformationKind ? (flags & winsys::box::kButtonsMask) | winsys::box::kIconInformation : flags;
-        return ShowMessage(std::move(m), type);
-    } catch (...) {
-        return kMessageAnswerOk;
-    }
+    ShownMessage m;
+    m.text = text != nullptr ? text : u"";
+    m.caption = caption != nullptr ? caption : u"";
+    m.flags = flags;
+    m.kind = kind;
+    m.defaultButton = defaultButton;
+    m.owner = owner;
+    const uint32_t type =
+        kind == kInformationKind ? (flags & winsys::box::kButtonsMask) | winsys::box::kIconInformation : flags;
+    return ShowMessage(std::move(m), type);
 }
 
 void UiRegisterWindow(HostWindow window) {
-    try {
-        RegisterModuleWindow(window);
-    } catch (...) {
-    }
+    RegisterModuleWindow(window);
 }
 
 void UiRegisterComboBox(void* comboBox) {
-    try {
-        RegisterModuleComboBox(comboBox);
-    } catch (...) {
-    }
+    RegisterModuleComboBox(comboBox);
 }
 
 }  // namespace editor::ops

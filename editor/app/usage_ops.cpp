@@ -8,49 +8,33 @@
 namespace editor::ops {
 
 PropSet PropsNew(int32_t kind) {
-    try {
-        return ToHandle(NewPropertySet(kind));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(NewPropertySet(kind));
 }
 
 void PropsFree(PropSet props) {
-    try {
-        FreePropertySet(props);
-    } catch (...) {
-    }
+    FreePropertySet(props);
 }
 
 void PropsSetString(PropSet props, const char* key, BStr value) {
-    try {
-        PropertySet* set = LivePropertySet(props);
-        if (set == nullptr || key == nullptr) return;
-        const std::string* text = ByteStringOf(value);
-        set->Set(key, text != nullptr ? *text : std::string());
-    } catch (...) {
-    }
+    PropertySet* set = LivePropertySet(props);
+    if (set == nullptr || key == nullptr) return;
+    const std::string* text = ByteStringOf(value);
+    set->Set(key, text != nullptr ? *text : std::string());
 }
 
 void PropsClear(PropSet props) {
-    try {
-        if (PropertySet* set = LivePropertySet(props)) set->properties.clear();
-    } catch (...) {
-    }
+    if (PropertySet* set = LivePropertySet(props)) set->properties.clear();
 }
 
 void AppLogUsageEvent(ViewDoc doc, const char* category, const char* event, PropSet props) {
-    try {
-        if (category == nullptr || event == nullptr) return;
-        UsageEvent e;
-        // The document is kept only as the window it came from; no path reaches the log.
-        e.document = Application::Instance().IsLive(FromHandle(doc)) ? doc : nullptr;
-        e.category = category;
-        e.event = event;
-        if (const PropertySet* set = LivePropertySet(props)) e.properties = set->properties;
-        LogUsageEvent(std::move(e));
-    } catch (...) {
-    }
+    if (category == nullptr || event == nullptr) return;
+    UsageEvent e;
+    // The document is kept only as the window it came from; no path reaches the log.
+    e.document = Application::Instance().IsLive(FromHandle(doc)) ? doc : nullptr;
+    e.category = category;
+    e.event = event;
+    if (const PropertySet* set = LivePropertySet(props)) e.properties = set->properties;
+    LogUsageEvent(std::move(e));
 }
 
 }  // namespace editor::ops

@@ -9,24 +9,21 @@
 namespace editor::ops {
 
 ViewDoc ViewDocOpenFromPDDoc(PDDoc doc, const char16_t* title) {
+    PdfDocument* pdf = LiveDocument(doc);
+    if (pdf == nullptr) return nullptr;
+    const std::u16string name = title != nullptr ? std::u16string(title) : std::u16string();
+    std::unique_ptr<PdfDocument> taken = TakeCreatedDocument(pdf);
+    // Only a document the caller owns can be handed over.
+    if (!taken) return nullptr;
+    std::unique_ptr<ViewDocument> view;
     try {
-        PdfDocument* pdf = LiveDocument(doc);
-        if (pdf == nullptr) return nullptr;
-        const std::u16string name = title != nullptr ? std::u16string(title) : std::u16string();
-        std::unique_ptr<PdfDocument> taken = TakeCreatedDocument(pdf);
-        // Only a document the caller owns can be handed over.
-        if (!taken) return nullptr;
-        std::unique_ptr<ViewDocument> view;
-        try {
-            view = ViewDocument::Untitled(std::move(taken), name);
-        } catch (...) {
-            if (taken) CreatedDocuments().Add(std::move(taken));
-            return nullptr;
-        }
-        return ToHandle(Application::Instance().AddDocument(std::move(view)));
+        view = ViewDocument::Untitled(std::move(taken), name);
     } catch (...) {
-        return nullptr;
+        // A document not taken is still the caller's.
+        if (taken) CreatedDocuments().Add(std::move(taken));
+        throw;
     }
+    return ToHandle(Application::Instance().AddDocument(std::move(view)));
 }
 
 }  // namespace editor::ops

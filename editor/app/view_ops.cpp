@@ -16,61 +16,36 @@ ViewDocument* Live(ViewDoc handle) {
 }  // namespace
 
 PDDoc ViewDocGetPDDoc(ViewDoc doc) {
-    try {
-        ViewDocument* d = Live(doc);
-        return d != nullptr ? ToHandle(d->Pdf()) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    ViewDocument* d = Live(doc);
+    return d != nullptr ? ToHandle(d->Pdf()) : nullptr;
 }
 
 void ViewDocGetFilePath(ViewDoc doc, WStr* out) {
-    try {
-        ViewDocument* d = Live(doc);
-        StoreOut(out, d != nullptr ? d->FilePath() : std::u16string());
-    } catch (...) {
-    }
+    ViewDocument* d = Live(doc);
+    StoreOut(out, d != nullptr ? d->FilePath() : std::u16string());
 }
 
 void ViewDocNotifyCommand(ViewDoc doc) {
-    try {
-        if (ViewDocument* d = Live(doc)) d->NotifyCommand();
-    } catch (...) {
-    }
+    if (ViewDocument* d = Live(doc)) d->NotifyCommand();
 }
 
 int32_t ViewDocIsUntitled(ViewDoc doc) {
-    try {
-        ViewDocument* d = Live(doc);
-        return d != nullptr && d->IsUntitled() ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    ViewDocument* d = Live(doc);
+    return d != nullptr && d->IsUntitled() ? 1 : 0;
 }
 
 int32_t ViewDocGetSecurityState(ViewDoc doc) {
-    try {
-        ViewDocument* d = Live(doc);
-        return d != nullptr ? d->SecurityState() : annotix_sdk::kSecurityNone;
-    } catch (...) {
-        return annotix_sdk::kSecurityNone;
-    }
+    ViewDocument* d = Live(doc);
+    return d != nullptr ? d->SecurityState() : annotix_sdk::kSecurityNone;
 }
 
 int32_t ViewDocIsPermitted(ViewDoc doc, int32_t permission) {
-    try {
-        ViewDocument* d = Live(doc);
-        return d != nullptr && d->IsPermitted(static_cast<uint32_t>(permission)) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    ViewDocument* d = Live(doc);
+    return d != nullptr && d->IsPermitted(static_cast<uint32_t>(permission)) ? 1 : 0;
 }
 
 void ViewDocPrepareSourcePages(ViewDoc doc, int32_t flags) {
-    try {
-        if (ViewDocument* d = Live(doc)) d->PrepareSourcePages(flags);
-    } catch (...) {
-    }
+    if (ViewDocument* d = Live(doc)) d->PrepareSourcePages(flags);
 }
 
 }  // namespace editor::ops
