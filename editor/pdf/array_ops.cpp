@@ -19,90 +19,57 @@ QPDFObjectHandle Item(QPDFObjectHandle array, int32_t index) {
 }  // namespace
 
 PDObj ArrayNew() {
-    try {
-        return ToHandle(objects::NewUnattached(QPDFObjectHandle::newArray()));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(objects::NewUnattached(QPDFObjectHandle::newArray()));
 }
 
 int32_t ArrayGetCount(PDObj array) {
-    try {
-        QPDFObjectHandle a = ArrayOf(objects::Live(array));
-        return a.isInitialized() ? a.getArrayNItems() : 0;
-    } catch (...) {
-        return 0;
-    }
+    QPDFObjectHandle a = ArrayOf(objects::Live(array));
+    return a.isInitialized() ? a.getArrayNItems() : 0;
 }
 
 PDObj ArrayGetElement(PDObj array, int32_t index) {
-    try {
-        PdfObject* o = objects::Live(array);
-        QPDFObjectHandle item = Item(ArrayOf(o), index);
-        if (!item.isInitialized()) return nullptr;
-        return ToHandle(objects::Wrap(item, item.isIndirect(), o->owner));
-    } catch (...) {
-        return nullptr;
-    }
+    PdfObject* o = objects::Live(array);
+    QPDFObjectHandle item = Item(ArrayOf(o), index);
+    if (!item.isInitialized()) return nullptr;
+    return ToHandle(objects::Wrap(item, item.isIndirect(), o->owner));
 }
 
 FloatRect* ArrayGetRect(FloatRect* out, PDObj array) {
     if (out == nullptr) return out;
-    try {
-        *out = RectOf(ArrayOf(objects::Live(array)));
-    } catch (...) {
-        *out = {};
-    }
+    *out = RectOf(ArrayOf(objects::Live(array)));
     return out;
 }
 
 PDObj ArrayGetArray(PDObj array, int32_t index) {
-    try {
-        PdfObject* o = objects::Live(array);
-        QPDFObjectHandle item = Item(ArrayOf(o), index);
-        return IsArray(item) ? ToHandle(objects::Wrap(item, false, o->owner)) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    PdfObject* o = objects::Live(array);
+    QPDFObjectHandle item = Item(ArrayOf(o), index);
+    return IsArray(item) ? ToHandle(objects::Wrap(item, false, o->owner)) : nullptr;
 }
 
 float ArrayGetNumber(PDObj array, int32_t index) {
-    try {
-        double v = 0;
-        return NumberOf(Item(ArrayOf(objects::Live(array)), index), v) ? static_cast<float>(v) : 0.0f;
-    } catch (...) {
-        return 0;
-    }
+    double v = 0;
+    return NumberOf(Item(ArrayOf(objects::Live(array)), index), v) ? static_cast<float>(v) : 0.0f;
 }
 
 void ArrayAdd(PDObj array, PDObj value) {
-    try {
-        PdfObject* o = objects::Live(array);
-        QPDFObjectHandle a = ArrayOf(o);
-        if (!a.isInitialized()) return;
-        QPDFObjectHandle v = StorableValue(objects::Live(value), o->owner, a);
-        if (v.isInitialized()) a.appendItem(v);
-    } catch (...) {
-    }
+    PdfObject* o = objects::Live(array);
+    QPDFObjectHandle a = ArrayOf(o);
+    if (!a.isInitialized()) return;
+    QPDFObjectHandle v = StorableValue(objects::Live(value), o->owner, a);
+    if (v.isInitialized()) a.appendItem(v);
 }
 
 void ArrayAddNumber(PDObj array, float value) {
-    try {
-        QPDFObjectHandle a = ArrayOf(objects::Live(array));
-        if (a.isInitialized()) a.appendItem(NumberObject(value));
-    } catch (...) {
-    }
+    QPDFObjectHandle a = ArrayOf(objects::Live(array));
+    if (a.isInitialized()) a.appendItem(NumberObject(value));
 }
 
 void ArrayAddReference(PDObj array, PDDoc doc, uint32_t objNum) {
-    try {
-        PdfDocument* d = LiveDocument(doc);
-        QPDFObjectHandle a = ArrayOf(objects::Live(array));
-        if (d == nullptr || !a.isInitialized()) return;
-        QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
-        if (target.isInitialized()) a.appendItem(target);
-    } catch (...) {
-    }
+    PdfDocument* d = LiveDocument(doc);
+    QPDFObjectHandle a = ArrayOf(objects::Live(array));
+    if (d == nullptr || !a.isInitialized()) return;
+    QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+    if (target.isInitialized()) a.appendItem(target);
 }
 
 }  // namespace editor::ops

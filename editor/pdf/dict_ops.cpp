@@ -3,6 +3,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "hft/host_ops.h"
+#include "hft/trampoline.h"
 #include "pdf/document_state.h"
 #include "pdf/object_store.h"
 #include "pdf/object_table.h"
@@ -54,21 +55,13 @@ void Store(PDObj dict, const char* key, PdfObject* value, PdfDocument* doc, bool
 }  // namespace
 
 PDObj DictNew() {
-    try {
-        return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary()));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary()));
 }
 
 PDObj DictGetElement(PDObj dict, const char* key) {
-    try {
-        QPDFObjectHandle v = LikelyValue(dict, key);
-        if (!v.isInitialized()) return nullptr;
-        return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
-    } catch (...) {
-        return nullptr;
-    }
+    QPDFObjectHandle v = LikelyValue(dict, key);
+    if (!v.isInitialized()) return nullptr;
+    return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
 }
 
 void DictGetName(PDObj dict, const char* key, BStr* out) {
@@ -76,12 +69,11 @@ void DictGetName(PDObj dict, const char* key, BStr* out) {
     try {
         bytes = NameBytes(Value(dict, key));
     } catch (...) {
+        // An unreadable value reads as absent, not as the string's old text.
+        RecordCurrentFault("DictGetName");
         bytes.clear();
     }
-    try {
-        StoreOut(out, std::move(bytes));
-    } catch (...) {
-    }
+    StoreOut(out, std::move(bytes));
 }
 
 void DictGetText(PDObj dict, const char* key, WStr* out) {
@@ -93,204 +85,140 @@ void DictGetText(PDObj dict, const char* key, WStr* out) {
         else if (v.isInitialized() && v.isName())
             text = Utf8ToUtf16(v.getName().substr(1));
     } catch (...) {
+        // An unreadable value reads as absent, not as the string's old text.
+        RecordCurrentFault("DictGetText");
         text.clear();
     }
-    try {
-        StoreOut(out, std::move(text));
-    } catch (...) {
-    }
+    StoreOut(out, std::move(text));
 }
 
 int32_t DictGetInteger(PDObj dict, const char* key) {
-    try {
-        double v = 0;
-        return Number(dict, key, v) ? ToInt32(v) : 0;
-    } catch (...) {
-        return 0;
-    }
+    double v = 0;
+    return Number(dict, key, v) ? ToInt32(v) : 0;
 }
 
 int32_t DictGetIntegerOr(PDObj dict, const char* key, int32_t fallback) {
-    try {
-        double v = 0;
-        return Number(dict, key, v) ? ToInt32(v) : fallback;
-    } catch (...) {
-        return fallback;
-    }
+    double v = 0;
+    return Number(dict, key, v) ? ToInt32(v) : fallback;
 }
 
 PDObj DictGetDict(PDObj dict, const char* key) {
-    try {
-        QPDFObjectHandle v = LikelyValue(dict, key);
-        return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    QPDFObjectHandle v = LikelyValue(dict, key);
+    return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
 
 PDObj DictGetStream(PDObj dict, const char* key) {
-    try {
-        QPDFObjectHandle v = Value(dict, key);
-        if (!v.isInitialized()) return nullptr;
-        // A stream the editor keeps is known by its handle, not by qpdf.
-        PdfObject* stream = objects::Wrap(v, false, objects::Live(dict)->owner);
-        return streams::IsStream(stream) ? ToHandle(stream) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    QPDFObjectHandle v = Value(dict, key);
+    if (!v.isInitialized()) return nullptr;
+    // A stream the editor keeps is known by its handle, not by qpdf.
+    PdfObject* stream = objects::Wrap(v, false, objects::Live(dict)->owner);
+    return streams::IsStream(stream) ? ToHandle(stream) : nullptr;
 }
 
 PDObj DictGetArray(PDObj dict, const char* key) {
-    try {
-        QPDFObjectHandle v = Value(dict, key);
-        return IsArray(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    QPDFObjectHandle v = Value(dict, key);
+    return IsArray(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
 
 FloatRect* DictGetRect(FloatRect* out, PDObj dict, const char* key) {
     if (out == nullptr) return out;
-    try {
-        *out = RectOf(Value(dict, key));
-    } catch (...) {
-        *out = {};
-    }
+    *out = RectOf(Value(dict, key));
     return out;
 }
 
 Matrix* DictGetMatrix(Matrix* out, PDObj dict, const char* key) {
     if (out == nullptr) return out;
     *out = geometry::kIdentity;
-    try {
-        QPDFObjectHandle v = Value(dict, key);
-        if (!IsArray(v) || v.getArrayNItems() < 6) return out;
-        double m[6];
-        for (int i = 0; i < 6; ++i)
-            if (!NumberOf(v.getArrayItem(i), m[i])) return out;
-        *out = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
-                static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
-    } catch (...) {
-        *out = geometry::kIdentity;
-    }
+    QPDFObjectHandle v = Value(dict, key);
+    if (!IsArray(v) || v.getArrayNItems() < 6) return out;
+    double m[6];
+    for (int i = 0; i < 6; ++i)
+        if (!NumberOf(v.getArrayItem(i), m[i])) return out;
+    *out = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+            static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
     return out;
 }
 
 float DictGetNumber(PDObj dict, const char* key) {
-    try {
-        double v = 0;
-        return Number(dict, key, v) ? static_cast<float>(v) : 0.0f;
-    } catch (...) {
-        return 0;
-    }
+    double v = 0;
+    return Number(dict, key, v) ? static_cast<float>(v) : 0.0f;
 }
 
 int32_t DictKeyExists(PDObj dict, const char* key) {
-    try {
-        return HasValue(DictOf(objects::Live(dict)), PdfKey(key)) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return HasValue(DictOf(objects::Live(dict)), PdfKey(key)) ? 1 : 0;
 }
 
 DictPos DictGetStartPosition(PDObj dict) {
-    try {
-        PdfObject* o = objects::Live(dict);
-        QPDFObjectHandle d = DictOf(o);
-        if (!d.isInitialized()) return nullptr;
-        const auto keys = d.getKeys();
-        if (keys.empty()) {
-            o->keys.reset();
-            return nullptr;
-        }
-        if (!o->keys) o->keys = std::make_unique<std::vector<std::string>>();
-        o->keys->assign(keys.begin(), keys.end());
-        return ToPosition(0);
-    } catch (...) {
+    PdfObject* o = objects::Live(dict);
+    QPDFObjectHandle d = DictOf(o);
+    if (!d.isInitialized()) return nullptr;
+    const auto keys = d.getKeys();
+    if (keys.empty()) {
+        o->keys.reset();
         return nullptr;
     }
+    if (!o->keys) o->keys = std::make_unique<std::vector<std::string>>();
+    o->keys->assign(keys.begin(), keys.end());
+    return ToPosition(0);
 }
 
 PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
-    try {
-        PdfObject* o = objects::Live(dict);
-        if (o == nullptr || position == nullptr || *position == nullptr) return nullptr;
-        const std::size_t index = FromPosition(*position);
-        if (!o->keys || index >= o->keys->size()) {
-            *position = nullptr;
-            return nullptr;
-        }
-        std::string k = (*o->keys)[index];
-        if (index + 1 < o->keys->size()) {
-            *position = ToPosition(index + 1);
-        } else {
-            // The walk is over: its snapshot goes (a deep copy walks every
-            // dictionary it copies).
-            *position = nullptr;
-            o->keys.reset();
-        }
-        StoreOut(key, k.substr(1));
-        // The key was there when the walk started: one look-up.
-        QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);
-        if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
-        return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
-    } catch (...) {
+    PdfObject* o = objects::Live(dict);
+    if (o == nullptr || position == nullptr || *position == nullptr) return nullptr;
+    const std::size_t index = FromPosition(*position);
+    if (!o->keys || index >= o->keys->size()) {
+        *position = nullptr;
         return nullptr;
     }
+    std::string k = (*o->keys)[index];
+    if (index + 1 < o->keys->size()) {
+        *position = ToPosition(index + 1);
+    } else {
+        // The walk is over: its snapshot goes (a deep copy walks every
+        // dictionary it copies).
+        *position = nullptr;
+        o->keys.reset();
+    }
+    StoreOut(key, k.substr(1));
+    // The key was there when the walk started: one look-up.
+    QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);
+    if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
+    return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
 }
 
 void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
-    try {
-        if (value == nullptr) {
-            QPDFObjectHandle d = DictOf(objects::Live(dict));
-            const std::string k = PdfKey(key);
-            if (d.isInitialized() && !k.empty()) d.removeKey(k);
-            return;
-        }
-        Store(dict, key, objects::Live(value), LiveDocument(doc));
-    } catch (...) {
+    if (value == nullptr) {
+        QPDFObjectHandle d = DictOf(objects::Live(dict));
+        const std::string k = PdfKey(key);
+        if (d.isInitialized() && !k.empty()) d.removeKey(k);
+        return;
     }
+    Store(dict, key, objects::Live(value), LiveDocument(doc));
 }
 
 void DictSetName(PDObj dict, const char* key, const char* name) {
-    try {
-        if (name == nullptr) return;
-        Store(dict, key, nullptr, nullptr, true, NameObject(name));
-    } catch (...) {
-    }
+    if (name == nullptr) return;
+    Store(dict, key, nullptr, nullptr, true, NameObject(name));
 }
 
 void DictSetInteger(PDObj dict, const char* key, int32_t value) {
-    try {
-        Store(dict, key, nullptr, nullptr, true, QPDFObjectHandle::newInteger(value));
-    } catch (...) {
-    }
+    Store(dict, key, nullptr, nullptr, true, QPDFObjectHandle::newInteger(value));
 }
 
 void DictSetNumber(PDObj dict, const char* key, float value) {
-    try {
-        Store(dict, key, nullptr, nullptr, true, NumberObject(value));
-    } catch (...) {
-    }
+    Store(dict, key, nullptr, nullptr, true, NumberObject(value));
 }
 
 void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
-    try {
-        PdfDocument* d = LiveDocument(doc);
-        if (d == nullptr) return;
-        QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
-        if (target.isInitialized()) Store(dict, key, nullptr, nullptr, true, target);
-    } catch (...) {
-    }
+    PdfDocument* d = LiveDocument(doc);
+    if (d == nullptr) return;
+    QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+    if (target.isInitialized()) Store(dict, key, nullptr, nullptr, true, target);
 }
 
 uint32_t DictGetUInt(PDObj dict, const char* key) {
-    try {
-        double v = 0;
-        return Number(dict, key, v) ? ToUInt32(v) : 0;
-    } catch (...) {
-        return 0;
-    }
+    double v = 0;
+    return Number(dict, key, v) ? ToUInt32(v) : 0;
 }
 
 }  // namespace editor::ops

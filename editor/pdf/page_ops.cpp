@@ -10,72 +10,45 @@
 namespace editor::ops {
 
 PageObj PageObjNew() {
-    try {
-        return ToHandle(PageObjects().Add(std::make_unique<PageObject>()));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(PageObjects().Add(std::make_unique<PageObject>()));
 }
 
 void PageObjDestroy(PageObj page) {
-    try {
-        PageObjects().Destroy(page);
-    } catch (...) {
-    }
+    PageObjects().Destroy(page);
 }
 
 int32_t PageObjLoad(PageObj page, PDDoc doc, PDObj pageDict, int32_t /*flags*/) {
-    try {
-        PageObject* p = PageObjects().Find(page);
-        PdfObject* dict = objects::Live(pageDict);
-        if (p == nullptr) return 0;
-        if (dict == nullptr || dict->pending) {
-            p->Load(nullptr, {});
-            return 0;
-        }
-        return p->Load(LiveDocument(doc), dict->object) ? 1 : 0;
-    } catch (...) {
+    PageObject* p = PageObjects().Find(page);
+    PdfObject* dict = objects::Live(pageDict);
+    if (p == nullptr) return 0;
+    if (dict == nullptr || dict->pending) {
+        p->Load(nullptr, {});
         return 0;
     }
+    return p->Load(LiveDocument(doc), dict->object) ? 1 : 0;
 }
 
 float PageObjGetWidth(PageObj page) {
-    try {
-        PageObject* p = PageObjects().Find(page);
-        return p != nullptr ? p->Width() : 0.0f;
-    } catch (...) {
-        return 0;
-    }
+    PageObject* p = PageObjects().Find(page);
+    return p != nullptr ? p->Width() : 0.0f;
 }
 
 float PageObjGetHeight(PageObj page) {
-    try {
-        PageObject* p = PageObjects().Find(page);
-        return p != nullptr ? p->Height() : 0.0f;
-    } catch (...) {
-        return 0;
-    }
+    PageObject* p = PageObjects().Find(page);
+    return p != nullptr ? p->Height() : 0.0f;
 }
 
 Matrix* PageObjGetDisplayMatrix(Matrix* out, PageObj page) {
     if (out == nullptr) return out;
-    try {
-        PageObject* p = PageObjects().Find(page);
-        *out = p != nullptr ? p->DisplayMatrix() : geometry::kIdentity;
-    } catch (...) {
-        *out = geometry::kIdentity;
-    }
+    PageObject* p = PageObjects().Find(page);
+    *out = p != nullptr ? p->DisplayMatrix() : geometry::kIdentity;
     return out;
 }
 
 PDObj PageObjGetInheritable(PageObj page, const char* key) {
-    try {
-        PageObject* p = PageObjects().Find(page);
-        if (p == nullptr) return nullptr;
-        return ToHandle(objects::Wrap(p->Inheritable(PdfKey(key)), false, p->Document()));
-    } catch (...) {
-        return nullptr;
-    }
+    PageObject* p = PageObjects().Find(page);
+    if (p == nullptr) return nullptr;
+    return ToHandle(objects::Wrap(p->Inheritable(PdfKey(key)), false, p->Document()));
 }
 
 }  // namespace editor::ops

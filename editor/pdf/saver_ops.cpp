@@ -38,43 +38,32 @@ void ReleaseSavers() {
 namespace ops {
 
 Saver SaverNew(PDDoc doc) {
-    try {
-        PdfDocument* d = LiveDocument(doc);
-        if (d == nullptr) return nullptr;
-        auto saver = std::make_unique<SaverObject>(SaverObject{d});
-        Saver handle = reinterpret_cast<Saver>(saver.get());
-        std::lock_guard<std::mutex> guard(g_lock);
-        Live().emplace(handle, std::move(saver));
-        return handle;
-    } catch (...) {
-        return nullptr;
-    }
+    PdfDocument* d = LiveDocument(doc);
+    if (d == nullptr) return nullptr;
+    auto saver = std::make_unique<SaverObject>(SaverObject{d});
+    Saver handle = reinterpret_cast<Saver>(saver.get());
+    std::lock_guard<std::mutex> guard(g_lock);
+    Live().emplace(handle, std::move(saver));
+    return handle;
 }
 
 void SaverDestroy(Saver saver) {
-    try {
-        std::lock_guard<std::mutex> guard(g_lock);
-        Live().erase(saver);
-    } catch (...) {
-    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    Live().erase(saver);
 }
 
 // Every save writes the whole document, whatever the flags ask for.
 int32_t SaverSaveAs(Saver saver, const char16_t* path, int32_t) {
-    try {
-        if (path == nullptr || *path == u'\0') return 0;
-        PdfDocument* doc = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(g_lock);
-            auto it = Live().find(saver);
-            if (it == Live().end()) return 0;
-            doc = it->second->doc;
-        }
-        if (!PdfDocument::IsLive(doc)) return 0;
-        return SavePdf(*doc, PathFromModule(path)) ? 1 : 0;
-    } catch (...) {
-        return 0;
+    if (path == nullptr || *path == u'\0') return 0;
+    PdfDocument* doc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = Live().find(saver);
+        if (it == Live().end()) return 0;
+        doc = it->second->doc;
     }
+    if (!PdfDocument::IsLive(doc)) return 0;
+    return SavePdf(*doc, PathFromModule(path)) ? 1 : 0;
 }
 
 }  // namespace ops

@@ -28,37 +28,26 @@ int32_t ClampSize(std::size_t n) {
 }  // namespace
 
 PDObj StreamNew() {
-    try {
-        return ToHandle(objects::NewPendingStream(QPDFObjectHandle::newDictionary(), {}, false));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(objects::NewPendingStream(QPDFObjectHandle::newDictionary(), {}, false));
 }
 
 void StreamSetData(PDObj stream, const uint8_t* data, int32_t length, PDObj dict) {
-    try {
-        PdfObject* s = LiveStream(stream);
-        if (s == nullptr) return;
-        PdfObject* d = objects::Live(dict);
-        QPDFObjectHandle newDict;
-        if (d != nullptr && !d->pending && IsDictionary(d->object)) newDict = d->object;
-        std::string bytes;
-        if (data != nullptr && length > 0) bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-        if (!streams::SetData(s, std::move(bytes), false, newDict)) return;
-        // The dictionary's handle now belongs with the stream.
-        if (d != nullptr && s->owner != nullptr && !newDict.isIndirect()) objects::Attach(d, s->owner);
-    } catch (...) {
-    }
+    PdfObject* s = LiveStream(stream);
+    if (s == nullptr) return;
+    PdfObject* d = objects::Live(dict);
+    QPDFObjectHandle newDict;
+    if (d != nullptr && !d->pending && IsDictionary(d->object)) newDict = d->object;
+    std::string bytes;
+    if (data != nullptr && length > 0) bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    if (!streams::SetData(s, std::move(bytes), false, newDict)) return;
+    // The dictionary's handle now belongs with the stream.
+    if (d != nullptr && s->owner != nullptr && !newDict.isIndirect()) objects::Attach(d, s->owner);
 }
 
 PDObj StreamGetDict(PDObj stream) {
-    try {
-        PdfObject* s = LiveStream(stream);
-        if (s == nullptr) return nullptr;
-        return ToHandle(objects::Wrap(DictOf(s), false, s->owner));
-    } catch (...) {
-        return nullptr;
-    }
+    PdfObject* s = LiveStream(stream);
+    if (s == nullptr) return nullptr;
+    return ToHandle(objects::Wrap(DictOf(s), false, s->owner));
 }
 
 void StreamSetDataEx(PDObj stream, uint8_t* data, int32_t length, int32_t encoded, int32_t takeOwnership) {
@@ -66,99 +55,70 @@ void StreamSetDataEx(PDObj stream, uint8_t* data, int32_t length, int32_t encode
     // Never read past a block we handed out, whatever length comes with it.
     const bool ours = takeOwnership != 0 && host_memory::SizeOf(data) > 0;
     if (ours) n = std::min(n, host_memory::SizeOf(data));
+    std::string bytes;
     try {
-        std::string bytes;
         if (n > 0) bytes.assign(reinterpret_cast<const char*>(data), n);
-        if (ours) host_memory::Free(data);
-        if (PdfObject* s = LiveStream(stream)) streams::SetData(s, std::move(bytes), encoded != 0, {});
     } catch (...) {
+        // A block handed over is the host's to free, copied or not.
         if (ours) host_memory::Free(data);
+        throw;
     }
+    if (ours) host_memory::Free(data);
+    if (PdfObject* s = LiveStream(stream)) streams::SetData(s, std::move(bytes), encoded != 0, {});
 }
 
 int32_t StreamGetRawSize(PDObj stream) {
-    try {
-        const std::string* raw = streams::RawData(LiveStream(stream));
-        return raw != nullptr ? ClampSize(raw->size()) : 0;
-    } catch (...) {
-        return 0;
-    }
+    const std::string* raw = streams::RawData(LiveStream(stream));
+    return raw != nullptr ? ClampSize(raw->size()) : 0;
 }
 
 int32_t StreamGetRawData(PDObj stream, int32_t offset, uint8_t* buffer, int32_t size) {
-    try {
-        if (buffer == nullptr || offset < 0 || size <= 0) return 0;
-        const std::string* raw = streams::RawData(LiveStream(stream));
-        if (raw == nullptr || static_cast<std::size_t>(offset) >= raw->size()) return 0;
-        const std::size_t n = std::min(static_cast<std::size_t>(size), raw->size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, raw->data() + offset, n);
-        return static_cast<int32_t>(n);
-    } catch (...) {
-        return 0;
-    }
+    if (buffer == nullptr || offset < 0 || size <= 0) return 0;
+    const std::string* raw = streams::RawData(LiveStream(stream));
+    if (raw == nullptr || static_cast<std::size_t>(offset) >= raw->size()) return 0;
+    const std::size_t n = std::min(static_cast<std::size_t>(size), raw->size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, raw->data() + offset, n);
+    return static_cast<int32_t>(n);
 }
 
 StreamAcc StreamAccNew() {
-    try {
-        return ToHandle(StreamReaders().Add(std::make_unique<StreamReader>()));
-    } catch (...) {
-        return nullptr;
-    }
+    return ToHandle(StreamReaders().Add(std::make_unique<StreamReader>()));
 }
 
 void StreamAccDestroy(StreamAcc reader) {
-    try {
-        StreamReaders().Destroy(reader);
-    } catch (...) {
-    }
+    StreamReaders().Destroy(reader);
 }
 
 int32_t StreamAccLoad(StreamAcc reader, PDObj stream, int32_t raw, int32_t limit) {
-    try {
-        StreamReader* r = StreamReaders().Find(reader);
-        if (r == nullptr) return 0;
-        r->data.clear();
-        r->data.shrink_to_fit();
-        PdfObject* s = LiveStream(stream);
-        if (s == nullptr) return 0;
-        // A positive limit keeps only that many bytes.
-        const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-        if (raw != 0) {
-            const std::string* bytes = streams::RawData(s);
-            if (bytes == nullptr) return 0;
-            r->data.assign(*bytes, 0, keep > 0 ? std::min(keep, bytes->size()) : bytes->size());
-            return 1;
-        }
-        return streams::DecodedData(s, keep, r->data) ? 1 : 0;
-    } catch (...) {
-        return 0;
+    StreamReader* r = StreamReaders().Find(reader);
+    if (r == nullptr) return 0;
+    r->data.clear();
+    r->data.shrink_to_fit();
+    PdfObject* s = LiveStream(stream);
+    if (s == nullptr) return 0;
+    // A positive limit keeps only that many bytes.
+    const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+    if (raw != 0) {
+        const std::string* bytes = streams::RawData(s);
+        if (bytes == nullptr) return 0;
+        r->data.assign(*bytes, 0, keep > 0 ? std::min(keep, bytes->size()) : bytes->size());
+        return 1;
     }
+    return streams::DecodedData(s, keep, r->data) ? 1 : 0;
 }
 
 const uint8_t* StreamAccGetData(StreamAcc reader) {
-    try {
-        StreamReader* r = StreamReaders().Find(reader);
-        return r != nullptr ? reinterpret_cast<const uint8_t*>(r->data.data()) : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    StreamReader* r = StreamReaders().Find(reader);
+    return r != nullptr ? reinterpret_cast<const uint8_t*>(r->data.data()) : nullptr;
 }
 
 int32_t StreamAccGetSize(StreamAcc reader) {
-    try {
-        StreamReader* r = StreamReaders().Find(reader);
-        return r != nullptr ? ClampSize(r->data.size()) : 0;
-    } catch (...) {
-        return 0;
-    }
+    StreamReader* r = StreamReaders().Find(reader);
+    return r != nullptr ? ClampSize(r->data.size()) : 0;
 }
 
 void* MemAlloc(uint64_t size, int32_t flags) {
-    try {
-        return host_memory::Allocate(size, (flags & 1) != 0);
-    } catch (...) {
-        return nullptr;
-    }
+    return host_memory::Allocate(size, (flags & 1) != 0);
 }
 
 }  // namespace editor::ops
