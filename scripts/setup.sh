@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
-  libqpdf-dev qpdf libpoppler-cpp-dev
+  libqpdf-dev qpdf libpoppler-private-dev
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libclang-rt-16-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev

@@ -5,9 +5,16 @@
 #include <cmath>
 #include <map>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+#include <cstdint>
+#include <cstring>
+
+#include <Gfx.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <TextOutputDev.h>
+#include <goo/GooString.h>
+#include <iconv.h>
 
 namespace editor {
 namespace {
@@ -310,75 +317,130 @@ std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIn
 
 namespace {
 
-void Quiet(const std::string&, void*) {}
+void Quiet(ErrorCategory, Goffset, const char*) {}
 
 // From the page's user space to the shown page as extraction measures it:
 // the crop box's corner at the origin, rotated as the page says, y down.
+// The box is taken as corner and size, as extraction's own boxes are.
 class ShownPage {
 public:
-    explicit ShownPage(const poppler::page& page) {
-        const poppler::rectf box = page.page_rect(poppler::crop_box);
-        x1_ = box.left();
-        y1_ = box.top();  // poppler's rectangle keeps PDF's lower y as its top
-        x2_ = box.right();
-        y2_ = box.bottom();
+    explicit ShownPage(const Page& page) {
+        const PDFRectangle& box = *page.getCropBox();
+        x1_ = box.x1;
+        y1_ = box.y1;
+        x2_ = box.x1 + (box.x2 - box.x1);
+        y2_ = box.y1 + (box.y2 - box.y1);
         if (x1_ > x2_) std::swap(x1_, x2_);
         if (y1_ > y2_) std::swap(y1_, y2_);
-        rotation_ = page.orientation();
+        rotation_ = page.getRotate();
     }
 
     Point Map(double x, double y) const {
         switch (rotation_) {
-            case poppler::page::landscape: return {y - y1_, x - x1_};
-            case poppler::page::upside_down: return {x2_ - x, y - y1_};
-            case poppler::page::seascape: return {y2_ - y, x2_ - x};
+            case 90: return {y - y1_, x - x1_};
+            case 180: return {x2_ - x, y - y1_};
+            case 270: return {y2_ - y, x2_ - x};
             default: return {x - x1_, y2_ - y};
         }
     }
 
 private:
     double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
-    poppler::page::orientation_enum rotation_ = poppler::page::portrait;
+    int rotation_ = 0;
 };
 
 }  // namespace
 
-MarkedTextReader::MarkedTextReader(std::unique_ptr<poppler::document> document) : document_(std::move(document)) {}
+// Poppler's settings live in one process-wide object that exists while
+// any holder of it does; a reader holds it for its document's life.
+struct MarkedTextReader::Library {
+    Library() : settings(Quiet), utf8(iconv_open("UTF-16LE", "UTF-8")) {}
+    ~Library() {
+        if (utf8 != kNoConverter) iconv_close(utf8);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
 
-MarkedTextReader::~MarkedTextReader() = default;
+    // A word's text as UTF-16: up to its first NUL and up to the first
+    // sequence that is no character (a surrogate a font's map gave).
+    std::u16string Utf16(const GooString& utf8Text) {
+        const std::size_t length = std::strlen(utf8Text.c_str());
+        if (length == 0 || utf8 == kNoConverter) return {};
+        iconv(utf8, nullptr, nullptr, nullptr, nullptr);
+        // A UTF-8 byte never gives more than one UTF-16 unit.
+        std::u16string out(length + 1, u'\0');
+        char* in = const_cast<char*>(utf8Text.c_str());
+        std::size_t inLeft = length;
+        char* to = reinterpret_cast<char*>(out.data());
+        std::size_t toLeft = out.size() * sizeof(char16_t);
+        iconv(utf8, &in, &inLeft, &to, &toLeft);
+        out.resize(out.size() - toLeft / sizeof(char16_t));
+        return out;
+    }
+
+    static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+    GlobalParamsIniter settings;
+    iconv_t utf8;
+};
+
+MarkedTextReader::MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document)
+    : library_(std::move(library)), document_(std::move(document)) {}
+
+MarkedTextReader::~MarkedTextReader() {
+    // The document goes before the settings it was read with.
+    document_.reset();
+}
 
 std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::path& path,
                                                          const std::string& password) {
     // The editor reports what is wrong with a file; the second reading
     // says nothing of its own.
-    poppler::set_debug_error_function(Quiet, nullptr);
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.string(), password, password));
-    if (!document || document->is_locked()) return nullptr;
-    return std::unique_ptr<MarkedTextReader>(new MarkedTextReader(std::move(document)));
+    auto library = std::make_unique<Library>();
+    auto document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()), GooString(password),
+                                             GooString(password));
+    if (!document->isOk()) return nullptr;
+    return std::unique_ptr<MarkedTextReader>(new MarkedTextReader(std::move(library), std::move(document)));
 }
 
-const MarkedTextReader::Page& MarkedTextReader::PageOf(int pageIndex) {
-    auto known = pages_.find(pageIndex);
-    if (known != pages_.end()) return known->second;
-    Page& entry = pages_[pageIndex];
+const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
+    for (PageWords& known : recent_)
+        if (known.pageIndex == pageIndex) return known;
+    // A few pages are kept: markups come page by page, and a page asked
+    // again later is only read again.
+    if (recent_.size() == kRecentPages) recent_.pop_front();
+    PageWords& entry = recent_.emplace_back();
+    entry.pageIndex = pageIndex;
     std::vector<PageWord>& words = entry.words;
-    std::unique_ptr<poppler::page> page(document_->create_page(pageIndex));
-    if (!page) {
-        entry.index = std::make_unique<PageWordIndex>(words);
-        return entry;
+    // The page is shown once for its text with its annotations, the
+    // document's object cache kept across pages.
+    TextOutputDev device(nullptr, false, 0, false, false);
+    if (Page* page = document_->getPage(pageIndex + 1)) {
+        std::unique_ptr<Gfx> gfx(page->createGfx(&device, 72, 72, 0, false, false, -1, -1, -1, -1, false, nullptr, nullptr));
+        page->display(gfx.get());
     }
-    for (const poppler::text_box& box : page->text_list()) {
-        const poppler::ustring text = box.text();
+    const std::unique_ptr<TextWordList> list = device.makeWordList();
+    for (int w = 0, count = list ? list->getLength() : 0; w < count; ++w) {
+        const TextWord* box = list->get(w);
+        const std::unique_ptr<GooString> utf8(box->getText());
+        const std::u16string text = library_->Utf16(*utf8);
         PageWord word;
-        word.spaceAfter = box.has_space_after();
-        word.vertical = box.rotation() % 2 == 1;
+        word.spaceAfter = box->hasSpaceAfter();
+        word.vertical = box->getRotation() % 2 == 1;
         // The boxes are one per character; a character outside the basic
         // plane takes two code units of the text.
         for (std::size_t i = 0, k = 0; i < text.size(); ++k) {
             const std::size_t units = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
-            const poppler::rectf r = box.char_bbox(k);
-            PageChar c{std::u16string(), r.left(), r.top(), r.right(), r.bottom()};
-            for (std::size_t u = 0; u < units; ++u) c.text += static_cast<char16_t>(text[i + u]);
+            PageChar c;
+            if (k < static_cast<std::size_t>(box->getLength())) {
+                double xMin, yMin, xMax, yMax;
+                box->getCharBBox(static_cast<int>(k), &xMin, &yMin, &xMax, &yMax);
+                // Corner and size, as extraction hands boxes on.
+                c.left = xMin;
+                c.top = yMin;
+                c.right = xMin + (xMax - xMin);
+                c.bottom = yMin + (yMax - yMin);
+            }
+            c.text.assign(text, i, units);
             word.chars.push_back(std::move(c));
             i += units;
         }
@@ -389,11 +451,11 @@ const MarkedTextReader::Page& MarkedTextReader::PageOf(int pageIndex) {
 }
 
 std::u16string MarkedTextReader::Text(int pageIndex, const std::vector<MarkQuad>& quads, MarkRule rule) {
-    if (pageIndex < 0 || pageIndex >= document_->pages()) return {};
-    const Page& words = PageOf(pageIndex);
+    if (pageIndex < 0 || pageIndex >= document_->getNumPages()) return {};
+    Page* page = document_->getPage(pageIndex + 1);
+    if (page == nullptr) return {};
+    const PageWords& words = WordsOf(pageIndex);
     if (words.words.empty()) return {};
-    std::unique_ptr<poppler::page> page(document_->create_page(pageIndex));
-    if (!page) return {};
     const ShownPage shown(*page);
     std::vector<MarkQuad> mapped;
     mapped.reserve(quads.size());

@@ -5,20 +5,20 @@
 // a character belongs to the markup when most of its box lies inside one
 // of the markup's quadrilaterals; a hyphen that ends a line joins the word
 // to the next line's; ligatures are written out and right-to-left words
-// come in logical order.
+// come in logical order. Only the page's own content counts: what the
+// page's annotations show (a stamp, a text box) is theirs, not the page's
+// text, as a viewer's selection leaves it out too.
 #pragma once
 
+#include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pdf/markup_area.h"
 
-namespace poppler {
-class document;
-}
+class PDFDoc;
 
 namespace editor {
 
@@ -75,21 +75,25 @@ public:
     MarkedTextReader& operator=(const MarkedTextReader&) = delete;
 
     // The quads in the page's default user space. Empty for a page that
-    // does not exist or holds no text there. Each page's words are
-    // extracted once.
+    // does not exist or holds no text there. A page's words are extracted
+    // once for all the markups asked of it in a row.
     std::u16string Text(int pageIndex, const std::vector<MarkQuad>& quads, MarkRule rule);
 
 private:
-    explicit MarkedTextReader(std::unique_ptr<poppler::document> document);
+    struct Library;
+    MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document);
 
-    struct Page {
+    struct PageWords {
+        int pageIndex = -1;
         std::vector<PageWord> words;
         std::unique_ptr<PageWordIndex> index;
     };
-    const Page& PageOf(int pageIndex);
+    const PageWords& WordsOf(int pageIndex);
 
-    std::unique_ptr<poppler::document> document_;
-    std::map<int, Page> pages_;
+    static constexpr std::size_t kRecentPages = 4;
+    std::unique_ptr<Library> library_;
+    std::unique_ptr<PDFDoc> document_;
+    std::deque<PageWords> recent_;
 };
 
 }  // namespace editor

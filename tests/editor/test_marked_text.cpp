@@ -123,6 +123,54 @@ TEST_F(MarkedTextPdf, ReadsTheWordsUnderQuadsInUserSpace) {
     }
 }
 
+TEST(MarkedTextPages, TheWordsOfAnnotationsOnThePageAreNotMarked) {
+    // A stamp and a text box lie on the highlighted line; what they show is
+    // another comment's, not the page's text.
+    fixtures::PdfBuilder pdf;
+    const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string resources = "/Resources << /Font << /F1 " + fixtures::PdfBuilder::Ref(font) + " >> >>";
+    const int content = pdf.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (The schedule slipped by two weeks) Tj ET");
+    const int stampAp = pdf.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 80 14] " + resources + " >>",
+                                      "BT /F1 12 Tf 2 2 Td (APPROVED) Tj ET");
+    const int boxAp = pdf.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 60 14] " + resources + " >>",
+                                    "BT /F1 12 Tf 2 2 Td (typo here) Tj ET");
+    const int stamp = pdf.Add("<< /Type /Annot /Subtype /Stamp /Rect [150 698 230 712] /AP << /N " +
+                              fixtures::PdfBuilder::Ref(stampAp) + " >> >>");
+    const int box = pdf.Add("<< /Type /Annot /Subtype /FreeText /Rect [260 698 320 712] /DA (/F1 12 Tf) /AP << /N " +
+                            fixtures::PdfBuilder::Ref(boxAp) + " >> >>");
+    pdf.AddPage({stamp, box}, "/Contents " + fixtures::PdfBuilder::Ref(content) + " " + resources);
+    const auto path = std::filesystem::path(::testing::TempDir()) / "marked_text_annots.pdf";
+    pdf.Write(path);
+
+    auto reader = editor::MarkedTextReader::Open(path, "");
+    ASSERT_NE(reader, nullptr);
+    const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
+    EXPECT_EQ(reader->Text(0, {line}, MarkRule::MostlyInside), u"The schedule slipped by two weeks");
+}
+
+TEST(MarkedTextPages, PagesAskedInAnyOrderGiveTheirOwnWords) {
+    // More pages than the reader keeps read at once, asked forwards, back
+    // and again.
+    fixtures::PdfBuilder pdf;
+    const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int pages = 7;
+    for (int i = 0; i < pages; ++i) {
+        const int content =
+            pdf.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (Words of page " + std::to_string(i + 1) + ") Tj ET");
+        pdf.AddPage({}, "/Contents " + fixtures::PdfBuilder::Ref(content) + " /Resources << /Font << /F1 " +
+                            fixtures::PdfBuilder::Ref(font) + " >> >>");
+    }
+    const auto path = std::filesystem::path(::testing::TempDir()) / "marked_text_pages.pdf";
+    pdf.Write(path);
+
+    auto reader = editor::MarkedTextReader::Open(path, "");
+    ASSERT_NE(reader, nullptr);
+    const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 0, 6, 3, 3, 1, 5, 0})
+        EXPECT_EQ(reader->Text(page, {line}, MarkRule::MostlyInside), u"Words of page " + std::u16string(1, u'1' + page))
+            << page;
+}
+
 TEST_F(MarkedTextPdf, AFileItCannotReadGivesNoReader) {
     const auto path = std::filesystem::path(::testing::TempDir()) / "not_a.pdf";
     fixtures::PdfBuilder().Write(path);
