@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/files.h"
 #include "hft/host_ops.h"
 #include "text/unicode.h"
 
@@ -63,16 +64,6 @@ int TerminalColumns(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
     return 80;
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 }  // namespace
@@ -234,12 +225,12 @@ void ProgressBar::Draw() {
     std::string line = Render(TerminalColumns(fd_));
     if (line == drawn_) return;
     drawn_ = line;
-    WriteAll(fd_, "\r\x1b[K" + line);
+    base::WriteAll(fd_, "\r\x1b[K" + line);
 }
 
 void ProgressBar::Clear() {
     if (fd_ < 0 || drawn_.empty()) return;
-    WriteAll(fd_, "\r\x1b[K");
+    base::WriteAll(fd_, "\r\x1b[K");
     drawn_.clear();
 }
 

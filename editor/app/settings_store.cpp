@@ -1,11 +1,10 @@
 #include "app/settings_store.h"
 
-#include <sys/stat.h>
-
 #include "app/application.h"
-#include "app/atomic_file.h"
+#include "base/ini.h"
 #include "text/unicode.h"
 #include "win32/config_folder.h"
+#include "win32/output_file.h"
 
 namespace editor {
 namespace {
@@ -97,44 +96,26 @@ SettingsFile::Sections SettingsFile::Parse(std::string_view text) {
     // Null under a section line that cannot be read: what follows it has
     // no section to go to.
     std::map<std::string, std::string>* current = nullptr;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        const bool utf8 = IsValidUtf8(line);
-        if (line.front() == '[') {
+    base::ParseIniLines(
+        text,
+        [&](std::optional<std::string_view> line) {
             std::optional<std::string> name;
-            if (utf8 && line.size() >= 2 && line.back() == ']') name = Unescape(line.substr(1, line.size() - 2));
+            if (line && IsValidUtf8(*line)) name = Unescape(*line);
             current = name ? &sections[*name] : nullptr;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!utf8 || current == nullptr || equals == std::string_view::npos) continue;
-        auto key = Unescape(line.substr(0, equals));
-        auto value = Unescape(line.substr(equals + 1));
-        if (key && value) (*current)[*key] = std::move(*value);
-    }
+            return current != nullptr;
+        },
+        [&](std::string_view rawKey, std::string_view rawValue) {
+            if (!IsValidUtf8(rawKey) || !IsValidUtf8(rawValue)) return;
+            auto key = Unescape(rawKey);
+            auto value = Unescape(rawValue);
+            if (key && value) (*current)[*key] = std::move(*value);
+        });
     return sections;
 }
 
 std::filesystem::path SettingsFile::Path() const {
     const std::filesystem::path& folder = Application::Instance().Options().configDir;
     return folder.empty() ? std::filesystem::path() : folder / fileName_;
-}
-
-SettingsFile::Stamp SettingsFile::StampOf(const std::filesystem::path& path) {
-    Stamp stamp;
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<uint64_t>(st.st_size);
-    stamp.seconds = st.st_mtim.tv_sec;
-    stamp.nanoseconds = st.st_mtim.tv_nsec;
-    return stamp;
 }
 
 void SettingsFile::Refresh() {
@@ -148,7 +129,7 @@ void SettingsFile::Refresh() {
         loaded_ = true;
         return;
     }
-    const Stamp stamp = StampOf(path);
+    const base::FileStamp stamp = base::StampOf(path);
     if (loaded_ && path == path_ && stamp == stamp_) return;
     path_ = path;
     stamp_ = stamp;
@@ -174,9 +155,9 @@ bool SettingsFile::WritePending() {
     pending_.clear();
     if (path_.empty()) return true;
     if (!writable_) return false;
-    const bool written = ReplaceFileAtomically(path_, Serialize(sections_));
+    const bool written = win32::WritePrivateFile(path_, Serialize(sections_));
     ++writes_;
-    stamp_ = StampOf(path_);
+    stamp_ = base::StampOf(path_);
     return written;
 }
 

@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
+
 namespace editor {
 
 class SettingsFile {
@@ -52,13 +54,6 @@ public:
     static Sections Parse(std::string_view text);
 
 private:
-    struct Stamp {
-        bool exists = false;
-        uint64_t device = 0, inode = 0, size = 0;
-        int64_t seconds = 0, nanoseconds = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp StampOf(const std::filesystem::path& path);
     // Reads the file again when another one is meant now or it changed
     // since it was last read or written; stores not yet written stay on top.
     void Refresh();
@@ -70,7 +65,7 @@ private:
     // file: it is then left as it is.
     bool writable_ = true;
     std::filesystem::path path_;
-    Stamp stamp_;
+    base::FileStamp stamp_;
     Sections sections_;
     Sections pending_;  // stored, not yet written
     std::size_t writes_ = 0;

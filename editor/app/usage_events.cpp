@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/application.h"
-#include "app/atomic_file.h"
+#include "base/files.h"
 
 namespace editor {
 namespace {
@@ -92,11 +92,11 @@ bool LogUsageEvent(UsageEvent event) {
     Events().push_back(std::move(event));
     const std::filesystem::path path = UsageLogPath();
     if (path.empty()) return true;
-    if (!MakePrivateFolders(path.parent_path())) return false;
+    if (!base::MakePrivateFolders(path.parent_path())) return false;
     // One write of a whole line in append mode: lines of two processes never mix.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, line);
+    const bool written = base::WriteAll(fd, line);
     return ::close(fd) == 0 && written;
 }
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/atomic_file.h"
 #include "app/settings_store.h"
 #include "cli/dialog_flags.h"
 #include "cli/interrupts.h"
 #include "cli/output_files.h"
 #include "cli/session.h"
 #include "text/unicode.h"
+#include "win32/output_file.h"
 
 namespace cli {
 namespace {
@@ -171,7 +171,7 @@ bool RememberedChoices::Restore() const {
         if (!kept.bytes)
             restored = !exists || ::unlink(kept.path.c_str()) == 0;
         else if (!exists || !ReadAll(kept.path, now) || now != *kept.bytes)
-            restored = editor::ReplaceFileAtomically(kept.path, *kept.bytes);
+            restored = win32::WritePrivateFile(kept.path, *kept.bytes);
         if (!restored) {
             FileError(kept.path.string(), "the remembered choices could not be put back");
             ok = false;

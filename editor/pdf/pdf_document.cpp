@@ -282,21 +282,14 @@ void PdfDocument::CollectWarnings() {
 }
 
 void PdfDocument::NoteSavedFile(const std::filesystem::path& file) {
-    saved_ = {};
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return;
-    saved_ = {file, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-              static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    savedStamp_ = base::StampOf(file);
+    savedFile_ = savedStamp_.exists ? file : std::filesystem::path();
 }
 
 std::filesystem::path PdfDocument::SavedFile() const {
-    struct stat st {};
-    if (saved_.file.empty() || ::stat(saved_.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    if (static_cast<uint64_t>(st.st_dev) != saved_.device || static_cast<uint64_t>(st.st_ino) != saved_.inode ||
-        static_cast<uint64_t>(st.st_size) != saved_.size || st.st_mtim.tv_sec != saved_.seconds ||
-        st.st_mtim.tv_nsec != saved_.nanoseconds)
-        return {};
-    return saved_.file;
+    if (savedFile_.empty()) return {};
+    const base::FileStamp now = base::StampOf(savedFile_);
+    return now.regular && now == savedStamp_ ? savedFile_ : std::filesystem::path();
 }
 
 }  // namespace editor

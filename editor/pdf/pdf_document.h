@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+
 class QPDF;
 
 namespace editor {
@@ -99,12 +101,8 @@ private:
     uint32_t permissions_ = kAllPermissions;
     std::vector<std::string> warnings_;
     std::size_t warningCount_ = 0;
-    struct SavedStamp {
-        std::filesystem::path file;
-        uint64_t device = 0, inode = 0, size = 0;
-        int64_t seconds = 0, nanoseconds = 0;
-    };
-    SavedStamp saved_;
+    std::filesystem::path savedFile_;
+    base::FileStamp savedStamp_;
 };
 
 }  // namespace editor

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/files.h"
 #include "win32/fileapi.h"
 #include "win32/output_file.h"
 #include "win32/stringapi.h"
@@ -354,20 +355,11 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const char* p = static_cast<const char*>(buffer);
-  DWORD done = 0;
-  while (done < bytesToWrite) {
-    const ssize_t n = ::write(fd, p + done, bytesToWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (bytesWritten) *bytesWritten = done;
-      SetLastError(win32::ErrorFromErrno(errno));
-      return FALSE;
-    }
-    done += static_cast<DWORD>(n);
-  }
-  if (bytesWritten) *bytesWritten = done;
-  return TRUE;
+  std::size_t done = 0;
+  const bool ok = base::WriteAll(fd, buffer, bytesToWrite, &done);
+  if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
+  if (!ok) SetLastError(win32::ErrorFromErrno(errno));
+  return ok ? TRUE : FALSE;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {

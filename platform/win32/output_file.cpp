@@ -1,5 +1,6 @@
 #include "win32/output_file.h"
 
+#include "base/files.h"
 #include "winsys/winsys.h"
 
 #include <fcntl.h>
@@ -159,18 +160,10 @@ bool OutputFile::Write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   // Before the call: a write that blocks may already have passed on a part.
   if (inPlace_ && size > 0) g_wroteInPlace.store(true);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail("cannot write", errno);
-    }
-    if (n == 0) return Fail("cannot write", EIO);
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    written_ += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  std::size_t done = 0;
+  const bool ok = base::WriteAll(fd_, bytes, size, &done);
+  written_ += done;
+  return ok || Fail("cannot write", errno);
 }
 
 bool OutputFile::Commit() {
@@ -272,6 +265,17 @@ bool WriteOutputFile(const fs::path& target, std::string_view bytes, std::string
   const bool ok = file.Open(target, options) && file.Write(bytes) && file.Commit();
   if (!ok && error) *error = file.Error();
   return ok;
+}
+
+bool WritePrivateFile(const fs::path& target, std::string_view bytes, int* error) {
+  if (!base::MakePrivateFolders(target.parent_path())) {
+    if (error) *error = errno;
+    return false;
+  }
+  OutputFile file;
+  if (file.Open(target, {.privateFile = true}) && file.Write(bytes) && file.Commit()) return true;
+  if (error) *error = file.ErrorNumber();
+  return false;
 }
 
 }  // namespace win32

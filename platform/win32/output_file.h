@@ -111,4 +111,9 @@ mode_t CurrentUmask();
 bool WriteOutputFile(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr,
                      OutputFile::Options options = {});
 
+// A file of the user's own configuration (settings, the registry): the
+// missing folders on the way are made with mode 0700 and a new file gets
+// 0600. False with *error (an errno value) set when that failed.
+bool WritePrivateFile(const std::filesystem::path& target, std::string_view bytes, int* error = nullptr);
+
 }  // namespace win32

@@ -11,10 +11,6 @@
 // its section does.
 #include "win32/winreg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
+#include "base/ini.h"
 #include "win32/config_folder.h"
 #include "win32/output_file.h"
 #include "win32/stringapi.h"
@@ -189,37 +187,32 @@ std::string Serialize(const Hive& hive) {
 Hive Parse(std::string_view text) {
   Hive hive;
   Key* current = nullptr;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      std::optional<std::u16string> path;
-      if (line.size() >= 2 && line.back() == ']') path = UnescapeName(line.substr(1, line.size() - 2));
-      current = nullptr;
-      if (!path || !ValidKeyPath(*path)) continue;
-      Key& key = hive[Fold(*path)];
-      if (key.path.empty()) key.path = std::move(*path);
-      current = &key;
-      continue;
-    }
-    const size_t equals = line.find('=');
-    const size_t colon = line.find(':', equals == std::string_view::npos ? 0 : equals);
-    if (current == nullptr || equals == std::string_view::npos || colon == std::string_view::npos) continue;
-    std::optional<std::u16string> name;
-    const std::string_view rawName = line.substr(0, equals);
-    if (rawName == "@")
-      name = std::u16string();
-    else if (!rawName.empty())
-      name = UnescapeName(rawName);
-    auto type = ParseType(line.substr(equals + 1, colon - equals - 1));
-    auto data = Unhex(line.substr(colon + 1));
-    if (!name || !type || !data) continue;
-    std::u16string folded = Fold(*name);
-    current->values[std::move(folded)] = Value{std::move(*name), *type, std::move(*data)};
-  }
+  base::ParseIniLines(
+      text,
+      [&](std::optional<std::string_view> line) {
+        std::optional<std::u16string> path;
+        if (line) path = UnescapeName(*line);
+        current = nullptr;
+        if (!path || !ValidKeyPath(*path)) return false;
+        Key& key = hive[Fold(*path)];
+        if (key.path.empty()) key.path = std::move(*path);
+        current = &key;
+        return true;
+      },
+      [&](std::string_view rawName, std::string_view rest) {
+        const size_t colon = rest.find(':');
+        if (colon == std::string_view::npos) return;
+        std::optional<std::u16string> name;
+        if (rawName == "@")
+          name = std::u16string();
+        else if (!rawName.empty())
+          name = UnescapeName(rawName);
+        auto type = ParseType(rest.substr(0, colon));
+        auto data = Unhex(rest.substr(colon + 1));
+        if (!name || !type || !data) return;
+        std::u16string folded = Fold(*name);
+        current->values[std::move(folded)] = Value{std::move(*name), *type, std::move(*data)};
+      });
   // A key stands on the keys above it, also when the file leaves them out.
   std::vector<std::u16string> paths;
   for (const auto& [folded, key] : hive) paths.push_back(key.path);
@@ -229,46 +222,11 @@ Hive Parse(std::string_view text) {
 
 // ---- The file on disk ---------------------------------------------------------
 
-bool MakeFolders(const std::filesystem::path& folder) {
-  if (folder.empty()) return true;
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    errno = ENOTDIR;
-    return false;
-  }
-  if (folder.has_parent_path() && folder.parent_path() != folder && !MakeFolders(folder.parent_path()))
-    return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // A reader sees the old bytes or the new ones. ERROR_SUCCESS or the
 // failure's error.
 DWORD ReplaceFile(const std::filesystem::path& target, const std::string& bytes) {
-  if (!MakeFolders(target.parent_path())) return win32::ErrorFromErrno(errno);
-  win32::OutputFile file;
-  if (file.Open(target, {.privateFile = true}) && file.Write(bytes) && file.Commit()) return ERROR_SUCCESS;
-  return win32::ErrorFromErrno(file.ErrorNumber());
-}
-
-struct Stamp {
-  bool exists = false;
-  uint64_t device = 0, inode = 0, size = 0;
-  int64_t seconds = 0, nanoseconds = 0;
-  bool operator==(const Stamp&) const = default;
-};
-
-Stamp StampOf(const std::filesystem::path& path) {
-  Stamp stamp;
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.seconds = st.st_mtim.tv_sec;
-  stamp.nanoseconds = st.st_mtim.tv_nsec;
-  return stamp;
+  int error = 0;
+  return win32::WritePrivateFile(target, bytes, &error) ? ERROR_SUCCESS : win32::ErrorFromErrno(error);
 }
 
 // The hive as the file holds it, read again whenever the file or the folder
@@ -285,7 +243,7 @@ class Store {
       loaded_ = true;
       return hive_;
     }
-    const Stamp stamp = StampOf(file);
+    const base::FileStamp stamp = base::StampOf(file);
     if (loaded_ && file == file_ && stamp == stamp_) return hive_;
     file_ = file;
     stamp_ = stamp;
@@ -311,7 +269,7 @@ class Store {
     if (file_.empty()) return ERROR_SUCCESS;
     const DWORD error = writable_ ? ReplaceFile(file_, Serialize(hive_)) : ERROR_ACCESS_DENIED;
     if (error != ERROR_SUCCESS) hive_ = std::move(before);
-    stamp_ = StampOf(file_);
+    stamp_ = base::StampOf(file_);
     return error;
   }
 
@@ -321,7 +279,7 @@ class Store {
   // file: it is then left as it is.
   bool writable_ = true;
   std::filesystem::path file_;
-  Stamp stamp_;
+  base::FileStamp stamp_;
   Hive hive_;
 };
 

@@ -2,39 +2,11 @@
 #include <deque>
 #include <string>
 
+#include "base/utf8.h"
 #include "winsys/internal.h"
 
 namespace winsys {
 namespace {
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // A message is one line however many the text has.
 std::u16string OneLine(std::u16string text) {
@@ -177,7 +149,7 @@ struct HeadlessBackend::Impl {
 
   void Say(const std::u16string& line) {
     if (!print) return;
-    const std::string text = Utf8(prefix + OneLine(line)) + "\n";
+    const std::string text = base::Utf16ToUtf8(prefix + OneLine(line)) + "\n";
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
   }
