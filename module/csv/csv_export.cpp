@@ -6,9 +6,10 @@
 #include "csv/csv_settings_dlg.h"
 #include "csv/csv_writer.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "model/comment_collect.h"
 #include "model/comment_sort.h"
-#include "plugin/module_state.h"
+#include "host/module_state.h"
 #include "uilib/ui_language.h"
 #include "wexel/wexel.h"
 #include "win32/shellapi.h"
@@ -58,11 +59,6 @@ struct ExportScope {
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::u16string Decimal(int64_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 }  // namespace
 

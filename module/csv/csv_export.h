@@ -7,7 +7,7 @@
 #include <string>
 
 #include "annotix/host_types.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 #include "win32/wintypes.h"
 
 namespace annotix {

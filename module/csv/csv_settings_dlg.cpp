@@ -9,6 +9,7 @@
 
 #include "csv/csv_export.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "host/view_pages.h"
 #include "model/comment_type.h"
 #include "uilib/ui_language.h"
@@ -74,11 +75,6 @@ constexpr KeyedValue kSortKeys[] = {
     {CsvSettingsDlg::kSortPage, u"IDS_STR_PAGE"},
     {CsvSettingsDlg::kSortType, u"IDS_STR_TYPE"},
 };
-
-std::u16string Decimal(int64_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 // The number a text begins with (after blanks, with an optional sign), as
 // C's wcstol reads it; values beyond 32 bits are held at its limits. False

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 #include "wexel/wexel.h"
 
 namespace annotix {

@@ -7,6 +7,7 @@
 
 #include "host/host_ops.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "mfc/afx.h"
 #include "uilib/ui_language.h"
 #include "win32/stringapi.h"
@@ -19,12 +20,6 @@ constexpr int32_t kSortByType = 3;  // sortBy value of the type order
 
 bool GivesCell(ExportItemData column) {
     return column >= kExportSubject && column <= kExportCheckmark && column != kExportX && column != kExportY;
-}
-
-std::u16string Decimal(int64_t value) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::u16string(buffer, end);
 }
 
 std::u16string RiseDropCell(const CommentRecord& record) {

@@ -11,7 +11,7 @@
 
 #include "annotix/host_types.h"
 #include "model/comment_record.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 // Hidden, as the records it takes are.
 WIN32_HIDDEN_BEGIN

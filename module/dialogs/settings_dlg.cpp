@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "host/view_pages.h"
-#include "plugin/entry_points.h"
-#include "plugin/module_state.h"
-#include "plugin/print_summary.h"
+#include "host/module_state.h"
 #include "summary/comment_icons.h"
 #include "summary/page_tables.h"
 #include "summary/summary_driver.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 #include "uilib/ui_bitmaps.h"
 
 namespace annotix {
@@ -46,11 +45,6 @@ constexpr UINT kConnectorGroup[] = {kIdConnectorGroup, kIdColourLabel,   kIdColo
 constexpr UINT kNoCommentsFlags = 0x30;  // exclamation icon, OK button
 
 bool ShowsConnectors(int layout) { return layout == 0 || layout == 1; }
-
-std::u16string Decimal(long long value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 // The leading number of a text, as C's atoi reads it (blanks, a sign,
 // digits); 0 for a text without one. Saturates instead of overflowing.

@@ -10,11 +10,12 @@
 
 #include "annotix/docprocess_hft.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "model/date_text.h"
 #include "model/measurement.h"
 #include "model/rich_text.h"
-#include "plugin/module_state.h"
-#include "summary/summary_options.h"
+#include "host/module_state.h"
+#include "model/summary_options.h"
 
 namespace annotix {
 namespace {
@@ -42,11 +43,6 @@ void ReadInsets(PDObj dict, float insets[4]) {
 
 bool IsFreeTextCallout(PDObj dict) {
     return host::DictKeyExists(dict, "IT") && NameIs(dict, "IT", "FreeTextCallout");
-}
-
-std::u16string Decimal(int32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 std::u16string PageLabel(PDDoc doc, int32_t pageIndex) {

@@ -1,8 +1,8 @@
 #include "model/comment_type.h"
 
+#include "host/module_strings.h"
 #include <cstring>
 
-#include "plugin/entry_points.h"
 
 namespace annotix {
 

@@ -26,8 +26,4 @@ bool InitPlugin() noexcept;
 bool UnloadPlugin() noexcept;
 void RebuildRibbon() noexcept;
 
-// A text of the module's string table in the host's interface language;
-// empty for an id the table does not hold.
-std::u16string LoadModuleString(int id);
-
 }  // namespace annotix

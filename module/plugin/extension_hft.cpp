@@ -8,9 +8,9 @@
 #include "host/barrier.h"
 #include "host/host_ops.h"
 #include "model/comment_collect.h"
-#include "plugin/module_state.h"
+#include "host/module_state.h"
 #include "plugin/print_summary.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 namespace annotix {
 namespace {

@@ -7,7 +7,7 @@
 #include "mfc/afxwin.h"
 #include "plugin/entry_points.h"
 #include "plugin/extension_hft.h"
-#include "plugin/module_state.h"
+#include "host/module_state.h"
 #include "plugin/ribbon.h"
 #include "uilib/ui_language.h"
 #include "win32/windows.h"
@@ -21,11 +21,6 @@ bool Initialise();
 bool Unload();
 
 }  // namespace
-
-ModuleState& GetModuleState() {
-    static ModuleState state;
-    return state;
-}
 
 bool RegisterPlugin(uint32_t version, PluginHandshakeData* data) noexcept {
     return Guarded(false, [&] {
@@ -104,14 +99,5 @@ bool Unload() {
 }
 
 }  // namespace
-
-std::u16string LoadModuleString(int id) {
-    LangHandle language = GetModuleState().language;
-    const int32_t length = host::LangLoadString(language, id, nullptr, 0);
-    if (length <= 0) return {};
-    std::vector<char16_t> buffer(static_cast<size_t>(length) + 1, u'\0');
-    host::LangLoadString(language, id, buffer.data(), length + 1);
-    return std::u16string(buffer.data());
-}
 
 }  // namespace annotix

@@ -5,9 +5,10 @@
 
 #include "host/barrier.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "summary/comment_icons.h"
 #include "summary/summary_driver.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 #include "win32/windows.h"
 
 namespace annotix {
@@ -16,11 +17,6 @@ namespace {
 bool ExistsUndeletable(const std::u16string& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     return !DeleteFileW(path.c_str());
-}
-
-std::u16string Decimal(uint32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 std::u16string ActiveDocumentName() {
@@ -32,19 +28,6 @@ std::u16string ActiveDocumentName() {
 }
 
 }  // namespace
-
-std::u16string SourceName(const std::u16string& path) {
-    std::size_t start = 0;
-    if (path.size() >= 2 && path[1] == u':') {
-        start = 2;
-    } else if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/')) {
-        const std::size_t server = path.find_first_of(u"\\/", 2);
-        start = server == std::u16string::npos ? path.size() : server;
-    }
-    const std::size_t separator = path.find_last_of(u"\\/");
-    if (separator != std::u16string::npos && separator + 1 > start) start = separator + 1;
-    return path.substr(std::min(start, path.size()));
-}
 
 std::u16string FreeTempPath(const std::u16string& folder, const std::u16string& name) {
     std::u16string path = folder + u"\\" + name;

@@ -15,10 +15,6 @@ namespace annotix {
 // Entry 0 of the table: noexcept, see host/barrier.h.
 uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLength) noexcept;
 
-// The file name (with extension) of a path: what follows its root and its
-// last backslash or slash.
-std::u16string SourceName(const std::u16string& path);
-
 // folder + "\" + name; while that file exists and cannot be deleted, the
 // name without its extension followed by 0, 1, ... and ".pdf". An existing
 // file that can be deleted is deleted.

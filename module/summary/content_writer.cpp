@@ -85,11 +85,6 @@ std::string FormatNumber(double value) {
 
 std::string FormatInteger(int32_t value) { return std::to_string(value); }
 
-std::u16string FormatIntegerWide(int32_t value) {
-    const std::string narrow = std::to_string(value);
-    return std::u16string(narrow.begin(), narrow.end());
-}
-
 std::string ColourOperands(uint32_t colour) {
     auto component = [](uint32_t byte) { return FormatNumber(static_cast<float>(byte & 0xff) / 255.0f); };
     return component(colour) + " " + component(colour >> 8) + " " + component(colour >> 16);

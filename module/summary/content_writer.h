@@ -13,7 +13,6 @@ namespace annotix {
 // "%.4f", then trailing zeros and a trailing '.' removed; '.' in every locale.
 std::string FormatNumber(double value);
 std::string FormatInteger(int32_t value);
-std::u16string FormatIntegerWide(int32_t value);
 // Three operands "r g b" of a 0x00BBGGRR colour, each byte / 255.
 std::string ColourOperands(uint32_t colour);
 

@@ -6,6 +6,7 @@
 
 #include "host/host_ops.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "summary/content_writer.h"
 #include "summary/page_comments.h"
 
@@ -199,7 +200,7 @@ void CAX_PageComments::DrawGuides(int32_t layout, int32_t lineWidth, uint32_t li
                 const TextBoxFrame frame{left, std::max(kNumberFrameRight, left + kNumberFrameMinWidth),
                                          guide->anchorY, 0};
                 DrawTextBox(guide->sourcePage, frame, fontMap, kNumberBoxFontSize,
-                            FormatIntegerWide(guide->sequenceNumber), 0, true, kNumberBoxFill, true, 0);
+                            Decimal(guide->sequenceNumber), 0, true, kNumberBoxFill, true, 0);
                 break;
             }
             default:

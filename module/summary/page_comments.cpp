@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/module_strings.h"
 #include "model/comment_sort.h"
-#include "plugin/entry_points.h"
 #include "summary/content_writer.h"
 #include "summary/page_tables.h"
 #include "summary/summary_driver.h"
@@ -208,9 +208,9 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     const std::u16string gap = u"  ";
     std::u16string header;
     if (comment->annotDict == threadRoot && (options->layout == 3 || options->layout == 4))
-        header += writer.HeaderLabel(kStringNumber) + FormatIntegerWide(sequenceNumber) + gap;
+        header += writer.HeaderLabel(kStringNumber) + Decimal(sequenceNumber) + gap;
     if (options->sortBy != kSortByPage)
-        header += writer.HeaderLabel(kStringPage) + FormatIntegerWide(context.pageIndex + 1) + gap;
+        header += writer.HeaderLabel(kStringPage) + Decimal(context.pageIndex + 1) + gap;
     if (options->sortBy != kSortByAuthor) header += writer.HeaderLabel(kStringAuthor) + comment->author + gap;
     if (!comment->subject.empty()) header += writer.HeaderLabel(kStringSubject) + comment->subject + gap;
     header += writer.HeaderLabel(kStringDate) + comment->modDate;
@@ -297,7 +297,7 @@ void DrawNoComments(const PageContext& context, FontMap fontMap, int32_t fontSiz
 }
 
 void DrawPageHeading(const PageContext& context, FontMap fontMap, int32_t fontSizeRow) {
-    DrawFlowingText(context, fontMap, LoadModuleString(kStringPage) + FormatIntegerWide(context.pageIndex + 1),
+    DrawFlowingText(context, fontMap, LoadModuleString(kStringPage) + Decimal(context.pageIndex + 1),
                     GetFontSize(fontSizeRow, kFontPageHeading), kBlack, nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "summary/page_tables.h"
 
-#include "plugin/entry_points.h"
+#include "host/module_strings.h"
 
 namespace annotix {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "host/host_ops.h"
+#include "host/module_strings.h"
 #include "model/comment_collect.h"
 #include "model/comment_sort.h"
-#include "plugin/entry_points.h"
 #include "summary/comment_icons.h"
 #include "summary/page_extract.h"
 #include "summary/page_tables.h"

@@ -8,7 +8,7 @@
 #include "annotix/host_types.h"
 #include "model/comment_record.h"
 #include "summary/page_comments.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 namespace annotix {
 

@@ -5,7 +5,7 @@
 
 #include "model/comment_collect.h"
 #include "pdf/pdf_handles.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 #include "text/host_strings.h"
 
 namespace model_test {

@@ -10,8 +10,8 @@
 #include "host/host_strings.h"
 #include "model/comment_collect.h"
 #include "model_test.h"
-#include "plugin/module_state.h"
-#include "summary/summary_options.h"
+#include "host/module_state.h"
+#include "model/summary_options.h"
 
 namespace model_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "host/host_ops.h"
 #include "model_test.h"
 #include "summary/page_tables.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 namespace model_test {
 namespace {

@@ -9,6 +9,7 @@
 #include "annotix/extension_hft.h"
 #include "host/hft_access.h"
 #include "module_host.h"
+#include "host/module_strings.h"
 #include "plugin/entry_points.h"
 
 namespace module_test {

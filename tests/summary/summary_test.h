@@ -10,7 +10,7 @@
 #include "module_host.h"
 #include "pdf/pdf_document.h"
 #include "pdf_builder.h"
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 namespace summary_test {
 

@@ -11,6 +11,7 @@
 
 #include "host/host_ops.h"
 #include "host/host_strings.h"
+#include "host/module_strings.h"
 #include "summary/content_writer.h"
 #include "summary/page_comments.h"
 #include "summary_test.h"
@@ -33,7 +34,8 @@ TEST(ContentOperands, NumbersAreFourDecimalsTrimmed) {
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
     EXPECT_EQ(FormatInteger(-7), "-7");
-    EXPECT_EQ(FormatIntegerWide(42), u"42");
+    EXPECT_EQ(Decimal(42), u"42");
+    EXPECT_EQ(Decimal(INT64_MIN), u"-9223372036854775808");
 }
 
 // The quick way for ordinary values must give the digits of the general

@@ -1,4 +1,4 @@
-#include "summary/summary_options.h"
+#include "model/summary_options.h"
 
 #include "host/host_ops.h"
 
