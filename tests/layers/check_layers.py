@@ -29,19 +29,23 @@ def folder_of(path):
 
 
 def read_rules(path):
-    arrows, standard_only = [], []
+    arrows, standard_only, groups = [], [], []
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
             continue
         if line.startswith("standard-only:"):
             standard_only += line.split(":", 1)[1].split()
+        elif line.startswith("together:"):
+            group = line.split(":", 1)[1].split()
+            groups.append(set(group))
+            arrows += [(folder, group) for folder in group]
         elif "->" in line:
             left, right = line.split("->", 1)
             arrows.append((left.strip(), right.split()))
         else:
-            sys.exit(f"{path}:{number}: neither 'folder -> folders' nor 'standard-only:'")
-    return arrows, standard_only
+            sys.exit(f"{path}:{number}: neither 'folder -> folders', 'together:' nor 'standard-only:'")
+    return arrows, standard_only, groups
 
 
 def matches(pattern, folder):
@@ -84,7 +88,7 @@ def main():
     parser.add_argument("--rules", default=os.path.join(os.path.dirname(__file__), "layers.txt"))
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    arrows, standard_only = read_rules(args.rules)
+    arrows, standard_only, groups = read_rules(args.rules)
 
     sources = []
     for top in SOURCE_TOPS:
@@ -129,12 +133,12 @@ def main():
             elif not may_include(here, there):
                 problems.append(f'{source}:{number}: {here} may not include {there} ("{header}")')
 
-    # The rules themselves must stay a one-way graph (editor/'s own folders aside).
+    # The rules themselves must stay a one-way graph (the folders of one library aside).
     graph = {}
     for folder in folders:
         for target in allowed[folder]:
             for other in named(target, folders) if target.endswith("/*") else [target]:
-                if other != folder and not (folder.startswith("editor/") and other.startswith("editor/")):
+                if other != folder and not any(folder in g and other in g for g in groups):
                     graph.setdefault(folder, set()).add(other)
     found = cycle(graph)
     if found:
