@@ -43,13 +43,6 @@ std::string Escape(std::string_view text, std::string_view special) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> Unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -68,7 +61,7 @@ std::optional<std::string> Unescape(std::string_view text) {
             case 't': out += '\t'; break;
             case 'x': {
                 if (i + 2 >= text.size()) return std::nullopt;
-                const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+                const int hi = base::HexDigitValue(text[i + 1]), lo = base::HexDigitValue(text[i + 2]);
                 if (hi < 0 || lo < 0) return std::nullopt;
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;

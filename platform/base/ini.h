@@ -15,6 +15,15 @@
 
 namespace base {
 
+// The value of a hexadecimal digit of either case, -1 for another character:
+// for the files' \xHH and %HH escapes.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Calls section(name) for every section line, with nullopt for one that is
 // not "[...]"; it answers whether the section could be read. Entries under
 // a section that could not be read, or before any, and lines without '='

@@ -65,13 +65,6 @@ std::u16string Fold(std::u16string_view text) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string EscapeName(std::u16string_view name, std::string_view special) {
   std::string out;
   for (char ch : win32::ToUtf8(name)) {
@@ -97,7 +90,7 @@ std::optional<std::u16string> UnescapeName(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+    const int hi = base::HexDigitValue(text[i + 1]), lo = base::HexDigitValue(text[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -124,7 +117,7 @@ std::optional<std::string> Unhex(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 2);
   for (size_t i = 0; i < text.size(); i += 2) {
-    const int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
+    const int hi = base::HexDigitValue(text[i]), lo = base::HexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
   }
