@@ -44,6 +44,12 @@ struct MapFont {
 
     // Records a glyph content shows, with the text it stands for.
     void Use(uint32_t glyph, std::u32string_view text);
+    // Whether Use would change nothing for the glyph, whatever its text:
+    // callers can then leave finding that text.
+    bool Named(uint32_t glyph) const {
+        const uint32_t code = face->Code(glyph);
+        return code < named_.size() && named_[code];
+    }
 
 private:
     // Codes below 2^16 whose glyph is recorded with its text: nothing

@@ -246,13 +246,13 @@ void BeginActualText(std::string& out, const LaidLine& line, const std::u16strin
 void Layout::SetFontMap(FontMap* map, int fontIndex) {
     map_ = map;
     fontIndex_ = fontIndex;
-    dirty_ = true;
+    dirty_ = reshape_ = true;
 }
 
 void Layout::SetFontSize(float size) {
     if (!std::isfinite(size) || size <= 0) return;
     size_ = std::min<double>(size, 10000);
-    dirty_ = true;
+    dirty_ = reshape_ = true;
 }
 
 void Layout::SetText(const char16_t* text) {
@@ -264,7 +264,7 @@ void Layout::SetText(const char16_t* text) {
         if (n == kMaxTextLength && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
         text_.assign(text, n);
     }
-    dirty_ = true;
+    dirty_ = reshape_ = true;
 }
 
 FontMap* Layout::Map() { return LiveMap(map_); }
@@ -339,7 +339,7 @@ public:
 
     ShapedParagraph Build(const std::u16string& text, int from, int to, int endIndex) {
         Decode(text, from, to);
-        if (!chars_.empty()) {
+        if (!chars_.empty() && !ShapePlainAscii()) {
             AssignLevels();
             AssignFonts();
             Shape();
@@ -373,6 +373,29 @@ private:
             if (c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
             chars_.push_back({c, start, i});
         }
+    }
+
+    // A left-to-right paragraph of printable ASCII that the primary font
+    // has every character of is one run: level 0, one font, and Latin when
+    // it has a letter (the other characters are common to all scripts and
+    // take their neighbours'), no script otherwise. Shaped as such without
+    // the general steps; false for any other paragraph.
+    bool ShapePlainAscii() {
+        if (rightToLeft_) return false;
+        const FontFace& face = *map_.Font(primary_)->face;
+        bool letter = false;
+        for (const Char& ch : chars_) {
+            if (ch.c < 0x20 || ch.c > 0x7E || face.Glyph(ch.c) == 0) return false;
+            const hb_script_t script = ScriptOf(ch.c);
+            if (script == HB_SCRIPT_LATIN)
+                letter = true;
+            else if (script != HB_SCRIPT_COMMON)
+                return false;
+        }
+        levels_.assign(chars_.size(), 0);
+        fonts_.assign(chars_.size(), primary_);
+        ShapeRun(0, chars_.size(), letter ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID);
+        return true;
     }
 
     void AssignLevels() {
@@ -481,6 +504,10 @@ private:
             infos = hb_buffer_get_glyph_infos(buffer, &count);
             positions = hb_buffer_get_glyph_positions(buffer, &count);
         }
+        if (OneGlyphPerChar(infos, count, from, to)) {
+            PlaceOneGlyphPerChar(infos, positions, from, to, scale);
+            return;
+        }
         // Clusters in logical order; the glyphs of each in the order
         // HarfBuzz gives them, which is visual.
         // Left-to-right output comes with its clusters ascending, which
@@ -543,6 +570,42 @@ private:
                 if (!IsBlank(chars_[k].c)) c.blank = false;
             }
             c.textCount = static_cast<uint32_t>(text_.size()) - c.textFirst;
+        }
+    }
+
+    // Whether each character of the run is a cluster of one glyph, in
+    // logical order (most left-to-right text).
+    bool OneGlyphPerChar(const hb_glyph_info_t* infos, unsigned count, std::size_t from, std::size_t to) const {
+        if (count != to - from) return false;
+        for (unsigned g = 0; g < count; ++g)
+            if (static_cast<int>(infos[g].cluster) != chars_[from + g].start) return false;
+        return true;
+    }
+
+    // The clusters and glyphs of such a run in one pass, as the general
+    // way below gives them.
+    void PlaceOneGlyphPerChar(const hb_glyph_info_t* infos, const hb_glyph_position_t* positions, std::size_t from,
+                              std::size_t to, double scale) {
+        const int level = levels_[from];
+        const int font = fonts_[from];
+        for (std::size_t k = from; k < to; ++k) {
+            const hb_glyph_position_t& position = positions[k - from];
+            Cluster c;
+            c.start = chars_[k].start;
+            c.end = k + 1 < to ? chars_[k + 1].start : chars_[k].end;
+            c.lastCharStart = c.start;
+            c.level = level;
+            c.advance = position.x_advance * scale;
+            c.blank = IsBlank(chars_[k].c);
+            c.breakBefore = BreakBefore(k);
+            c.glyphFirst = static_cast<uint32_t>(glyphs_.size());
+            c.glyphCount = 1;
+            c.textFirst = static_cast<uint32_t>(text_.size());
+            c.textCount = 1;
+            text_ += chars_[k].c;
+            glyphs_.push_back({font, infos[k - from].codepoint, position.x_advance * scale, position.x_offset * scale,
+                               position.y_offset * scale});
+            clusters_.push_back(c);
         }
     }
 
@@ -821,7 +884,11 @@ void Layout::Relayout() {
     linesMade_ = false;
     lines_.clear();
     placed_.reset();
-    shaped_.reset();
+    // What this layout shaped last serves again while nothing shaping
+    // depends on has changed: the same look-up would find it.
+    std::shared_ptr<const void> kept = std::move(shaped_);
+    const bool reshape = reshape_;
+    reshape_ = true;
     lineHeight_ = 0;
     FontMap* map = Map();
     const MapFont* primary = map != nullptr ? map->Font(fontIndex_) : nullptr;
@@ -850,8 +917,16 @@ void Layout::Relayout() {
 
     // The key is taken before shaping: shaping may add fallback faces,
     // and what it gave is then remembered under the generation before.
-    ShapeKey key{map->Serial(), map->Generation(), fontIndex_, size_, multiLine_, rightToLeft_, text_};
-    std::shared_ptr<const ShapedText> shaped = Shapes().Find(key);
+    std::shared_ptr<const ShapedText> shaped;
+    if (!reshape && kept && shapedMap_ == map->Serial() && shapedGeneration_ == map->Generation())
+        shaped = std::static_pointer_cast<const ShapedText>(kept);
+    shapedMap_ = map->Serial();
+    shapedGeneration_ = map->Generation();
+    ShapeKey key;
+    if (!shaped) {
+        key = ShapeKey{shapedMap_, shapedGeneration_, fontIndex_, size_, multiLine_, rightToLeft_, text_};
+        shaped = Shapes().Find(key);
+    }
     if (!shaped) {
         auto fresh = std::make_shared<ShapedText>();
         fresh->units = text_.size();
@@ -887,6 +962,7 @@ void Layout::Relayout() {
         placed_ = std::move(lines);
     }
     shaped_ = std::move(shaped);
+    reshape_ = false;
 }
 
 const std::vector<LaidLine>& Layout::Placed() {
@@ -970,7 +1046,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     const PlacedGlyph& glyph = line.glyphs[k];
                     MapFont* font = map->Font(glyph.font);
                     if (font == nullptr) continue;
-                    if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
+                    if (record && !font->Named(glyph.glyph))
+                        font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
                 }
                 for (std::size_t k = e; k-- > g;) {
                     const PlacedGlyph& glyph = line.glyphs[k];
@@ -1028,7 +1105,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 open = true;
                 Hex4(array, font->face->Code(glyph.glyph));
                 pen += font->face->Width1000(glyph.glyph) * size_ / 1000.0;
-                if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
+                if (record && !font->Named(glyph.glyph))
+                    font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
             }
             if (open) array += '>';
             if (adjusted)
@@ -1052,7 +1130,7 @@ void Layout::Record(FontMap& map) {
         named.assign(line.clusters.size(), 0);
         for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
             MapFont* font = map.Font(line.glyphs[k].font);
-            if (font == nullptr) continue;
+            if (font == nullptr || font->Named(line.glyphs[k].glyph)) continue;
             font->Use(line.glyphs[k].glyph, GlyphText(line, k, map, named, scratch));
         }
     }

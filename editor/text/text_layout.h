@@ -73,10 +73,10 @@ public:
     void SetFontMap(FontMap* map, int fontIndex);
     void SetPlate(const FloatRect& plate) { plate_ = plate; dirty_ = true; }
     void SetAlignment(int alignment) { alignment_ = alignment; dirty_ = true; }
-    void SetMultiLine(bool on) { multiLine_ = on; dirty_ = true; }
+    void SetMultiLine(bool on) { multiLine_ = on; dirty_ = reshape_ = true; }
     void SetAutoWrap(bool on) { autoWrap_ = on; dirty_ = true; }
     void SetFontSize(float size);
-    void SetRightToLeft(bool on) { rightToLeft_ = on; dirty_ = true; }
+    void SetRightToLeft(bool on) { rightToLeft_ = on; dirty_ = reshape_ = true; }
     // Copies at most kMaxTextLength units; null is the empty text.
     void SetText(const char16_t* text);
     void Initialize() { dirty_ = true; }
@@ -113,6 +113,10 @@ private:
     std::u16string text_;
 
     bool dirty_ = true;
+    // Something shaping depends on changed since shaped_ was made: moving
+    // or widening the plate needs new lines, not a new shaping.
+    bool reshape_ = true;
+    uint64_t shapedMap_ = 0, shapedGeneration_ = 0;  // the map's, when shaped_ was looked up
     double lineHeight_ = 0;
     // The lines as laid out with the plate's left edge and top at 0, and
     // where the plate is: layouts of one shaped text in plates of one

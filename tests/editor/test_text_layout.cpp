@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -622,6 +623,47 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
             ASSERT_EQ(theirs[f]->used.count(code), 1u);
             EXPECT_EQ(theirs[f]->used.at(code).text, glyph.text);
         }
+    }
+}
+
+// One layout laid out, then changed in one setting, gives what a layout
+// made with the final settings gives: a moved or widened plate keeps the
+// shaping, anything shaping depends on makes it afresh.
+TEST_F(TextLayoutTest, ALayoutChangedAfterUseGivesWhatAFreshOneGives) {
+    const std::u16string text = u"Shaped once, then moved: the words wrap over several lines here";
+    const std::u16string other = u"שלום and other words, another text entirely, 日本語 too";
+    struct Change {
+        const char* name;
+        std::function<void(TextLayout, Box&)> apply;
+        std::u16string finalText;
+    };
+    const FloatRect moved{40.5f, 0, 160.5f, 612.25f}, wider{0, 0, 260, 0};
+    const std::vector<Change> changes = {
+        {"plate moved", [&](TextLayout l, Box& b) { b.plate = moved; HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0); }, text},
+        {"plate widened", [&](TextLayout l, Box& b) { b.plate = wider; HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0); }, text},
+        {"alignment", [&](TextLayout l, Box& b) { b.alignment = 1; HOST(TextLayoutSetAlignment)(l, 1, 0); }, text},
+        {"text", [&](TextLayout l, Box&) { HOST(TextLayoutSetText)(l, other.c_str(), 1, 0); }, other},
+        {"size", [&](TextLayout l, Box& b) { b.size = 14; HOST(TextLayoutSetFontSize)(l, 14, 1); }, text},
+        {"direction", [&](TextLayout l, Box& b) { b.rightToLeft = true; HOST(TextLayoutSetRightToLeft)(l, 1, 1, 0); }, text},
+        {"font", [&](TextLayout l, Box& b) {
+             b.font = HOST(FontMapAddFont)(map_, "Courier", 1, 0, 1, 0, 0);
+             HOST(TextLayoutSetFontMap)(l, map_, b.font);
+         }, text},
+    };
+    for (const Change& change : changes) {
+        Box box;
+        box.plate = {0, 0, 120, 0};
+        TextLayout used = Lay(text, box);
+        Rect(used);
+        Content(used);
+        change.apply(used, box);
+        const FloatRect rect = Rect(used);
+        const std::string content = Content(used);
+        editor::text::ForgetShapedTexts();
+        TextLayout fresh = Lay(change.finalText, box);
+        const FloatRect expected = Rect(fresh);
+        EXPECT_EQ(std::memcmp(&rect, &expected, sizeof rect), 0) << change.name;
+        EXPECT_EQ(content, Content(fresh)) << change.name;
     }
 }
 
