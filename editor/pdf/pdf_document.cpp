@@ -1,5 +1,5 @@
 #include "pdf/pdf_document.h"
-#include "pdf/plain_reader.h"
+#include "pdf/pdf_io.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -230,7 +230,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         int revision = 0;
         int p = 0;
         doc->encrypted_ = q.isEncrypted(revision, p);
-        if (!doc->encrypted_ && !q.anyWarnings()) PreloadObjectStreams(q);
+        if (!doc->encrypted_ && !q.anyWarnings()) CurrentPdfIo().ReadObjectStreams(q);
         try {
             // qpdf reads around most damage with warnings; without a page
             // tree there is no document left to show.
@@ -263,8 +263,9 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             ++doc->warningCount_;
         }
         // Annotations are most of what is read of a document; when qpdf had
-        // nothing to warn about, the plain ones are read by our own reader.
-        if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty()) PreloadAnnotations(q, doc->bytes_);
+        // nothing to warn about, they may be read ahead of qpdf.
+        if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty())
+            CurrentPdfIo().ReadAnnotations(q, doc->bytes_);
 
         PdfOpenResult result;
         result.document = std::move(doc);

@@ -1,24 +1,18 @@
 #include "pdf/pdf_saver.h"
 
-
 #include <qpdf/QPDF.hh>
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
-#include "pdf/document_state.h"
 #include "pdf/pdf_document.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/pdf_io.h"
 #include "text/text_engine.h"
 #include "text/unicode.h"
 #include "win32/output_file.h"
@@ -92,27 +86,7 @@ private:
 
 }  // namespace
 
-// Streams of the document without a filter are compressed here, once (see
-// StreamCompressor); streams that already have a filter keep their encoded
-// bytes untouched.
-void CompressUnfilteredStreams(QPDF& qpdf) {
-    StreamCompressor compressor;
-    std::string out;
-    for (QPDFObjectHandle& object : qpdf.getAllObjects()) {
-        if (!object.isStream()) continue;
-        QPDFObjectHandle dict = object.getDict();
-        if (dict.hasKey("/Filter")) continue;
-        std::shared_ptr<Buffer> raw = object.getRawStreamData();
-        if (!raw || !compressor.Compress(raw->getBuffer(), raw->getSize(), out)) continue;
-        object.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
-    }
-}
-
-void PrepareForSave(PdfDocument& doc) {
-    text::EmbedFonts(doc);
-    // The writer of made documents compresses as it writes.
-    if (!doc.MadeHere()) CompressUnfilteredStreams(doc.Qpdf());
-}
+void PrepareForSave(PdfDocument& doc) { text::EmbedFonts(doc); }
 
 std::filesystem::path PathFromModule(std::u16string_view path) {
     return std::filesystem::path(win32::PosixPath(path));
@@ -125,21 +99,7 @@ bool SavePdf(PdfDocument& doc, win32::OutputFile& file, std::string* error) {
         QPDF& qpdf = doc.Qpdf();
         if (std::optional<std::string> date = ReproducibleDate()) StampDates(qpdf, *date);
         FileSink sink(file);
-        if (doc.MadeHere()) {
-            WriteMadeDocument(qpdf, doc.State().keptStreams, sink);
-        } else {
-            QPDFWriter writer(qpdf);
-            writer.setOutputPipeline(&sink);
-            // A deterministic /ID cannot be combined with encryption; an
-            // encrypted source keeps its encryption and gets a fresh /ID.
-            if (!doc.IsEncrypted()) writer.setDeterministicID(true);
-            writer.setCompressStreams(false);
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.setObjectStreamMode(qpdf_o_preserve);
-            writer.setMinimumPDFVersion("1.4");
-            writer.write();
-            doc.CollectWarnings();
-        }
+        CurrentPdfIo().Write(doc, sink);
         const bool inPlace = file.InPlace();
         if (file.Commit()) {
             if (doc.MadeHere() && !inPlace) doc.NoteSavedFile(file.Target());

@@ -1,79 +1,61 @@
-// The editor's own reader of object streams and plain annotations against
-// qpdf's parser: for bytes qpdf reads without a warning, opening them as the
-// editor does must give every annotation of every page exactly as qpdf
-// reads it, and the same document when qpdf writes it.
+// Opening the input both ways, as the editor opens a file: with its own
+// reader of object streams and plain annotations ahead of qpdf, and with
+// qpdf alone (the reference). Both must open it or refuse it alike, and give
+// the same objects and the same warnings.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QPDFExc.hh>
 
 #include "fuzz_support.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_io.h"
+#include "pdf_listing.h"
 
 namespace {
 
 struct Reading {
-    std::vector<std::string> annotations;
-    std::string written;
+    editor::PdfOpenStatus status = editor::PdfOpenStatus::Ok;
+    std::vector<std::string> warnings;
+    std::vector<std::string> objects;
 };
 
-Reading Read(QPDF& q) {
+Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
+    editor::UsePdfIo(io);
     Reading r;
-    for (QPDFObjectHandle page : q.getAllPages()) {
-        QPDFObjectHandle annots = page.getKey("/Annots");
-        if (!annots.isArray()) continue;
-        for (QPDFObjectHandle annot : annots.aitems()) {
-            std::string text = annot.getObjGen().unparse(' ') + ": " + annot.unparseResolved();
-            if (annot.isDictionary())
-                for (auto [key, value] : annot.ditems())
-                    if (value.isIndirect()) text += "\n  " + key + " -> " + value.unparseResolved();
-            r.annotations.push_back(std::move(text));
-        }
-    }
-    QPDFWriter w(q);
-    w.setOutputMemory();
-    w.setStaticID(true);
-    w.setPreserveEncryption(false);
-    w.write();
-    auto buffer = w.getBufferSharedPointer();
-    r.written.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    editor::PdfOpenResult opened = editor::PdfDocument::Open(input, "");
+    r.status = opened.status;
+    if (!opened.document) return r;
+    editor::PdfDocument& doc = *opened.document;
+    r.warnings = doc.Warnings();
+    r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
+    // What reading the objects warned, by place and detail.
+    for (const QPDFExc& w : doc.Qpdf().getWarnings())
+        r.warnings.push_back(std::to_string(w.getFilePosition()) + ": " + w.getMessageDetail());
     return r;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Reading expected;
-    try {
-        QPDF q;
-        q.setSuppressWarnings(true);
-        q.processMemoryFile("input", reinterpret_cast<const char*>(data), size);
-        if (q.isEncrypted()) return 0;
-        q.getAllPages();
-        expected = Read(q);
-        if (q.anyWarnings()) return 0;
-    } catch (...) {
-        return 0;
-    }
     const auto input = fuzz::WriteInput("input.pdf", data, size);
-    editor::PdfOpenResult opened = editor::PdfDocument::Open(input, "");
-    if (!opened.document) {
-        std::fprintf(stderr, "fuzz: qpdf reads it, the editor does not: %s\n", opened.message.c_str());
+    const Reading reference = Open(input, editor::ReferencePdfIo());
+    const Reading accelerated = Open(input, editor::AcceleratedPdfIo());
+    if (accelerated.status != reference.status) {
+        std::fprintf(stderr, "fuzz: opened with status %d by the accelerated reader, %d by qpdf alone\n",
+                     static_cast<int>(accelerated.status), static_cast<int>(reference.status));
         std::abort();
     }
-    Reading got;
-    try {
-        got = Read(opened.document->Qpdf());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "fuzz: reading through the editor threw: %s\n", e.what());
+    if (accelerated.warnings != reference.warnings) {
+        std::fprintf(stderr, "fuzz: the accelerated reader's warnings differ from qpdf's\n");
         std::abort();
     }
-    if (got.annotations != expected.annotations || got.written != expected.written) {
-        std::fprintf(stderr, "fuzz: the editor's reading differs from qpdf's\n");
+    const std::string difference = fixtures::FirstDifference(accelerated.objects, reference.objects);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "fuzz: the accelerated reader's objects differ from qpdf's: %s\n", difference.c_str());
         std::abort();
     }
     return 0;

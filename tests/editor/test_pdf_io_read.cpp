@@ -1,12 +1,16 @@
-// The reader of plain annotation dictionaries that opening a document runs
-// ahead of qpdf: every annotation a document shows must be exactly what
-// qpdf's own parser reads from the same bytes, whether our reader took it
-// or left it to qpdf.
+// Reading a source document both ways: through the editor's accelerated
+// reader of object streams and plain annotation dictionaries, and through
+// qpdf alone (the reference). Whatever the reader takes or leaves to qpdf,
+// every document must give the same objects and the same warnings.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,9 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "pdf/pdf_document.h"
-#include "pdf/plain_reader.h"
+#include "pdf/pdf_io.h"
 #include "pdf_builder.h"
+#include "pdf_listing.h"
 
 namespace editor_test {
 namespace {
@@ -27,14 +32,14 @@ namespace {
 using namespace std::string_literals;
 using fixtures::PdfBuilder;
 
-// What a document gives for its annotations: each /Annots entry of each
-// page with its dictionary spelled out and the objects it refers to, what
-// reading them warned, and the whole document as qpdf writes it.
+// What a document gives: each /Annots entry of each page with its
+// dictionary spelled out and the objects it refers to, every object, and
+// what reading them warned.
 struct Reading {
     std::size_t openWarnings = 0;
     std::vector<std::string> annotations;
+    std::vector<std::string> objects;
     std::vector<std::string> warnings;
-    std::string written;
 };
 
 std::vector<std::string> TakeWarnings(QPDF& q) {
@@ -46,11 +51,17 @@ std::vector<std::string> TakeWarnings(QPDF& q) {
     return out;
 }
 
+// An annotation listed again is named, not spelled out again.
 void ReadAnnotations(QPDF& q, Reading& r) {
+    std::set<QPDFObjGen> listed;
     for (QPDFObjectHandle page : q.getAllPages()) {
         QPDFObjectHandle annots = page.getKey("/Annots");
         if (!annots.isArray()) continue;
         for (QPDFObjectHandle annot : annots.aitems()) {
+            if (annot.isIndirect() && !listed.insert(annot.getObjGen()).second) {
+                r.annotations.push_back(annot.getObjGen().unparse(' ') + " again");
+                continue;
+            }
             try {
                 std::string text = annot.getObjGen().unparse(' ') + ": " + annot.unparseResolved();
                 if (annot.isDictionary())
@@ -62,18 +73,8 @@ void ReadAnnotations(QPDF& q, Reading& r) {
             }
         }
     }
+    r.objects = fixtures::ListObjects(q, fixtures::Listing::Read);
     r.warnings = TakeWarnings(q);
-    try {
-        QPDFWriter w(q);
-        w.setOutputMemory();
-        w.setStaticID(true);
-        w.setPreserveEncryption(false);
-        w.write();
-        auto buffer = w.getBufferSharedPointer();
-        r.written.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-    } catch (const std::exception& e) {
-        r.written = std::string("thrown: ") + e.what();
-    }
 }
 
 // Opened as PdfDocument::Open opens it: the bytes, then the page tree.
@@ -83,9 +84,20 @@ void OpenLikeTheEditor(QPDF& q, const std::string& bytes) {
     q.getAllPages();
 }
 
-Reading ThroughEditor(const std::string& bytes) {
+// The reader the editor uses while an instance lives.
+class UsingReader {
+public:
+    explicit UsingReader(const editor::PdfIo& io) : before_(editor::CurrentPdfIo()) { editor::UsePdfIo(io); }
+    UsingReader(const UsingReader&) = delete;
+    UsingReader& operator=(const UsingReader&) = delete;
+    ~UsingReader() { editor::UsePdfIo(before_); }
+
+private:
+    const editor::PdfIo& before_;
+};
+
+Reading Read(std::unique_ptr<editor::PdfDocument> doc) {
     Reading r;
-    auto doc = fixtures::OpenBytes(bytes);
     if (!doc) {
         r.annotations.push_back("not opened");
         return r;
@@ -95,30 +107,30 @@ Reading ThroughEditor(const std::string& bytes) {
     return r;
 }
 
-Reading ThroughQpdf(const std::string& bytes) {
-    Reading r;
-    QPDF q;
-    OpenLikeTheEditor(q, bytes);
-    r.openWarnings = TakeWarnings(q).size();
-    ReadAnnotations(q, r);
-    return r;
+Reading ReadWith(const editor::PdfIo& io, const std::string& bytes) {
+    UsingReader using_(io);
+    return Read(fixtures::OpenBytes(bytes));
 }
+
+Reading ThroughEditor(const std::string& bytes) { return ReadWith(editor::AcceleratedPdfIo(), bytes); }
+Reading ThroughQpdf(const std::string& bytes) { return ReadWith(editor::ReferencePdfIo(), bytes); }
 
 // How many annotations our reader takes from the bytes when it is run.
 std::size_t ReaderTakes(const std::string& bytes) {
     QPDF q;
     OpenLikeTheEditor(q, bytes);
-    return editor::PreloadAnnotations(q, bytes);
+    return editor::AcceleratedPdfIo().ReadAnnotations(q, bytes);
 }
 
-void ExpectSameAsQpdf(const std::string& bytes) {
-    const Reading editor = ThroughEditor(bytes);
-    const Reading qpdf = ThroughQpdf(bytes);
+void ExpectSame(const Reading& editor, const Reading& qpdf) {
     EXPECT_EQ(editor.openWarnings, qpdf.openWarnings);
     EXPECT_EQ(editor.annotations, qpdf.annotations);
     EXPECT_EQ(editor.warnings, qpdf.warnings);
-    EXPECT_TRUE(editor.written == qpdf.written) << "the documents are written differently";
+    const std::string difference = fixtures::FirstDifference(editor.objects, qpdf.objects);
+    EXPECT_TRUE(difference.empty()) << difference;
 }
+
+void ExpectSameAsQpdf(const std::string& bytes) { ExpectSame(ThroughEditor(bytes), ThroughQpdf(bytes)); }
 
 // The bytes as qpdf writes them with the writer set up by `setup`.
 std::string RewrittenByQpdf(const std::string& bytes, const std::function<void(QPDFWriter&)>& setup) {
@@ -547,7 +559,7 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
         QPDF q;
         q.setSuppressWarnings(true);
         q.processMemoryFile("fixture", bytes.data(), bytes.size());
-        return editor::PreloadObjectStreams(q);
+        return editor::AcceleratedPdfIo().ReadObjectStreams(q);
     };
     const auto inStreams = [](const std::string& bytes) {
         return RewrittenByQpdf(bytes, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
@@ -630,6 +642,75 @@ TEST(PlainReader, FileThatOpensWithWarningsIsLeftToQpdf) {
     ASSERT_EQ(editor.annotations.size(), 1u);
     EXPECT_NE(editor.annotations[0].find("/Contents (kept)"), std::string::npos) << editor.annotations[0];
     ExpectSameAsQpdf(bytes);
+}
+
+// Real files, the sample and the inputs made to be hostile (the hostile
+// tables' builders write them), read both ways.
+namespace fs = std::filesystem;
+
+std::vector<fs::path> PdfFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".pdf") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void ExpectReadAlike(const std::vector<fs::path>& files) {
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto read = [&file](const editor::PdfIo& io) {
+            UsingReader using_(io);
+            return Read(editor::PdfDocument::Open(file).document);
+        };
+        ExpectSame(read(editor::AcceleratedPdfIo()), read(editor::ReferencePdfIo()));
+    }
+}
+
+TEST(ReadBothWays, CorpusFiles) {
+    const fs::path corpus = ANNOTIX_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus of real files at " << corpus;
+    ExpectReadAlike(PdfFilesIn(corpus));
+}
+
+TEST(ReadBothWays, Samples) { ExpectReadAlike(PdfFilesIn(fs::path(ANNOTIX_SOURCE_DIR) / "samples")); }
+
+TEST(ReadBothWays, HostileInputs) {
+    std::string folder = (fs::temp_directory_path() / "annotix-read-hostile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string hostile = std::string(ANNOTIX_SOURCE_DIR) + "/tests/hostile/";
+    // Of the inputs that cost time and memory, those of many objects: the
+    // others inflate stream data, which neither way reads on opening.
+    const std::string made = "python3 '" + hostile + "hostile.py' --annotix - --write-inputs '" + folder +
+                             "' && python3 '" + hostile + "make_hostile.py' '" + folder +
+                             "' comments-8000-one-page reply-chain-4000 replies-20000 annot-listed-20000 comment-400k";
+    EXPECT_EQ(std::system(made.c_str()), 0);
+    ExpectReadAlike(PdfFilesIn(folder));
+    fs::remove_all(folder);
+}
+
+// The accelerators are reached through the boundary alone.
+TEST(ReadBothWays, OnlyTheBoundaryIncludesTheAccelerators) {
+    const fs::path root = ANNOTIX_SOURCE_DIR;
+    const std::set<std::string> allowed = {"editor/pdf/pdf_io.cpp", "editor/pdf/plain_reader.cpp",
+                                           "editor/pdf/pdf_writer.cpp"};
+    std::vector<std::string> including;
+    for (const char* folder : {"sdk", "module", "platform", "editor", "tests", "bench"}) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".inc")) continue;
+            const std::string name = fs::relative(entry.path(), root).string();
+            if (allowed.count(name) != 0) continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("#include", 0) == 0 &&
+                    (line.find("plain_reader.h") != std::string::npos || line.find("pdf_writer.h") != std::string::npos))
+                    including.push_back(name + ": " + line);
+        }
+    }
+    EXPECT_EQ(including, std::vector<std::string>());
 }
 
 }  // namespace

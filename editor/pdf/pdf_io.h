@@ -1,0 +1,60 @@
+// How the editor reads a source document's objects and writes a document.
+//
+// qpdf reads and writes every document. Beside it the editor has two
+// accelerators of its own: a reader that takes object streams and plain
+// annotation dictionaries ahead of qpdf's parser, and a writer for the
+// documents the editor makes. They are reached only through this boundary,
+// which has two implementations: the accelerated one (the default) and
+// qpdf alone, the reference. Both must give the same objects; the tests
+// run documents both ways and compare them.
+//
+// ANNOTIX_PDF_IO=reference in the environment (read once, at first use)
+// selects the reference, to tell whether a fault lies in an accelerator.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class Pipeline;
+class QPDF;
+
+namespace editor {
+
+class PdfDocument;
+
+class PdfIo {
+public:
+    virtual ~PdfIo() = default;
+
+    // "accelerated" or "reference".
+    virtual std::string_view Name() const = 0;
+
+    // Opening a source, once qpdf has read its cross-reference data and
+    // before anything is resolved (qpdf reads an object stream whole as
+    // soon as one of its objects is asked for). Only for a document that
+    // opened without warnings and is not encrypted. Returns how many
+    // objects were read ahead of qpdf.
+    virtual std::size_t ReadObjectStreams(QPDF& qpdf) const = 0;
+
+    // Opening a source, once its page tree is read: the annotations of
+    // every page. Only for a document that opened without warnings and is
+    // not encrypted; `bytes` is the whole file qpdf was opened on. Returns
+    // how many annotations were read ahead of qpdf.
+    virtual std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const = 0;
+
+    // Writes the document to `out` and finishes it; the same document gives
+    // the same bytes. Streams without a filter are compressed. qpdf's
+    // warnings on the way are collected into the document. Throws when an
+    // object cannot be written, and whatever `out` throws.
+    virtual void Write(PdfDocument& doc, Pipeline& out) const = 0;
+};
+
+const PdfIo& AcceleratedPdfIo();
+const PdfIo& ReferencePdfIo();
+
+// The implementation the editor uses.
+const PdfIo& CurrentPdfIo();
+// For tests: the implementation used from now on.
+void UsePdfIo(const PdfIo& io);
+
+}  // namespace editor
