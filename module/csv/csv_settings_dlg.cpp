@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "annotix_ui/choices.h"
+#include "annotix_ui/comment_kinds.h"
 #include "csv/csv_export.h"
 #include "host/host_strings.h"
 #include "host/module_strings.h"
@@ -36,37 +38,6 @@ constexpr uint32_t kListStyle =
 struct KeyedValue {
     int32_t value;
     const char16_t* key;
-};
-
-// 11 and 12 (X and Y) are not offered.
-constexpr KeyedValue kColumns[] = {
-    {kExportSubject, u"IDS_STR_SUBJECT"},       {kExportPageLabel, u"IDS_STR_PAGE_LABEL"},
-    {kExportComments, u"IDS_STR_COMMENTS"},     {kExportPageIndex, u"IDS_STR_PAGE_INDEX"},
-    {kExportAuthor, u"IDS_STR_AUTHOR"},         {kExportCreateDate, u"IDS_STR_CREATE_DATE"},
-    {kExportModifyDate, u"IDS_STR_MODIFY_DATE"}, {kExportLayer, u"IDS_STR_LAYER"},
-    {kExportLabel, u"IDS_STR_LABEL"},           {kExportCapture, u"IDS_STR_CAPTURE"},
-    {kExportCount, u"IDS_STR_COUNT"},           {kExportRiseDrop, u"IDS_STR_RISE_DROP"},
-    {kExportSlope, u"IDS_STR_SLOPE"},           {kExportLock, u"IDS_STR_LOCK"},
-    {kExportCheckmark, u"IDS_STR_CHECKMARK"},
-};
-
-constexpr KeyedValue kCommentTypes[] = {
-    {kCommentAll, u"IDS_STR_ALL"},
-    {kCommentText, u"IDS_STR_TEXT"},
-    {kCommentFreeText, u"IDS_STR_FREE_TEXT"},
-    {kCommentLine, u"IDS_STR_LINE"},
-    {kCommentSquare, u"IDS_STR_SQUARE"},
-    {kCommentCircle, u"IDS_STR_CIRCLE"},
-    {kCommentPolygon, u"IDS_STR_POLYGON"},
-    {kCommentPolyLine, u"IDS_STR_POLYLINE"},
-    {kCommentHighlight, u"IDS_STR_HIGHLIGHT"},
-    {kCommentUnderline, u"IDS_STR_UNDERLINE"},
-    {kCommentSquiggly, u"IDS_STR_SQUIGGLY"},
-    {kCommentStrikeOut, u"IDS_STR_STRIKEOUT"},
-    {kCommentStamp, u"IDS_STR_STAMP"},
-    {kCommentCaret, u"IDS_STR_CARET"},
-    {kCommentInk, u"IDS_STR_INK"},
-    {kCommentFileAttachment, u"IDS_STR_FILE_ATTACHMENT"},
 };
 
 constexpr KeyedValue kSortKeys[] = {
@@ -142,21 +113,21 @@ bool CsvSettingsDlg::InitializeControls() {
     InitDropDowns();
     InitPageLists();
 
-    allRadio_ = GetElement<Wexel::RadioButton>(u"radioBtn_All");
-    visibleRadio_ = GetElement<Wexel::RadioButton>(u"radioBtn_Visible");
-    fromRadio_ = GetElement<Wexel::RadioButton>(u"radioBtn_From");
+    allRadio_ = GetElement<Wexel::RadioButton>(annotix_ui::kCsvAllPages);
+    visibleRadio_ = GetElement<Wexel::RadioButton>(annotix_ui::kCsvVisiblePages);
+    fromRadio_ = GetElement<Wexel::RadioButton>(annotix_ui::kCsvFromPages);
     if (allRadio_) allRadio_->SetClickHandler([this] { SetIncludeMode(kIncludeAll); });
     if (visibleRadio_) visibleRadio_->SetClickHandler([this] { SetIncludeMode(kIncludeVisible); });
     if (fromRadio_) fromRadio_->SetClickHandler([this] { SetIncludeMode(kIncludeFromTo); });
     const int32_t mode = host::ProfileGetInt(kSection, kIncludePageKey, kIncludeAll);
     SetIncludeMode(mode >= kIncludeAll && mode <= kIncludeFromTo ? mode : kIncludeAll);
 
-    autoOpenBox_ = GetElement<Wexel::CheckBox>(u"checkBox_AutoOPen");
+    autoOpenBox_ = GetElement<Wexel::CheckBox>(annotix_ui::kCsvAutoOpen);
     if (!autoOpenBox_) return false;
     autoOpenBox_->SetChecked(host::ProfileGetInt(kSection, kAutoOpenKey, 1) != 0);
 
-    okButton_ = GetElement<Wexel::Button>(u"pushButton_OK");
-    cancelButton_ = GetElement<Wexel::Button>(u"pushButton_Cancel");
+    okButton_ = GetElement<Wexel::Button>(annotix_ui::kCsvOk);
+    cancelButton_ = GetElement<Wexel::Button>(annotix_ui::kCsvCancel);
     if (!okButton_ || !cancelButton_) return false;
     okButton_->SetClickHandler([this] { OnOk(); });
     cancelButton_->SetClickHandler([this] { Done(0); });
@@ -171,7 +142,7 @@ bool CsvSettingsDlg::InitializeControls() {
 }
 
 void CsvSettingsDlg::InitColumnLists(const std::set<int32_t>& selected) {
-    selectAllList_ = GetElement<Wexel::TreeView>(u"treeView_SelAll");
+    selectAllList_ = GetElement<Wexel::TreeView>(annotix_ui::kCsvSelectAllList);
     if (!selectAllList_) return;
     StyleList(selectAllList_);
     if (!HighContrast()) selectAllList_->SetBackgroundColor(kListBackground);
@@ -179,10 +150,10 @@ void CsvSettingsDlg::InitColumnLists(const std::set<int32_t>& selected) {
                                                 Wexel::ItemValue::Of(kExportCheckAll));
     selectAllList_->SetItemChecked(all, selected.count(kExportCheckAll) != 0);
 
-    columnList_ = GetElement<Wexel::TreeView>(u"treeView");
+    columnList_ = GetElement<Wexel::TreeView>(annotix_ui::kCsvColumnList);
     if (!columnList_) return;
     StyleList(columnList_);
-    for (const KeyedValue& column : kColumns) {
+    for (const annotix_ui::CsvColumn& column : annotix_ui::kCsvColumns) {
         const int32_t item = columnList_->AddItem(kItemIndent + uilib::Tr(column.key), true,
                                                   Wexel::ItemValue::Of(static_cast<ExportItemData>(column.value)));
         columnList_->SetItemChecked(item, selected.count(column.value) != 0);
@@ -194,17 +165,20 @@ void CsvSettingsDlg::InitColumnLists(const std::set<int32_t>& selected) {
 }
 
 void CsvSettingsDlg::InitDropDowns() {
-    commentTypeList_ = GetElement<Wexel::ComboBox>(u"comboBox_CommentType");
+    commentTypeList_ = GetElement<Wexel::ComboBox>(annotix_ui::kCsvTypeList);
     if (commentTypeList_) {
-        for (const KeyedValue& type : kCommentTypes)
-            commentTypeList_->AddItem(uilib::Tr(type.key), Wexel::ItemValue::Of(static_cast<CommentType>(type.value)));
+        commentTypeList_->AddItem(uilib::Tr(annotix_ui::kAllKindsKey), Wexel::ItemValue::Of(kCommentAll));
+        for (int32_t kind = 0; kind < kCommentTypeCount; ++kind)
+            if (*annotix_ui::kCommentKinds[kind].textKey)
+                commentTypeList_->AddItem(uilib::Tr(annotix_ui::kCommentKinds[kind].textKey),
+                                          Wexel::ItemValue::Of(static_cast<CommentType>(kind)));
         const int32_t stored = host::ProfileGetInt(kSection, kCommentTypeKey, kCommentAll);
         commentTypeList_->SetCurSel(stored >= kCommentAll && stored <= kCommentFileAttachment ? stored + 1 : 0);
         if (!HighContrast()) commentTypeList_->SetBackgroundColor(GetBackgroundColor());
         commentTypeList_->SetBorderRadius(Scaled(3));
     }
 
-    sortList_ = GetElement<Wexel::ComboBox>(u"comboBox_CommentSort");
+    sortList_ = GetElement<Wexel::ComboBox>(annotix_ui::kCsvSortList);
     if (sortList_) {
         for (const KeyedValue& sort : kSortKeys)
             sortList_->AddItem(uilib::Tr(sort.key), Wexel::ItemValue::Of(static_cast<SortType>(sort.value)));
@@ -214,8 +188,8 @@ void CsvSettingsDlg::InitDropDowns() {
 }
 
 void CsvSettingsDlg::InitPageLists() {
-    fromList_ = GetElement<Wexel::ComboBox>(u"comboBox_From");
-    toList_ = GetElement<Wexel::ComboBox>(u"comboBox_To");
+    fromList_ = GetElement<Wexel::ComboBox>(annotix_ui::kCsvFirstPage);
+    toList_ = GetElement<Wexel::ComboBox>(annotix_ui::kCsvLastPage);
     ViewDoc doc = host::AppGetActiveDoc();
     PDDoc pdDoc = doc ? host::ViewDocGetPDDoc(doc) : nullptr;
     if (pdDoc) pageCount_ = host::PDDocGetPageCount(pdDoc);

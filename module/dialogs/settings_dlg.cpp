@@ -21,14 +21,9 @@ namespace {
 
 constexpr const char* kSection = "Annotix";
 
-// String table ids.
-constexpr int kTypeListNames = 53;  // 53 "All" to 68 "File Attachment"
-constexpr int kTypeListCount = 16;
-constexpr int kSortNames = 47;  // 47 "Author" to 50 "Type"
-constexpr int kSortCount = 4;
-constexpr int kNoCommentsMessage = 46;
-constexpr int kTitleFormat = 78;
-constexpr int kProgressTitle = 83;
+// The rows of the type and sort lists.
+constexpr int kTypeListCount = IDS_KIND_FILE_ATTACHMENT - IDS_KIND_ALL + 1;
+constexpr int kSortCount = IDS_SORT_TYPE - IDS_SORT_AUTHOR + 1;
 
 // First-start choices, used while the section "Annotix" does not exist.
 constexpr int kDefaultLayout = 3;
@@ -37,10 +32,12 @@ constexpr int kDefaultOpacity = 100;
 
 constexpr int kLayoutCount = 5;
 // The preview bitmap of each layout.
-constexpr UINT kPreviewBitmaps[kLayoutCount] = {8011, 8013, 8010, 8012, 8014};
+constexpr UINT kPreviewBitmaps[kLayoutCount] = {IDB_LAYOUT_CONNECTORS_SEPARATE, IDB_LAYOUT_CONNECTORS_SINGLE,
+                                                IDB_LAYOUT_COMMENTS_ONLY, IDB_LAYOUT_NUMBERS_SEPARATE,
+                                                IDB_LAYOUT_NUMBERS_SINGLE};
 // Shown only for the connector-line layouts.
-constexpr UINT kConnectorGroup[] = {kIdConnectorGroup, kIdColourLabel,   kIdColourButton, kIdOpacityLabel,
-                                    kIdPercentLabel,   kIdOpacitySlider, kIdOpacityEdit};
+constexpr UINT kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,   IDC_LINE_COLOR, IDC_OPACITY_LABEL,
+                                    IDC_PERCENT_LABEL,   IDC_OPACITY_SLIDER, IDC_OPACITY_EDIT};
 
 constexpr UINT kNoCommentsFlags = 0x30;  // exclamation icon, OK button
 
@@ -92,7 +89,7 @@ std::u16string BaseName(const std::u16string& name) {
 }
 
 std::u16string SummaryTitle(const std::u16string& sourceName) {
-    const std::u16string format = LoadModuleString(kTitleFormat);
+    const std::u16string format = LoadModuleString(IDS_SUMMARY_TITLE_FORMAT);
     host::ScopedWStr title = host::ScopedWStr::New();
     const std::u16string base = BaseName(sourceName);
     host::WStrFormat(title.out(), format.c_str(), base.c_str());
@@ -141,15 +138,15 @@ HBITMAP LoadScaledBitmap(UINT id) {
 }
 
 BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
-    ON_COMMAND_RANGE(kIdLayoutFirst, kIdLayoutLast, OnLayoutClicked)
-    ON_BN_CLICKED(kIdAllPages, OnAllPages)
-    ON_BN_CLICKED(kIdVisiblePages, OnVisiblePages)
-    ON_BN_CLICKED(kIdFromPages, OnFromPages)
-    ON_CBN_SELCHANGE(kIdFirstPageList, OnFirstPageChanged)
-    ON_CBN_SELCHANGE(kIdLastPageList, OnLastPageChanged)
-    ON_NOTIFY(NM_RELEASEDCAPTURE, kIdOpacitySlider, OnSliderReleased)
-    ON_EN_CHANGE(kIdOpacityEdit, OnOpacityChanged)
-    ON_BN_CLICKED(kIdColourButton, OnColorButton)
+    ON_COMMAND_RANGE(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE, OnLayoutClicked)
+    ON_BN_CLICKED(IDC_ALL_PAGES, OnAllPages)
+    ON_BN_CLICKED(IDC_VISIBLE_PAGES, OnVisiblePages)
+    ON_BN_CLICKED(IDC_FROM_PAGES, OnFromPages)
+    ON_CBN_SELCHANGE(IDC_FIRST_PAGE, OnFirstPageChanged)
+    ON_CBN_SELCHANGE(IDC_LAST_PAGE, OnLastPageChanged)
+    ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_OPACITY_SLIDER, OnSliderReleased)
+    ON_EN_CHANGE(IDC_OPACITY_EDIT, OnOpacityChanged)
+    ON_BN_CLICKED(IDC_LINE_COLOR, OnColorButton)
     ON_WM_NCCREATE()
 END_MESSAGE_MAP()
 
@@ -164,25 +161,25 @@ CSettingsDlg::~CSettingsDlg() {
 
 void CSettingsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, kIdFontSizeList, m_fontSizeList);
-    DDX_Control(pDX, kIdColourButton, m_colorButton);
-    DDX_Control(pDX, kIdCommentTypeList, m_commentTypeList);
-    DDX_Control(pDX, kIdLastPageList, m_lastPageList);
-    DDX_Control(pDX, kIdFirstPageList, m_firstPageList);
-    DDX_Control(pDX, kIdSortList, m_sortList);
-    DDX_Control(pDX, kIdPaperSizeList, m_paperSizeList);
-    DDX_Control(pDX, kIdOpacitySlider, m_opacitySlider);
-    DDX_Check(pDX, kIdPagesNoComments, m_pagesNoComments);
+    DDX_Control(pDX, IDC_FONT_SIZE, m_fontSizeList);
+    DDX_Control(pDX, IDC_LINE_COLOR, m_colorButton);
+    DDX_Control(pDX, IDC_COMMENT_TYPE, m_commentTypeList);
+    DDX_Control(pDX, IDC_LAST_PAGE, m_lastPageList);
+    DDX_Control(pDX, IDC_FIRST_PAGE, m_firstPageList);
+    DDX_Control(pDX, IDC_SORT, m_sortList);
+    DDX_Control(pDX, IDC_PAPER_SIZE, m_paperSizeList);
+    DDX_Control(pDX, IDC_OPACITY_SLIDER, m_opacitySlider);
+    DDX_Check(pDX, IDC_PAGES_NO_COMMENTS, m_pagesNoComments);
 }
 
 BOOL CSettingsDlg::PreTranslateMessage(MSG* pMsg) {
     // The slider moves by its own keys; the edit follows it step by step.
     if (pMsg->message == WM_KEYDOWN && ::GetFocus() == m_opacitySlider.m_hWnd) {
-        const int value = static_cast<int>(GetDlgItemInt(kIdOpacityEdit, nullptr, TRUE));
+        const int value = static_cast<int>(GetDlgItemInt(IDC_OPACITY_EDIT, nullptr, TRUE));
         if ((pMsg->wParam == VK_LEFT || pMsg->wParam == VK_UP) && value >= 1)
-            SetDlgItemInt(kIdOpacityEdit, static_cast<UINT>(value - 1), TRUE);
+            SetDlgItemInt(IDC_OPACITY_EDIT, static_cast<UINT>(value - 1), TRUE);
         else if ((pMsg->wParam == VK_RIGHT || pMsg->wParam == VK_DOWN) && value < 100)
-            SetDlgItemInt(kIdOpacityEdit, static_cast<UINT>(value + 1), TRUE);
+            SetDlgItemInt(IDC_OPACITY_EDIT, static_cast<UINT>(value + 1), TRUE);
     }
     return CDialog::PreTranslateMessage(pMsg);
 }
@@ -190,7 +187,7 @@ BOOL CSettingsDlg::PreTranslateMessage(MSG* pMsg) {
 BOOL CSettingsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (LangHandle language = GetModuleState().language)
-        host::LangTranslateDialog(language, reinterpret_cast<HostWindow>(m_hWnd), kSettingsTemplate);
+        host::LangTranslateDialog(language, reinterpret_cast<HostWindow>(m_hWnd), IDD_SUMMARY);
     host::UiRegisterWindow(reinterpret_cast<HostWindow>(m_hWnd));
     host::UiRegisterWindow(reinterpret_cast<HostWindow>(m_opacitySlider.m_hWnd));
 
@@ -200,29 +197,29 @@ BOOL CSettingsDlg::OnInitDialog() {
     m_layout = stored ? host::AppGetPrefInt(kSection, "Layout") : kDefaultLayout;
     // A layout the summary does not have would give pages without a box.
     if (m_layout < 0 || m_layout >= kLayoutCount) m_layout = kDefaultLayout;
-    CheckRadioButton(kIdLayoutFirst, kIdLayoutLast, kIdLayoutFirst + m_layout);
+    CheckRadioButton(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE, IDC_LAYOUT_CONNECTORS_SEPARATE + m_layout);
     ShowLayout(m_layout);
 
-    FillList(m_commentTypeList, ModuleStrings(kTypeListNames, kTypeListCount));
+    FillList(m_commentTypeList, ModuleStrings(IDS_KIND_ALL, kTypeListCount));
     SelectStored(m_commentTypeList, stored, "CommentType", 0);
     FillList(m_paperSizeList, PaperSizeNames());
     SelectStored(m_paperSizeList, stored, "PageSize", kDefaultPaperRow);
     FillList(m_fontSizeList, FontSizeNames());
     SelectStored(m_fontSizeList, stored, "FontSize", kDefaultFontRow);
-    FillList(m_sortList, ModuleStrings(kSortNames, kSortCount));
+    FillList(m_sortList, ModuleStrings(IDS_SORT_AUTHOR, kSortCount));
     SelectStored(m_sortList, stored, "SortBy", kDefaultSortRow);
 
     m_includePages = stored ? host::AppGetPrefInt(kSection, "IncludePages") : kIncludeAll;
     if (m_includePages == kIncludeAll || m_includePages == kIncludeVisible) {
-        CheckRadioButton(kIdAllPages, kIdFromPages, m_includePages == kIncludeAll ? kIdAllPages : kIdVisiblePages);
+        CheckRadioButton(IDC_ALL_PAGES, IDC_FROM_PAGES, m_includePages == kIncludeAll ? IDC_ALL_PAGES : IDC_VISIBLE_PAGES);
         EnablePageLists(false);
     } else if (m_includePages == kIncludeFromTo) {
-        CheckRadioButton(kIdAllPages, kIdFromPages, kIdFromPages);
+        CheckRadioButton(IDC_ALL_PAGES, IDC_FROM_PAGES, IDC_FROM_PAGES);
         EnablePageLists(true);
     }
 
     if (!stored || host::AppGetPrefInt(kSection, "PagesNoComments") > 0) {
-        CheckDlgButton(kIdPagesNoComments, BST_CHECKED);
+        CheckDlgButton(IDC_PAGES_NO_COMMENTS, BST_CHECKED);
         m_pagesNoComments = TRUE;
     }
 
@@ -243,7 +240,7 @@ BOOL CSettingsDlg::OnInitDialog() {
     const int opacity = stored ? static_cast<int>(std::min<uint32_t>(
                                      static_cast<uint32_t>(host::AppGetPrefInt(kSection, "LineOpacity")), 100))
                                : kDefaultOpacity;
-    SetDlgItemInt(kIdOpacityEdit, static_cast<UINT>(opacity), TRUE);
+    SetDlgItemInt(IDC_OPACITY_EDIT, static_cast<UINT>(opacity), TRUE);
     m_opacitySlider.SetPos(opacity);
 
     ShowConnectorGroup(ShowsConnectors(m_layout));
@@ -278,7 +275,7 @@ void CSettingsDlg::OnOK() {
     options.layout = m_layout;
     const int paperRow = m_paperSizeList.GetCurSel();
     options.paperBox = PaperBoxForRow(paperRow);
-    const bool keepEmptyPages = IsDlgButtonChecked(kIdPagesNoComments) == BST_CHECKED;
+    const bool keepEmptyPages = IsDlgButtonChecked(IDC_PAGES_NO_COMMENTS) == BST_CHECKED;
     options.includeEmptyPages = keepEmptyPages ? 1 : 0;
     options.emptyPagesSourceOnly = 0;
     const int fontRow = m_fontSizeList.GetCurSel();
@@ -288,7 +285,7 @@ void CSettingsDlg::OnOK() {
     options.sortBy = sortRow;
     options.commentTypeFilter = typeRow - 1;
     options.lineColor = m_lineColor;
-    options.lineOpacity = static_cast<int32_t>(GetDlgItemInt(kIdOpacityEdit, nullptr, TRUE));
+    options.lineOpacity = static_cast<int32_t>(GetDlgItemInt(IDC_OPACITY_EDIT, nullptr, TRUE));
 
     const int32_t pageCount = host::PDDocGetPageCount(doc);
     switch (m_includePages) {
@@ -312,9 +309,9 @@ void CSettingsDlg::OnOK() {
 
     CDialog::OnOK();
 
-    options.progressTitle = LoadModuleString(kProgressTitle);
-    for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(8016 + i);
-    for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(8033 + i);
+    options.progressTitle = LoadModuleString(IDS_PROGRESS_TITLE);
+    for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(IDI_KIND_TEXT + i);
+    for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(IDI_MARKUP_LENGTH + i);
     if (m_layout != 2) host::ViewDocPrepareSourcePages(view, 1);
 
     int32_t status = 0;
@@ -333,13 +330,13 @@ void CSettingsDlg::OnOK() {
         host::AppSetPrefInt(kSection, "LineOpacity", options.lineOpacity);
         StoreUsageEvent(view, pageCount, options.firstPage, options.lastPage);
     } else if (status == 0) {
-        const std::u16string message = LoadModuleString(kNoCommentsMessage);
+        const std::u16string message = LoadModuleString(IDS_NO_COMMENTS_IN_RANGE);
         host::UiMessageBox(message.c_str(), kNoCommentsFlags, nullptr, nullptr, reinterpret_cast<HostWindow>(m_hWnd));
     }
 }
 
 void CSettingsDlg::OnLayoutClicked(UINT id) {
-    m_layout = static_cast<int>(id - kIdLayoutFirst);
+    m_layout = static_cast<int>(id - IDC_LAYOUT_CONNECTORS_SEPARATE);
     ShowLayout(m_layout);
     ShowConnectorGroup(ShowsConnectors(m_layout));
 }
@@ -364,17 +361,17 @@ void CSettingsDlg::OnFirstPageChanged() { ClampPageSelection(m_firstPageList); }
 void CSettingsDlg::OnLastPageChanged() { ClampPageSelection(m_lastPageList); }
 
 void CSettingsDlg::OnSliderReleased(NMHDR*, LRESULT* pResult) {
-    SetDlgItemInt(kIdOpacityEdit, static_cast<UINT>(m_opacitySlider.GetPos()), TRUE);
+    SetDlgItemInt(IDC_OPACITY_EDIT, static_cast<UINT>(m_opacitySlider.GetPos()), TRUE);
     *pResult = 0;
 }
 
 void CSettingsDlg::OnOpacityChanged() {
     // While the slider has the focus it is the slider that sets the edit.
     if (::GetFocus() == m_opacitySlider.m_hWnd) return;
-    UINT value = GetDlgItemInt(kIdOpacityEdit, nullptr, TRUE);
+    UINT value = GetDlgItemInt(IDC_OPACITY_EDIT, nullptr, TRUE);
     if (static_cast<int>(value) > 100) {
         value = 100;
-        SetDlgItemInt(kIdOpacityEdit, value, TRUE);
+        SetDlgItemInt(IDC_OPACITY_EDIT, value, TRUE);
     }
     m_opacitySlider.SetPos(static_cast<int>(value));
 }
@@ -391,11 +388,11 @@ BOOL CSettingsDlg::OnNcCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CSettingsDlg::ShowLayout(int layout) {
-    if (!GetDlgItem(kIdPreview)) return;
+    if (!GetDlgItem(IDC_PREVIEW)) return;
     HBITMAP preview = LoadScaledBitmap(kPreviewBitmaps[layout]);
     if (!preview) return;
     // What the picture showed before, the template's bitmap or an earlier preview, is now ours.
-    const LRESULT previous = SendDlgItemMessageW(m_hWnd, kIdPreview, STM_SETIMAGE, IMAGE_BITMAP,
+    const LRESULT previous = SendDlgItemMessageW(m_hWnd, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP,
                                                  reinterpret_cast<LPARAM>(preview));
     if (previous) DeleteObject(reinterpret_cast<HBITMAP>(previous));
     m_preview = preview;

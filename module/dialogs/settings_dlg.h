@@ -7,36 +7,11 @@
 #include <string>
 
 #include "annotix/host_types.h"
+#include "annotix_ui/resource.h"
 #include "dialogs/color_button.h"
 #include "mfc/afxwin.h"
 
 namespace annotix {
-
-// Controls of dialog template 8006.
-enum SettingsControl : UINT {
-    kIdLayoutFirst = 8000,  // radios 8000 to 8004, one per layout
-    kIdLayoutLast = 8004,
-    kIdPagesNoComments = 8006,
-    kIdCommentTypeList = 8010,
-    kIdFontSizeList = 8011,
-    kIdPreview = 8012,
-    kIdColourButton = 8014,
-    kIdOpacitySlider = 8015,
-    kIdOpacityEdit = 8016,
-    kIdConnectorGroup = 8018,
-    kIdColourLabel = 8019,
-    kIdOpacityLabel = 8020,
-    kIdPercentLabel = 8021,
-    kIdPaperSizeList = 22647,
-    kIdAllPages = 22655,
-    kIdVisiblePages = 22656,
-    kIdFromPages = 22657,
-    kIdSortList = 22664,
-    kIdFirstPageList = 22690,
-    kIdLastPageList = 22691,
-};
-
-inline constexpr UINT kSettingsTemplate = 8006;
 
 // Bitmap `id` of the module scaled by the screen's pixels per inch over 96;
 // null when the module has no such bitmap.
@@ -44,7 +19,7 @@ HBITMAP LoadScaledBitmap(UINT id);
 
 class CSettingsDlg : public CDialog {
 public:
-    enum { IDD = kSettingsTemplate };
+    enum { IDD = IDD_SUMMARY };
     enum IncludePages : int { kIncludeAll = 0, kIncludeVisible = 1, kIncludeFromTo = 2 };
 
     explicit CSettingsDlg(CWnd* pParent = nullptr);

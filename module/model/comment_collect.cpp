@@ -251,7 +251,7 @@ void ReadCommonFields(CommentRecord* record, PDObj dict, CommentType type, Scope
     record->annotDict = dict;
     record->type = type;
     // The subtype matched the name of its kind byte for byte.
-    record->subtypeName = kCommentTypeNames[type];
+    record->subtypeName = CommentTypeName(type);
     record->author = ReadText(text, dict, "T", false);
     record->subject = ReadText(text, dict, "Subj", false);
     record->contents = ReadText(text, dict, "Contents", false);

@@ -1,6 +1,6 @@
-// Kinds of comments and their three name tables: the /Subtype name read
-// from the file, the type name the module reports, and the display name in
-// the module's string table.
+// Kinds of comments. Their names (the /Subtype name read from the file,
+// which is also the type name the module reports) and display names (in the
+// module's string table) are listed in annotix_ui/comment_kinds.h.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,6 @@ enum CommentType : int32_t {
 
 inline constexpr CommentType kCommentAll = kCommentNone;
 inline constexpr int32_t kCommentTypeCount = 16;
-
-// Indexed by CommentType.
-extern const char* const kCommentSubtypeNames[kCommentTypeCount];
-extern const char16_t* const kCommentTypeNames[kCommentTypeCount];
-// String table ids; 0 where a kind has no display name.
-extern const int32_t kCommentDisplayNameIds[kCommentTypeCount];
 
 // Exact, case-sensitive match of the first `length` bytes; kCommentNone
 // for every other name.

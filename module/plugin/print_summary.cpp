@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "annotix_ui/resource.h"
 #include "host/barrier.h"
 #include "host/host_strings.h"
 #include "host/module_strings.h"
@@ -57,8 +58,8 @@ uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLeng
         options.emptyPagesSourceOnly = 1;
         options.commentTypeFilter = -1;
         options.lineOpacity = 100;
-        for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(8016 + i);
-        for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(8033 + i);
+        for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(IDI_KIND_TEXT + i);
+        for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(IDI_MARKUP_LENGTH + i);
 
         int32_t failed = 0;
         PDDoc summary = BuildCommentSummary(doc, &options, &failed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "annotix_ui/resource.h"
 #include "host/module_strings.h"
 #include "model/comment_sort.h"
 #include "summary/content_writer.h"
@@ -21,12 +22,6 @@ constexpr float kBoxGrowth = 2;  // a drawn text box is its text's height and th
 constexpr float kRuleStep = 1;   // how far the hairline under a header moves down
 constexpr uint32_t kBlack = 0;
 
-constexpr int32_t kStringAuthor = 71;
-constexpr int32_t kStringDate = 73;
-constexpr int32_t kStringPage = 79;
-constexpr int32_t kStringNoComments = 80;
-constexpr int32_t kStringNumber = 81;
-constexpr int32_t kStringSubject = 82;
 
 PDObj StartNewPage(const PageContext& context) {
     return AddPagesForSourcePage(context.placer, context.pageIndex, context.layout, context.writer,
@@ -208,12 +203,12 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     const std::u16string gap = u"  ";
     std::u16string header;
     if (comment->annotDict == threadRoot && (options->layout == 3 || options->layout == 4))
-        header += writer.HeaderLabel(kStringNumber) + Decimal(sequenceNumber) + gap;
+        header += writer.HeaderLabel(IDS_LABEL_NUMBER) + Decimal(sequenceNumber) + gap;
     if (options->sortBy != kSortByPage)
-        header += writer.HeaderLabel(kStringPage) + Decimal(context.pageIndex + 1) + gap;
-    if (options->sortBy != kSortByAuthor) header += writer.HeaderLabel(kStringAuthor) + comment->author + gap;
-    if (!comment->subject.empty()) header += writer.HeaderLabel(kStringSubject) + comment->subject + gap;
-    header += writer.HeaderLabel(kStringDate) + comment->modDate;
+        header += writer.HeaderLabel(IDS_LABEL_PAGE) + Decimal(context.pageIndex + 1) + gap;
+    if (options->sortBy != kSortByAuthor) header += writer.HeaderLabel(IDS_LABEL_AUTHOR) + comment->author + gap;
+    if (!comment->subject.empty()) header += writer.HeaderLabel(IDS_LABEL_SUBJECT) + comment->subject + gap;
+    header += writer.HeaderLabel(IDS_LABEL_DATE) + comment->modDate;
 
     // A header is never the last thing on a sheet: unless its text's
     // first line fits below it and its rule, it starts the next sheet
@@ -292,12 +287,12 @@ void DrawTitle(const PageContext& context, FontMap fontMap, const std::u16string
 }
 
 void DrawNoComments(const PageContext& context, FontMap fontMap, int32_t fontSizeRow) {
-    DrawFlowingText(context, fontMap, LoadModuleString(kStringNoComments), GetFontSize(fontSizeRow, kFontNoComments),
+    DrawFlowingText(context, fontMap, LoadModuleString(IDS_PAGE_NO_COMMENTS), GetFontSize(fontSizeRow, kFontNoComments),
                     kBlack, nullptr);
 }
 
 void DrawPageHeading(const PageContext& context, FontMap fontMap, int32_t fontSizeRow) {
-    DrawFlowingText(context, fontMap, LoadModuleString(kStringPage) + Decimal(context.pageIndex + 1),
+    DrawFlowingText(context, fontMap, LoadModuleString(IDS_LABEL_PAGE) + Decimal(context.pageIndex + 1),
                     GetFontSize(fontSizeRow, kFontPageHeading), kBlack, nullptr);
 }
 

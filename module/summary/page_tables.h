@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotix/host_types.h"
+#include "annotix_ui/resource.h"
 
 namespace annotix {
 
@@ -36,7 +37,7 @@ enum FontSizeColumn : int32_t {
 inline constexpr int32_t kFontSizeRows = 3;     // Small, Medium, Large
 inline constexpr int32_t kFontSizeColumns = 6;
 extern const float FontSizeTable[kFontSizeRows][kFontSizeColumns];
-inline constexpr int32_t kFontSizeNameIds[kFontSizeRows] = {74, 75, 76};
+inline constexpr int32_t kFontSizeNameIds[kFontSizeRows] = {IDS_FONT_SMALL, IDS_FONT_MEDIUM, IDS_FONT_LARGE};
 
 // Distances of the layout, in points.
 inline constexpr float kDefaultMargin = 50;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "annotix_ui/resource.h"
 #include "host/host_ops.h"
 #include "host/module_strings.h"
 #include "model/comment_collect.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int32_t kProgressMax = 15;
 constexpr int32_t kProgressStart = 3;
-constexpr int32_t kStringAuthor = 71;
-constexpr int32_t kStringType = 72;
-constexpr int32_t kStringDate = 73;
-constexpr int32_t kStringTitle = 77;
 constexpr int32_t kSaveFlags = 2;
 constexpr uint32_t kBlack = 0;
 
@@ -121,11 +118,11 @@ std::u16string CommentGroupHeading(const CommentRecord* comment, int32_t sortBy)
     if (!comment) return {};
     switch (sortBy) {
         case kSortByAuthor:
-            return LoadModuleString(kStringAuthor) + comment->author;
+            return LoadModuleString(IDS_LABEL_AUTHOR) + comment->author;
         case kSortByDate:
-            return LoadModuleString(kStringDate) + comment->modDate;
+            return LoadModuleString(IDS_LABEL_DATE) + comment->modDate;
         case kSortByType:
-            return LoadModuleString(kStringType) + CommentTypeName(comment->type);
+            return LoadModuleString(IDS_LABEL_TYPE) + CommentTypeName(comment->type);
         default:
             return {};
     }
@@ -168,7 +165,7 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
             openPages(false);
             return;
         }
-        std::u16string title = LoadModuleString(kStringTitle);
+        std::u16string title = LoadModuleString(IDS_SUMMARY_TITLE);
         if (!options->documentName.empty()) title += u": " + options->documentName;
         DrawTitle(context, fontMap, title, options->fontSize);
         DrawRule(context, kBlack, 2);

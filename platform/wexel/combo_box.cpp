@@ -194,6 +194,10 @@ intptr_t ComboBox::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
       open_ = false;
       allSelected_ = false;
       break;
+    case winsys::msg::kGetItemText:
+      if (item < 0 || item >= GetItemCount() || lParam == 0) return 0;
+      *reinterpret_cast<std::u16string*>(lParam) = items_[static_cast<size_t>(item)].text;
+      return 1;
     case winsys::msg::kFindItem:
       return FindItemText(lParam, GetItemCount(), [this](int32_t i) -> const std::u16string& {
         return items_[static_cast<size_t>(i)].text;

@@ -126,6 +126,10 @@ intptr_t TreeView::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         SelectByUser(selected_ < 0 ? 0 : std::clamp(selected_ + step, 0, GetItemCount() - 1));
       }
       return 0;
+    case winsys::msg::kGetItemText:
+      if (!ItemAt(item) || lParam == 0) return 0;
+      *reinterpret_cast<std::u16string*>(lParam) = ItemAt(item)->text;
+      return 1;
     case winsys::msg::kFindItem:
       return FindItemText(lParam, GetItemCount(), [this](int32_t i) -> const std::u16string& {
         return items_[static_cast<size_t>(i)].text;

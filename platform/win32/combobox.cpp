@@ -524,6 +524,12 @@ LRESULT CALLBACK ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lP
       if (!editable) return CB_ERR;
       s->limit = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE;
       return TRUE;
+    case winsys::msg::kGetItemText: {
+      auto* text = reinterpret_cast<std::u16string*>(lParam);
+      if (!valid(wParam) || !text) return 0;
+      *text = s->items[size_t(wParam)].text;
+      return 1;
+    }
     case winsys::msg::kFindItem: {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       if (!text) return -1;

@@ -1,6 +1,10 @@
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 #include "winsys/internal.h"
@@ -53,7 +57,68 @@ Point Middle(Window* w) {
   return {r.Width() / 2, r.Height() / 2};
 }
 
+// A name as a person types it: case, blanks, '-' and '_' do not count.
+std::u16string NameKey(std::u16string_view text) {
+  std::u16string key;
+  for (char16_t c : text) {
+    if (c == u' ' || c == u'\t' || c == u'-' || c == u'_') continue;
+    key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  }
+  return key;
+}
+
+std::optional<std::u16string> ItemText(Window* control, int32_t index) {
+  std::u16string text;
+  if (index < 0 || SendMessage(control, msg::kGetItemText, static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(&text)) == 0)
+    return std::nullopt;
+  return text;
+}
+
+std::vector<std::u16string> ItemTexts(Window* control) {
+  std::vector<std::u16string> texts;
+  for (int32_t i = 0; auto text = ItemText(control, i); ++i) texts.push_back(std::move(*text));
+  return texts;
+}
+
+// The index of the item the person aims at; -1 when the control has none such.
+intptr_t FindItem(Window* control, const Item& item) {
+  switch (item.by) {
+    case Item::By::kText:
+      return SendMessage(control, msg::kFindItem, 0, reinterpret_cast<intptr_t>(item.text.c_str()));
+    case Item::By::kIndex:
+      return ItemText(control, item.index) ? item.index : -1;
+    case Item::By::kName: {
+      const std::u16string wanted = NameKey(item.text);
+      const std::vector<std::u16string> texts = ItemTexts(control);
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (NameKey(texts[i]) == wanted) return static_cast<intptr_t>(i);
+      return -1;
+    }
+  }
+  return -1;
+}
+
+Script::Action MakeAction(Script::Kind kind, Target target, std::u16string text, uint32_t value, int32_t slot = -1,
+                          uint32_t modifier = 0) {
+  Script::Action a;
+  a.kind = kind;
+  a.target = std::move(target);
+  a.text = std::move(text);
+  a.value = value;
+  a.slot = slot;
+  a.modifier = modifier;
+  return a;
+}
+
 }  // namespace
+
+std::u16string Item::Describe() const {
+  if (by == By::kIndex) {
+    const std::string digits = std::to_string(index);
+    return u"number " + std::u16string(digits.begin(), digits.end());
+  }
+  return (by == By::kName ? u"named \"" : u"\"") + text + u"\"";
+}
 
 std::u16string Target::Describe() const {
   if (!name.empty()) return u"\"" + name + u"\"";
@@ -62,63 +127,74 @@ std::u16string Target::Describe() const {
 }
 
 Script& Script::Click(Target t) {
-  actions_.push_back({Kind::kClick, std::move(t), {}, 0});
+  actions_.push_back(MakeAction(Kind::kClick, std::move(t), {}, 0));
   return *this;
 }
-Script& Script::Select(Target t, std::u16string itemText) {
-  actions_.push_back({Kind::kSelect, std::move(t), std::move(itemText), 0});
+Script& Script::Select(Target t, std::u16string itemText) { return Select(std::move(t), Item::Text(std::move(itemText))); }
+Script& Script::Select(Target t, Item item) {
+  actions_.push_back(MakeAction(Kind::kSelect, std::move(t), item.text, 0));
+  actions_.back().item = std::move(item);
   return *this;
 }
 Script& Script::Type(Target t, std::u16string text) {
-  actions_.push_back({Kind::kType, std::move(t), std::move(text), 0});
+  actions_.push_back(MakeAction(Kind::kType, std::move(t), std::move(text), 0));
   return *this;
 }
 Script& Script::SetCheck(Target t, bool checked) {
-  actions_.push_back({Kind::kSetCheck, std::move(t), {}, checked ? 1u : 0u});
+  actions_.push_back(MakeAction(Kind::kSetCheck, std::move(t), {}, checked ? 1u : 0u));
   return *this;
 }
 Script& Script::CheckItem(Target t, std::u16string itemText, bool checked) {
-  actions_.push_back({Kind::kCheckItem, std::move(t), std::move(itemText), checked ? 1u : 0u});
+  return CheckItem(std::move(t), Item::Text(std::move(itemText)), checked);
+}
+Script& Script::CheckItem(Target t, Item item, bool checked) {
+  actions_.push_back(MakeAction(Kind::kCheckItem, std::move(t), item.text, checked ? 1u : 0u));
+  actions_.back().item = std::move(item);
+  return *this;
+}
+Script& Script::CheckOnly(Target t, std::vector<Item> items) {
+  actions_.push_back(MakeAction(Kind::kCheckOnly, std::move(t), {}, 0));
+  actions_.back().items = std::move(items);
   return *this;
 }
 Script& Script::Key(Target t, uint32_t keyCode) {
-  actions_.push_back({Kind::kKey, std::move(t), {}, keyCode});
+  actions_.push_back(MakeAction(Kind::kKey, std::move(t), {}, keyCode));
   return *this;
 }
 Script& Script::KeyWith(Target t, uint32_t modifier, uint32_t keyCode) {
-  actions_.push_back({Kind::kKey, std::move(t), {}, keyCode, -1, modifier});
+  actions_.push_back(MakeAction(Kind::kKey, std::move(t), {}, keyCode, -1, modifier));
   return *this;
 }
 Script& Script::AnswerFile(std::u16string path) {
-  actions_.push_back({Kind::kAnswerFile, {}, std::move(path), 0});
+  actions_.push_back(MakeAction(Kind::kAnswerFile, {}, std::move(path), 0));
   return *this;
 }
 Script& Script::AcceptFile() {
-  actions_.push_back({Kind::kAcceptFile, {}, {}, 0});
+  actions_.push_back(MakeAction(Kind::kAcceptFile, {}, {}, 0));
   return *this;
 }
 Script& Script::CancelFile() {
-  actions_.push_back({Kind::kCancelFile, {}, {}, 0});
+  actions_.push_back(MakeAction(Kind::kCancelFile, {}, {}, 0));
   return *this;
 }
 Script& Script::AnswerColour(uint32_t colour, int32_t customSlot) {
-  actions_.push_back({Kind::kAnswerColour, {}, {}, colour, customSlot});
+  actions_.push_back(MakeAction(Kind::kAnswerColour, {}, {}, colour, customSlot));
   return *this;
 }
 Script& Script::CancelColour() {
-  actions_.push_back({Kind::kCancelColour, {}, {}, 0});
+  actions_.push_back(MakeAction(Kind::kCancelColour, {}, {}, 0));
   return *this;
 }
 Script& Script::AnswerMessage(int32_t answer) {
-  actions_.push_back({Kind::kAnswerMessage, {}, {}, static_cast<uint32_t>(answer)});
+  actions_.push_back(MakeAction(Kind::kAnswerMessage, {}, {}, static_cast<uint32_t>(answer)));
   return *this;
 }
 Script& Script::Ok() {
-  actions_.push_back({Kind::kOk, {}, {}, 0});
+  actions_.push_back(MakeAction(Kind::kOk, {}, {}, 0));
   return *this;
 }
 Script& Script::Cancel() {
-  actions_.push_back({Kind::kCancel, {}, {}, 0});
+  actions_.push_back(MakeAction(Kind::kCancel, {}, {}, 0));
   return *this;
 }
 
@@ -129,6 +205,9 @@ struct HeadlessBackend::Impl {
     size_t next = 0;
     int phase = 0;
     bool stopped = false;
+    // kCheckOnly: the items still to click into their state, and clicks on the first.
+    std::vector<std::pair<int32_t, bool>> plan{};
+    int clicks = 0;
   };
   std::deque<Script> queued;
   std::vector<Playing> playing;
@@ -136,6 +215,8 @@ struct HeadlessBackend::Impl {
   bool print = true;
   std::vector<ShownBox> shown;
   std::u16string lastFailure;
+  std::optional<size_t> failedAction;
+  std::vector<std::u16string> failureItems;
 
   void Forget() {
     std::erase_if(playing, [](const Playing& p) { return !IsWindow(p.dialog); });
@@ -156,6 +237,7 @@ struct HeadlessBackend::Impl {
 
   bool Fail(Playing& p, const std::u16string& why) {
     p.stopped = true;
+    failedAction = p.next;
     lastFailure = u"in " + DescribeDialog(p.dialog) + u": " + why;
     Say(u"the scripted user stopped " + lastFailure);
     return false;
@@ -181,7 +263,13 @@ struct HeadlessBackend::Impl {
     auto done = [&] {
       ++p.next;
       p.phase = 0;
+      p.plan.clear();
+      p.clicks = 0;
       return true;
+    };
+    auto noItem = [&](Window* control, const Item& item) {
+      failureItems = ItemTexts(control);
+      return Fail(p, u"the control " + a.target.Describe() + u" has no item " + item.Describe());
     };
     auto again = [&] {
       ++p.phase;
@@ -229,8 +317,8 @@ struct HeadlessBackend::Impl {
         for (char16_t c : a.text) PostMessage(target, msg::kChar, c);
         return done();
       case K::kSelect: {
-        const intptr_t item = SendMessage(target, msg::kFindItem, 0, reinterpret_cast<intptr_t>(a.text.c_str()));
-        if (item < 0) return Fail(p, u"the control " + a.target.Describe() + u" has no item \"" + a.text + u"\"");
+        const intptr_t item = FindItem(target, a.item);
+        if (item < 0) return noItem(target, a.item);
         Rect r;
         if (p.phase == 0 && SendMessage(target, msg::kIsListOpen) == 0 &&
             SendMessage(target, msg::kGetOpenRect, 0, reinterpret_cast<intptr_t>(&r)) != 0) {
@@ -238,7 +326,7 @@ struct HeadlessBackend::Impl {
           return again();
         }
         if (SendMessage(target, msg::kGetItemRect, static_cast<uintptr_t>(item), reinterpret_cast<intptr_t>(&r)) == 0)
-          return Fail(p, u"the item \"" + a.text + u"\" of " + a.target.Describe() + u" cannot be reached");
+          return Fail(p, u"the item " + a.item.Describe() + u" of " + a.target.Describe() + u" cannot be reached");
         PostClick(target, r.Centre());
         return done();
       }
@@ -251,17 +339,54 @@ struct HeadlessBackend::Impl {
         return again();
       }
       case K::kCheckItem: {
-        const intptr_t item = SendMessage(target, msg::kFindItem, 0, reinterpret_cast<intptr_t>(a.text.c_str()));
-        if (item < 0) return Fail(p, u"the control " + a.target.Describe() + u" has no item \"" + a.text + u"\"");
+        const intptr_t item = FindItem(target, a.item);
+        if (item < 0) return noItem(target, a.item);
         const intptr_t state = SendMessage(target, msg::kGetCheck, static_cast<uintptr_t>(item));
-        if (state < 0) return Fail(p, u"the item \"" + a.text + u"\" of " + a.target.Describe() + u" has no check box");
+        if (state < 0) return Fail(p, u"the item " + a.item.Describe() + u" of " + a.target.Describe() + u" has no check box");
         if (static_cast<uint32_t>(state) == a.value) return done();
         Rect r;
         if (p.phase >= 2 ||
             SendMessage(target, msg::kGetItemCheckRect, static_cast<uintptr_t>(item), reinterpret_cast<intptr_t>(&r)) == 0)
-          return Fail(p, u"the item \"" + a.text + u"\" of " + a.target.Describe() + u" does not take that state");
+          return Fail(p, u"the item " + a.item.Describe() + u" of " + a.target.Describe() + u" does not take that state");
         PostClick(target, r.Centre());
         return again();
+      }
+      case K::kCheckOnly: {
+        if (p.phase == 0) {
+          std::vector<bool> wanted;
+          for (const Item& item : a.items) {
+            const intptr_t index = FindItem(target, item);
+            if (index < 0) return noItem(target, item);
+            if (wanted.size() <= static_cast<size_t>(index)) wanted.resize(static_cast<size_t>(index) + 1);
+            wanted[static_cast<size_t>(index)] = true;
+          }
+          const int32_t count = static_cast<int32_t>(ItemTexts(target).size());
+          for (int pass = 0; pass < 2; ++pass)
+            for (int32_t i = 0; i < count; ++i) {
+              const bool tick = static_cast<size_t>(i) < wanted.size() && wanted[static_cast<size_t>(i)];
+              if (tick == (pass == 0) && SendMessage(target, msg::kGetCheck, static_cast<uintptr_t>(i)) >= 0)
+                p.plan.emplace_back(i, tick);
+            }
+          return again();
+        }
+        while (!p.plan.empty()) {
+          const auto [item, tick] = p.plan.front();
+          const std::optional<std::u16string> text = ItemText(target, item);
+          if (SendMessage(target, msg::kGetCheck, static_cast<uintptr_t>(item)) == (tick ? 1 : 0)) {
+            p.plan.erase(p.plan.begin());
+            p.clicks = 0;
+            continue;
+          }
+          Rect r;
+          if (p.clicks >= 2 ||
+              SendMessage(target, msg::kGetItemCheckRect, static_cast<uintptr_t>(item), reinterpret_cast<intptr_t>(&r)) == 0)
+            return Fail(p, u"the item \"" + text.value_or(u"") + u"\" of " + a.target.Describe() +
+                               u" does not take that state");
+          ++p.clicks;
+          PostClick(target, r.Centre());
+          return again();
+        }
+        return done();
       }
       default:
         return Fail(p, u"the action cannot be played");
@@ -289,6 +414,8 @@ const std::vector<ShownBox>& HeadlessBackend::Shown() const { return impl_->show
 void HeadlessBackend::ClearShown() { impl_->shown.clear(); }
 void HeadlessBackend::Note(const ShownBox& box) { impl_->shown.push_back(box); }
 const std::u16string& HeadlessBackend::LastFailure() const { return impl_->lastFailure; }
+std::optional<size_t> HeadlessBackend::LastFailedAction() const { return impl_->failedAction; }
+const std::vector<std::u16string>& HeadlessBackend::LastFailureItems() const { return impl_->failureItems; }
 
 bool HeadlessBackend::AnswerPending() const {
   Impl::Playing* p = impl_->Find(internal::InnermostModal());
@@ -303,6 +430,8 @@ bool HeadlessBackend::NextInput(Window* dialog) {
     impl_->playing.push_back({dialog, std::move(impl_->queued.front())});
     impl_->queued.pop_front();
     impl_->lastFailure.clear();
+    impl_->failedAction.reset();
+    impl_->failureItems.clear();
     p = &impl_->playing.back();
   }
   if (p->stopped || p->next >= p->script.Actions().size()) return false;

@@ -90,6 +90,9 @@ inline constexpr uint32_t kGetItemCheckRect = 0x7F02;
 // Whether item wParam is checked (1) or not (0); -1 when it cannot be checked.
 // With wParam -1 (as uintptr_t): the control's own check state (check boxes, radios).
 inline constexpr uint32_t kGetCheck = 0x7F03;
+// The text of item wParam into lParam (std::u16string*) as the control shows
+// it; 0 when there is no such item.
+inline constexpr uint32_t kGetItemText = 0x7F07;
 // Whether the control's item list is open (combo boxes): 1 or 0.
 inline constexpr uint32_t kIsListOpen = 0x7F04;
 // Where a person clicks to open the item list (combo boxes), into lParam (Rect*).
@@ -445,6 +448,20 @@ struct Target {
   std::u16string Describe() const;
 };
 
+// An item of a list, tree or combo box as a person aims at it: by the text
+// it shows, by its place (0 is the first), or by a name as typed on a
+// command line, where case, blanks, '-' and '_' do not count.
+struct Item {
+  enum class By { kText, kIndex, kName };
+  By by = By::kText;
+  std::u16string text;
+  int32_t index = -1;
+  static Item Text(std::u16string t) { return {By::kText, std::move(t), -1}; }
+  static Item At(int32_t i) { return {By::kIndex, {}, i}; }
+  static Item Named(std::u16string n) { return {By::kName, std::move(n), -1}; }
+  std::u16string Describe() const;
+};
+
 // What one person does in one dialog, in order. Every action is played as
 // the input messages a person's mouse and keyboard would give.
 class WINSYS_API Script {
@@ -455,6 +472,7 @@ class WINSYS_API Script {
     kType,           // focus the control, select all it holds, type the text
     kSetCheck,       // click a check box or radio until it is in that state
     kCheckItem,      // click an item's check box until it is in that state
+    kCheckOnly,      // tick exactly these items' check boxes, untick every other (ticks first)
     kKey,            // press and release a key with the control focused
     kAnswerFile,     // answer the next file dialog with a path
     kAcceptFile,     // answer the next file dialog with the path it proposes
@@ -468,10 +486,12 @@ class WINSYS_API Script {
   struct Action {
     Kind kind = Kind::kClick;
     Target target;
-    std::u16string text;   // item text, typed text, path
+    std::u16string text;   // item text (as item.text), typed text, path
     uint32_t value = 0;    // key, colour, answer, check state
     int32_t slot = -1;     // kAnswerColour: the custom colour slot it is also stored in
     uint32_t modifier = 0; // kKey: a key held down meanwhile (key::kShift, key::kControl), or 0
+    Item item{};           // kSelect, kCheckItem: the item
+    std::vector<Item> items{};  // kCheckOnly: the items to tick
   };
 
   Script& Click(Target t);
@@ -479,6 +499,9 @@ class WINSYS_API Script {
   Script& Type(Target t, std::u16string text);
   Script& SetCheck(Target t, bool checked);
   Script& CheckItem(Target t, std::u16string itemText, bool checked);
+  Script& Select(Target t, Item item);
+  Script& CheckItem(Target t, Item item, bool checked);
+  Script& CheckOnly(Target t, std::vector<Item> items);
   Script& Key(Target t, uint32_t keyCode);
   // The key pressed while modifier (key::kShift or key::kControl) is held.
   Script& KeyWith(Target t, uint32_t modifier, uint32_t keyCode);
@@ -536,6 +559,11 @@ class WINSYS_API HeadlessBackend : public Backend {
   void Note(const ShownBox& box);
   // Why the last script stopped early; empty when every action played.
   const std::u16string& LastFailure() const;
+  // The place in its script of the action that could not be played, and
+  // when it aimed at an item the control lacks, the items the control
+  // showed; nothing and empty after a script that played to the end.
+  std::optional<size_t> LastFailedAction() const;
+  const std::vector<std::u16string>& LastFailureItems() const;
   // Whether the script playing in the innermost modal dialog answers a
   // system dialog next (a back end for a person lets it, for presets).
   bool AnswerPending() const;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "script.h"
@@ -153,9 +154,19 @@ std::string DescribeId(const Id& id) {
   return id.isText ? '"' + win32::ToUtf8(id.text) + '"' : std::to_string(id.id);
 }
 
+// `"#NAME"` in a dialog text: a resource named by its symbol.
+const std::regex& ResourceReference() {
+  static const std::regex reference("\"#([A-Za-z_][A-Za-z0-9_]*)\"");
+  return reference;
+}
+
 class Parser {
  public:
-  explicit Parser(const fs::path& script) : script_(fs::absolute(script).lexically_normal()) {}
+  explicit Parser(const fs::path& script) : script_(fs::absolute(script).lexically_normal()) {
+    // What every Windows resource script knows without a header.
+    symbols_["IDOK"] = {1, "built in"};
+    symbols_["IDCANCEL"] = {2, "built in"};
+  }
 
   ResourceSet Run() {
     const std::string file = script_.string();
@@ -168,6 +179,7 @@ class Parser {
 
  private:
   void ParseLine(const std::string& line, const std::string& file, int lineNo) {
+    if (line.starts_with("#include")) return ParseInclude(line.substr(8), file, lineNo);
     const std::vector<Token> t = Tokenize(line, file, lineNo);
     if (t.empty()) return;
     if (t[0].quoted) throw Error(file, lineNo, "expected a keyword or resource type, found a quoted string");
@@ -218,14 +230,15 @@ class Parser {
       r.name.isText = true;
       r.name.text = Utf16(t[1].text, file, lineNo);
     } else {
-      const std::optional<uint32_t> id = ParseInteger(t[1].text, 0xFFFF);
+      const std::optional<uint32_t> id = Id16(t[1].text, file, lineNo);
       if (!id || *id == 0)
-        throw Error(file, lineNo, "resource id '" + t[1].text + "' must be 1..65535 or a quoted string");
+        throw Error(file, lineNo, "resource id '" + t[1].text + "' must be 1..65535, a symbol or a quoted string");
       r.name.id = *id;
     }
     r.language = t.size() == 5 ? ParseLanguage(t[3], file, lineNo) : kDefaultLanguage;
     const fs::path path = Resolve(t.back(), file, lineNo);
     r.bytes = ReadFile(path, file, lineNo);
+    if (r.type.id == kDialogType && !r.type.isText) r.bytes = ResolveDialog(r.bytes, path.string());
     r.origin = file + ":" + std::to_string(lineNo);
     set_.inputs.push_back(path);
     Add(std::move(r), file, lineNo);
@@ -241,8 +254,9 @@ class Parser {
       if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
       const size_t tab = line.find('\t');
       if (tab == std::string::npos) throw Error(file, lineNo, "expected <id><TAB><text>");
-      const std::optional<uint32_t> id = ParseInteger(line.substr(0, tab), 0xFFFF);
-      if (!id || *id == 0) throw Error(file, lineNo, "string id '" + line.substr(0, tab) + "' must be 1..65535");
+      const std::optional<uint32_t> id = Id16(line.substr(0, tab), file, lineNo);
+      if (!id || *id == 0)
+        throw Error(file, lineNo, "string id '" + line.substr(0, tab) + "' must be 1..65535 or a symbol");
       Resource r;
       r.type.id = kStringType;
       r.name.id = *id;
@@ -277,9 +291,83 @@ class Parser {
     return (script_.parent_path() / fs::path(token.text)).lexically_normal();
   }
 
+  // #include "header": the header's "#define NAME number" lines become
+  // symbols that ids may be written as.
+  void ParseInclude(const std::string& rest, const std::string& file, int lineNo) {
+    const std::vector<Token> t = Tokenize(rest, file, lineNo);
+    if (t.size() != 1 || !t[0].quoted) throw Error(file, lineNo, "expected #include \"<header>\"");
+    const fs::path path = Resolve(t[0], file, lineNo);
+    const std::string header = path.string();
+    const std::vector<std::string> lines = SplitLines(ReadFile(path, file, lineNo));
+    set_.inputs.push_back(path);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      std::string line = lines[n];
+      const int number = int(n + 1);
+      if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+      std::istringstream words(line);
+      std::string directive, name, value, extra;
+      words >> directive >> name >> value >> extra;
+      if (directive.empty() || (directive.starts_with("#") && directive != "#define")) continue;
+      if (directive != "#define" || name.empty())
+        throw Error(header, number, "a header of ids holds only #define lines and comments");
+      if (value.empty()) continue;  // the include guard
+      const std::optional<uint32_t> parsed = ParseInteger(value, 0xFFFF);
+      if (!IsIdentifier(name) || !parsed || !extra.empty())
+        throw Error(header, number, "expected #define <NAME> <number from 0 to 65535>");
+      const std::string origin = header + ":" + std::to_string(number);
+      const auto [at, added] = symbols_.emplace(name, Symbol{*parsed, origin});
+      if (!added && at->second.value != *parsed)
+        throw Error(header, number, name + " is already defined as " + std::to_string(at->second.value) + " at " +
+                                        at->second.origin);
+    }
+  }
+
+  // A 16-bit id written as a number or as a symbol of an included header.
+  std::optional<uint32_t> Id16(const std::string& text, const std::string& file, int lineNo) {
+    if (!IsIdentifier(text)) return ParseInteger(text, 0xFFFF);
+    const auto symbol = symbols_.find(text);
+    if (symbol == symbols_.end()) throw Error(file, lineNo, "'" + text + "' is not defined in an included header");
+    return symbol->second.value;
+  }
+
+  // A dialog template with its control ids and "#NAME" references written
+  // as symbols turned into the numbers the template reader takes.
+  std::string ResolveDialog(const std::string& text, const std::string& file) {
+    std::string out;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      std::string line = lines[n];
+      const int lineNo = int(n + 1);
+      const size_t first = line.find_first_not_of(" \t");
+      if (first != std::string::npos && line.compare(first, 7, "CONTROL") == 0) {
+        const size_t idStart = line.find_first_not_of(" \t", first + 7);
+        if (idStart != std::string::npos) {
+          const size_t idEnd = std::min(line.find_first_of(" \t", idStart), line.size());
+          const std::string id = line.substr(idStart, idEnd - idStart);
+          if (IsIdentifier(id)) line.replace(idStart, idEnd - idStart, std::to_string(*Id16(id, file, lineNo)));
+        }
+      }
+      std::string resolved;
+      size_t copied = 0;
+      for (std::sregex_iterator it(line.begin(), line.end(), ResourceReference()), end; it != end; ++it) {
+        resolved += line.substr(copied, static_cast<size_t>(it->position()) - copied);
+        resolved += "\"#" + std::to_string(*Id16((*it)[1].str(), file, lineNo)) + "\"";
+        copied = static_cast<size_t>(it->position() + it->length());
+      }
+      out += resolved + line.substr(copied) + "\n";
+    }
+    return out;
+  }
+
+  struct Symbol {
+    uint32_t value;
+    std::string origin;
+  };
+
   fs::path script_;
   ResourceSet set_;
   int nameLine_ = 0;
+  std::map<std::string, Symbol> symbols_;
 };
 
 }  // namespace
