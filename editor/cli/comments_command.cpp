@@ -16,6 +16,7 @@
 
 #include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
+#include "annotix_ui/comment_kinds.h"
 #include "app/marked_text.h"
 #include "app/sibling_modules.h"
 #include "cli/batch.h"
@@ -36,9 +37,7 @@ namespace {
 // Deeper reply chains than this are cut (the module bounds them too).
 constexpr int kMaxDepth = 256;
 
-const char* const kKinds[] = {"Text",      "FreeText",  "Line",     "Square", "Circle",    "Polygon",
-                              "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
-                              "Caret",     "Ink",       "FileAttachment", "Projection"};
+bool KnownKind(int32_t type) { return type >= 0 && type < annotix_ui::kCommentKindCount; }
 
 // Valid while the module's result is held.
 std::u16string_view TextOf(WStr handle) {
@@ -197,7 +196,7 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.Integer("page", c.pageIndex + 1);
     const std::u16string_view label = TextOf(c.pageLabel);
     json.Text("pageLabel", label.empty() ? labels.Of(c.pageIndex) : label);
-    json.Text("kind", std::string_view(c.type >= 0 && c.type < 16 ? kKinds[c.type] : "Unknown"));
+    json.Text("kind", std::string_view(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].name : "Unknown"));
     json.Text("subtype", TextOf(c.subtypeName));
     json.Text("author", TextOf(c.author));
     json.Text("subject", TextOf(c.subject));
@@ -252,12 +251,6 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.EndObject();
 }
 
-// The kinds as people read them (the module's English names).
-const char16_t* const kKindNames[] = {u"Text",      u"Free Text", u"Line",      u"Square",   u"Circle",
-                                      u"Polygon",   u"Polyline",  u"Highlight", u"Underline", u"Squiggly",
-                                      u"Strikeout", u"Stamp",     u"Caret",     u"Ink",       u"File Attachment",
-                                      u"Projection"};
-
 // A one-line field of a Markdown line: line breaks become blanks.
 std::string InlineMarkdown(std::u16string_view text) {
     std::u16string flat(text);
@@ -285,7 +278,8 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
             ? editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u"")
             : std::u16string();
     const std::u16string_view contents = TextOf(c.contents);
-    out += MarkdownHeading(c.type >= 0 && c.type < 16 ? kKindNames[c.type] : u"Comment", c);
+    // The kinds as English readers read them, in every interface language.
+    out += MarkdownHeading(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].englishName : u"Comment", c);
     out += marked.empty() && contents.empty() ? "\n" : ":\n";
     const std::string body = MarkdownText(contents, indent);
     if (!marked.empty()) out += "\n" + indent + "> " + MarkdownText(marked, indent + "> ") + "\n";

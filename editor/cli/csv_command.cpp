@@ -13,6 +13,7 @@
 #include "cli/session.h"
 #include "cli/settings_command.h"
 #include "annotix/host_types.h"
+#include "annotix_ui/choices.h"
 #include "text/unicode.h"
 #include "win32/output_file.h"
 #include "win32/stringapi.h"
@@ -27,67 +28,37 @@ using winsys::Target;
 
 constexpr const char* kCsvButton = "Comment_Panel_Summarize_CSV";
 
-// The dialog's column list in its order, by the keys of the texts it shows.
-constexpr const char* kColumnKeys[] = {
-    "IDS_STR_SUBJECT",   "IDS_STR_PAGE_LABEL", "IDS_STR_COMMENTS", "IDS_STR_PAGE_INDEX", "IDS_STR_AUTHOR",
-    "IDS_STR_CREATE_DATE", "IDS_STR_MODIFY_DATE", "IDS_STR_LAYER", "IDS_STR_LABEL",      "IDS_STR_CAPTURE",
-    "IDS_STR_COUNT",     "IDS_STR_RISE_DROP",  "IDS_STR_SLOPE",    "IDS_STR_LOCK",       "IDS_STR_CHECKMARK",
-};
-
-struct SortName {
-    const char* name;
-    const char* key;
-};
-constexpr SortName kSortNames[] = {
-    {"author", "IDS_STR_AUTHOR"}, {"date", "IDS_STR_MODIFY_DATE"}, {"page", "IDS_STR_PAGE"}, {"type", "IDS_STR_TYPE"}};
-
-std::u16string Text(const std::map<std::string, std::u16string>& texts, const char* key) {
-    auto it = texts.find(key);
-    return it == texts.end() ? std::u16string() : it->second;
-}
-
-std::u16string Trimmed(std::u16string s) {
-    while (!s.empty() && s.front() == u' ') s.erase(s.begin());
-    while (!s.empty() && s.back() == u' ') s.pop_back();
-    return s;
-}
-
-// Column names as the dialog shows them, or their English names (which
-// scripts keep working with whatever the language), case-insensitive; "all".
-bool AddColumns(const std::string& list, const std::map<std::string, std::u16string>& texts, Script& script,
-                std::string& error) {
-    const auto english = ModuleUiTexts("en");
+// Column names as the dialog shows them in the interface language, or
+// their English names (which scripts keep working with whatever the
+// language), case-insensitive; "all". English names are aimed at by place,
+// others by the text the list shows. False for an empty name.
+bool AddColumns(const std::string& list, Script& script, std::vector<std::string>& unknown) {
     if (NormalName(list) == "all") {
-        script.CheckItem(Target::Named(u"treeView_SelAll"), Trimmed(Text(texts, "IDS_STR_CHECK_ALL")), true);
+        script.CheckItem(Target::Named(annotix_ui::kCsvSelectAllList), winsys::Item::At(0), true);
         return true;
     }
-    std::vector<bool> wanted(std::size(kColumnKeys), false);
+    std::vector<winsys::Item> items;
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
         const std::string piece = list.substr(start, comma - start);
-        const std::string name = NormalName(piece);
         start = comma + 1;
-        bool found = false;
-        for (std::size_t i = 0; i < std::size(kColumnKeys); ++i) {
-            if (name.empty() || (NormalName(editor::Utf16ToUtf8(Text(texts, kColumnKeys[i]))) != name &&
-                                 NormalName(editor::Utf16ToUtf8(Text(english, kColumnKeys[i]))) != name))
-                continue;
-            wanted[i] = found = true;
-        }
-        if (!found) {
-            error = "--columns: unknown column \"" + piece + "\"; the columns are";
-            for (const char* key : kColumnKeys) error += " \"" + editor::Utf16ToUtf8(Trimmed(Text(texts, key))) + "\"";
-            error += ", or all";
-            return false;
-        }
+        if (NormalName(piece).empty()) return false;
+        int row = -1;
+        for (int i = 0; i < static_cast<int>(std::size(annotix_ui::kCsvColumns)); ++i)
+            if (NormalName(annotix_ui::kCsvColumns[i].englishName) == NormalName(piece)) row = i;
+        items.push_back(row >= 0 ? winsys::Item::At(row) : winsys::Item::Named(editor::Utf8ToUtf16(piece)));
+        if (row < 0) unknown.push_back(piece);
     }
     // Ticks first, so that OK never goes grey on the way.
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        if (wanted[i]) script.CheckItem(Target::Named(u"treeView"), Trimmed(Text(texts, kColumnKeys[i])), true);
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        if (!wanted[i]) script.CheckItem(Target::Named(u"treeView"), Trimmed(Text(texts, kColumnKeys[i])), false);
+    script.CheckOnly(Target::Named(annotix_ui::kCsvColumnList), std::move(items));
     return true;
+}
+
+std::string ColumnsError(const std::string& piece, const std::vector<std::string>& shown) {
+    std::string error = "--columns: unknown column \"" + piece + "\"; the columns are";
+    for (const std::string& text : shown) error += " \"" + text + "\"";
+    return error + ", or all";
 }
 
 // The command line starts no program unless --open asks for it.
@@ -138,13 +109,9 @@ int RunCsv(const Arguments& givenArgs) {
     if (givenArgs.oldRibbon) return UsageError("csv: the older ribbon layout has no CSV export");
     if (flags.input == "-" && !flags.output)
         return UsageError("csv: a PDF from standard input has no folder to write beside", "give -o OUT.csv or -o -");
-    const std::optional<std::string> sortFlag = OptionValue(operands, "--sort");
-    const SortName* sort = nullptr;
-    if (sortFlag) {
-        for (const SortName& s : kSortNames)
-            if (NormalName(*sortFlag) == s.name) sort = &s;
-        if (!sort) return UsageError("csv: --sort takes author, date, page or type");
-    }
+    int sort = -1;
+    if (auto v = OptionValue(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
+        return UsageError("csv: --sort takes author, date, page or type");
 
     DesktopWindows desktop;
     if (gui)
@@ -158,26 +125,31 @@ int RunCsv(const Arguments& givenArgs) {
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
     if (operands.options.count("--marked-text")) session.OfferMarkedText();
 
-    const auto texts = ModuleUiTexts(session.App().Language().code);
     Script script;
+    ChoiceFlags choices;
+    std::vector<std::string> unknownColumns;
     if (auto columns = OptionValue(operands, "--columns")) {
-        std::string error;
-        if (!AddColumns(*columns, texts, script, error)) return UsageError("csv: " + error);
+        choices.Next(script, "--columns");
+        if (!AddColumns(*columns, script, unknownColumns)) {
+            std::vector<std::string> english;
+            for (const annotix_ui::CsvColumn& column : annotix_ui::kCsvColumns) english.push_back(column.englishName);
+            return UsageError("csv: " + ColumnsError("", english));
+        }
     }
     const std::optional<std::string> typeFlag = OptionValue(operands, "--type");
     if (typeFlag) {
-        const KindName* kind = FindKind(*typeFlag, texts);
-        if (!kind) return UsageError("csv: --type takes one of " + KindChoices());
-        script.Select(Target::Named(u"comboBox_CommentType"), Trimmed(Text(texts, kind->key)));
+        choices.Next(script, "--type");
+        script.Select(Target::Named(annotix_ui::kCsvTypeList), KindItem(*typeFlag));
     }
-    if (sort) script.Select(Target::Named(u"comboBox_CommentSort"), Trimmed(Text(texts, sort->key)));
+    if (sort >= 0) script.Select(Target::Named(annotix_ui::kCsvSortList), winsys::Item::At(sort));
     AddPageChoice(flags,
-                  {Target::Named(u"radioBtn_All"), Target::Named(u"radioBtn_Visible"), Target::Named(u"radioBtn_From"),
-                   Target::Named(u"comboBox_From"), Target::Named(u"comboBox_To")},
+                  {Target::Named(annotix_ui::kCsvAllPages), Target::Named(annotix_ui::kCsvVisiblePages),
+                   Target::Named(annotix_ui::kCsvFromPages), Target::Named(annotix_ui::kCsvFirstPage),
+                   Target::Named(annotix_ui::kCsvLastPage)},
                   script);
-    if (open) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), true);
-    if (operands.options.count("--no-open")) script.SetCheck(Target::Named(u"checkBox_AutoOPen"), false);
-    if (!gui) script.Click(Target::Named(u"pushButton_OK"));
+    if (open) script.SetCheck(Target::Named(annotix_ui::kCsvAutoOpen), true);
+    if (operands.options.count("--no-open")) script.SetCheck(Target::Named(annotix_ui::kCsvAutoOpen), false);
+    if (!gui) script.Click(Target::Named(annotix_ui::kCsvOk));
 
     std::error_code ec;
     fs::path target;
@@ -219,6 +191,17 @@ int RunCsv(const Arguments& givenArgs) {
         FileError(flags.input, editor::Utf16ToUtf8(*outcome.messageBefore),
                   defaults ? "" : RememberedNarrowing(true, typeFlag.has_value(), flags.pagesFlag.has_value()));
         return failed(kExitNoComments);
+    }
+    if (const auto missing = choices.Failed(winsys::HeadlessBackend::Instance()); missing && !gui) {
+        if (missing->flag == "--type") return failed(UsageError("csv: --type takes one of " + KindChoices()));
+        // The first name the list does not show.
+        std::string piece;
+        for (const std::string& name : unknownColumns) {
+            bool shown = false;
+            for (const std::string& text : missing->shown) shown = shown || NormalName(text) == NormalName(name);
+            if (!shown && piece.empty()) piece = name;
+        }
+        return failed(UsageError("csv: " + ColumnsError(piece, missing->shown)));
     }
     if (!outcome.scriptFailure.empty()) {
         const std::string why =

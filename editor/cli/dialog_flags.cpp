@@ -3,9 +3,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "annotix_ui/choices.h"
+#include "annotix_ui/comment_kinds.h"
 #include "cli/session.h"
 #include "text/unicode.h"
-#include "win32/windows.h"
 
 namespace cli {
 namespace {
@@ -21,38 +22,10 @@ std::optional<int> PositiveNumber(std::string_view text) {
     return value;
 }
 
-// Lines "KEY<TAB>text" with the escapes \n, \t and \\.
-void ParseTranslations(std::string_view bytes, std::map<std::string, std::u16string>& texts) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t tab = line.find('\t');
-        if (line.empty() || line.front() == '#' || tab == std::string_view::npos || tab == 0) continue;
-        std::string text;
-        for (std::size_t i = tab + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                const char e = line[++i];
-                text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-            } else {
-                text += line[i];
-            }
-        }
-        texts.emplace(std::string(line.substr(0, tab)), Utf8ToUtf16(text));
-    }
-}
-
-bool ReadModuleUiFile(const std::u16string& name, std::string& bytes) {
-    HMODULE module = GetModuleHandleW(u"Annotix");
-    if (module == nullptr) return false;
-    HRSRC found = FindResourceW(module, name.c_str(), u"WEXELUI");
-    if (found == nullptr) return false;
-    const void* data = LockResource(LoadResource(module, found));
-    if (data == nullptr) return false;
-    bytes.assign(static_cast<const char*>(data), SizeofResource(module, found));
-    return true;
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -77,13 +50,6 @@ std::string Joined(const char* const* names, int count) {
     return out;
 }
 
-std::u16string ModuleString(int id, uint16_t language) {
-    HMODULE module = GetModuleHandleW(u"Annotix");
-    char16_t buffer[512];
-    const int n = module ? LoadStringExW(module, static_cast<UINT>(id), language, buffer, 512) : 0;
-    return std::u16string(buffer, static_cast<std::size_t>(n > 0 ? n : 0));
-}
-
 std::string NormalName(const std::string& text) {
     std::string out;
     for (unsigned char c : text)
@@ -91,47 +57,58 @@ std::string NormalName(const std::string& text) {
     return out;
 }
 
-std::map<std::string, std::u16string> ModuleUiTexts(const std::string& languageCode) {
-    std::map<std::string, std::u16string> texts;
-    std::string bytes;
-    std::vector<std::string> names;
-    names.push_back(languageCode);
-    if (const std::size_t us = languageCode.find('_'); us != std::string::npos) names.push_back(languageCode.substr(0, us));
-    for (const std::string& name : names)
-        if (ReadModuleUiFile(u"translations/" + Utf8ToUtf16(name) + u".tr", bytes)) ParseTranslations(bytes, texts);
-    // What the language lacks comes from English, as the translator does it.
-    if (ReadModuleUiFile(u"translations/en.tr", bytes)) ParseTranslations(bytes, texts);
-    return texts;
-}
-
-const std::vector<KindName>& KindNames() {
-    static const std::vector<KindName> kinds = {
-        {"all", "IDS_STR_ALL", 53},          {"Text", "IDS_STR_TEXT", 54},
-        {"FreeText", "IDS_STR_FREE_TEXT", 55}, {"Line", "IDS_STR_LINE", 56},
-        {"Square", "IDS_STR_SQUARE", 57},    {"Circle", "IDS_STR_CIRCLE", 58},
-        {"Polygon", "IDS_STR_POLYGON", 59},  {"PolyLine", "IDS_STR_POLYLINE", 60},
-        {"Highlight", "IDS_STR_HIGHLIGHT", 61}, {"Underline", "IDS_STR_UNDERLINE", 62},
-        {"Squiggly", "IDS_STR_SQUIGGLY", 63}, {"StrikeOut", "IDS_STR_STRIKEOUT", 64},
-        {"Stamp", "IDS_STR_STAMP", 65},      {"Caret", "IDS_STR_CARET", 66},
-        {"Ink", "IDS_STR_INK", 67},          {"FileAttachment", "IDS_STR_FILE_ATTACHMENT", 68},
-    };
-    return kinds;
-}
-
-const KindName* FindKind(const std::string& name, const std::map<std::string, std::u16string>& texts) {
-    const std::string wanted = NormalName(name);
-    for (const KindName& kind : KindNames()) {
-        if (NormalName(kind.name) == wanted) return &kind;
-        if (auto t = texts.find(kind.key); t != texts.end() && NormalName(Utf16ToUtf8(t->second)) == wanted)
-            return &kind;
+int KindRow(const std::string& name) {
+    if (NormalName(name) == annotix_ui::kAllKindsName) return 0;
+    int row = 0;
+    for (const annotix_ui::CommentKind& kind : annotix_ui::kCommentKinds) {
+        if (kind.stringId == 0) continue;
+        ++row;
+        if (NormalName(kind.name) == NormalName(name)) return row;
     }
-    return nullptr;
+    return -1;
+}
+
+std::string KindRowName(int row) {
+    if (row == 0) return annotix_ui::kAllKindsName;
+    for (const annotix_ui::CommentKind& kind : annotix_ui::kCommentKinds)
+        if (kind.stringId != 0 && --row == 0) return kind.name;
+    return "unknown";
 }
 
 std::string KindChoices() {
-    std::string out;
-    for (const KindName& kind : KindNames()) out += (out.empty() ? "" : ", ") + std::string(kind.name);
+    std::string out = annotix_ui::kAllKindsName;
+    for (const annotix_ui::CommentKind& kind : annotix_ui::kCommentKinds)
+        if (kind.stringId != 0) out += ", " + std::string(kind.name);
     return out;
+}
+
+winsys::Item KindItem(const std::string& name) {
+    const int row = KindRow(name);
+    return row >= 0 ? winsys::Item::At(row) : winsys::Item::Named(Utf8ToUtf16(name));
+}
+
+int PaperRow(const std::string& name) {
+    for (int row = 0; row < annotix_ui::kPaperRowCount; ++row)
+        if (NormalName(annotix_ui::kPaperRows[row].name) == NormalName(name)) return row;
+    return -1;
+}
+
+std::string PaperChoices() {
+    std::string out;
+    for (const annotix_ui::PaperRow& paper : annotix_ui::kPaperRows) out += (out.empty() ? "" : ", ") + std::string(paper.name);
+    return out;
+}
+
+std::optional<ChoiceFlags::Missing> ChoiceFlags::Failed(const winsys::HeadlessBackend& backend) const {
+    const std::optional<std::size_t> action = backend.LastFailedAction();
+    if (!action || backend.LastFailureItems().empty()) return std::nullopt;
+    for (const auto& [at, flag] : flags_) {
+        if (at != *action) continue;
+        Missing missing{flag, {}};
+        for (const std::u16string& text : backend.LastFailureItems()) missing.shown.push_back(Trimmed(Utf16ToUtf8(text)));
+        return missing;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> ReadDialogCommandFlags(const std::string& command, const CommandOperands& operands,

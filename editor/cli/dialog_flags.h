@@ -1,11 +1,11 @@
 // What the commands that drive a module's dialog share: reading the values
-// of their flags, the texts the module's dialogs show, and what the dialog
-// said when it ended.
+// of their flags, aiming at the rows of the dialogs' lists, and what the
+// dialog said when it ended.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -28,22 +28,17 @@ std::optional<PageRange> ParsePageRange(const std::string& text);
 // "FreeText" are one name.
 std::string NormalName(const std::string& text);
 
-// The module's UI texts (the translations its dialogs show) in the
-// interface language, English where a text has no translation. Empty when
-// the module carries none.
-std::map<std::string, std::u16string> ModuleUiTexts(const std::string& languageCode);
-
-// The comment kinds as flags name them, with the key of the text the
-// dialogs show for each; "all" first.
-struct KindName {
-    const char* name;      // as `comments` prints kinds; "all" for every kind
-    const char* key;       // the CSV dialog's text key
-    int stringId;          // the summary dialog's string id
-};
-const std::vector<KindName>& KindNames();
-// The kind whose name or shown text matches; null when none does.
-const KindName* FindKind(const std::string& name, const std::map<std::string, std::u16string>& texts);
+// The comment kinds' rows of both dialogs' type lists: 0 is every kind
+// ("all"), then the kinds the lists offer. The row of a kind name, -1 for
+// any other name.
+int KindRow(const std::string& name);
+// The name of a row as `comments` prints kinds; "unknown" outside the list.
+std::string KindRowName(int row);
+// "all, Text, FreeText, ...".
 std::string KindChoices();
+// The type list's row a --type value aims at: a kind by its place, any other
+// name by the text the list shows (in the interface language).
+winsys::Item KindItem(const std::string& name);
 
 // The "PDF Summary" dialog's choices as flags name them, in the order of
 // the dialog's radios and lists (what its preferences store as numbers).
@@ -51,20 +46,32 @@ inline constexpr const char* kLayouts[] = {"connectors-separate", "connectors-si
                                            "numbers-separate", "numbers-single"};
 inline constexpr const char* kFontSizes[] = {"small", "medium", "large"};
 inline constexpr const char* kSorts[] = {"author", "date", "page", "type"};
-// String ids of the first font size and sort key; the others follow.
-inline constexpr int kFontStrings = 74, kSortStrings = 47;
-// The string ids of the paper list's rows, in list order.
-inline constexpr int kPaperStrings[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15, 16,
-                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-                                        32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+// The paper list's row of a paper name, -1 for any other name.
+int PaperRow(const std::string& name);
+std::string PaperChoices();
 
 // The index of the name (as NormalName compares), or -1.
 int IndexOf(const std::string& value, const char* const* names, int count);
 // "a, b or c".
 std::string Joined(const char* const* names, int count);
-// A text of the module's string table in the language; empty before the
-// module is loaded.
-std::u16string ModuleString(int id, uint16_t language);
+
+// Which flag each choice of a script came from, so that a choice the dialog
+// turns out not to have is told as a usage error of that flag.
+class ChoiceFlags {
+public:
+    // The action added next to the script comes from the flag.
+    void Next(const winsys::Script& script, std::string flag) { flags_.emplace_back(script.Actions().size(), std::move(flag)); }
+    // The flag whose choice the dialog lacked, with what the control showed
+    // instead; nothing when the script failed otherwise or not at all.
+    struct Missing {
+        std::string flag;
+        std::vector<std::string> shown;  // trimmed
+    };
+    std::optional<Missing> Failed(const winsys::HeadlessBackend& backend) const;
+
+private:
+    std::vector<std::pair<std::size_t, std::string>> flags_;
+};
 
 // What every command that drives a dialog takes: one input file, -o, --pages
 // and --visible-pages.

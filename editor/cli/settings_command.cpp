@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "annotix_ui/choices.h"
 #include "app/settings_store.h"
 #include "cli/dialog_flags.h"
 #include "cli/interrupts.h"
@@ -38,27 +39,9 @@ std::optional<int> Number(editor::SettingsFile& file, const char* section, const
     }
 }
 
-const char* KindText(int index) {
-    const auto& kinds = KindNames();
-    return index >= 0 && index < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(index)].name
-                                                               : "unknown";
-}
-
 std::string PagesText(int mode) {
     return mode == 0 ? "all" : mode == 1 ? "the visible pages" : mode == 2 ? "a range (FROM-TO)" : "unknown";
 }
-
-// The CSV dialog's columns by their numbers in the stored list.
-struct ColumnName {
-    int value;
-    const char* name;
-};
-constexpr ColumnName kColumns[] = {
-    {1, "Subject"},           {2, "Page Label"}, {3, "Comments"}, {4, "Page"},      {5, "Author"},
-    {6, "Creation Date"},     {7, "Modification Date"},          {8, "Layer"},     {9, "Label"},
-    {10, "Capture"},          {13, "Count"},     {14, "Rise/Drop"}, {15, "Slope"},  {16, "Lock"},
-    {17, "Checkmark"},
-};
 
 std::string ColumnsText(const std::string& stored) {
     std::string out;
@@ -67,8 +50,8 @@ std::string ColumnsText(const std::string& stored) {
         const std::size_t end = std::min(stored.find(';', start), stored.size());
         const std::string piece = stored.substr(start, end - start);
         start = end + 1;
-        for (const ColumnName& column : kColumns)
-            if (piece == std::to_string(column.value)) out += (out.empty() ? "" : ", ") + std::string(column.name);
+        for (const annotix_ui::CsvColumn& column : annotix_ui::kCsvColumns)
+            if (piece == std::to_string(column.value)) out += (out.empty() ? "" : ", ") + std::string(column.englishName);
     }
     return out.empty() ? "none" : out;
 }
@@ -80,7 +63,7 @@ std::string Colour(int colorref) {
     return text;
 }
 
-void ShowSummaryChoices(uint16_t language) {
+void ShowSummaryChoices() {
     editor::SettingsFile& prefs = editor::Preferences();
     std::printf("PDF Summary dialog (%s):\n", prefs.Path().filename().c_str());
     if (!prefs.HasSection(kSummarySection)) {
@@ -90,11 +73,8 @@ void ShowSummaryChoices(uint16_t language) {
     const auto value = [&](const char* key) { return Number(prefs, kSummarySection, key).value_or(-1); };
     const int layout = value("Layout"), paper = value("PageSize"), font = value("FontSize"), sort = value("SortBy");
     std::printf("  layout: %s\n", layout >= 0 && layout < 5 ? kLayouts[layout] : "unknown");
-    std::printf("  comment type: %s\n", KindText(value("CommentType")));
-    const int papers = static_cast<int>(std::size(kPaperStrings));
-    std::printf("  paper: %s\n",
-                paper >= 0 && paper < papers ? editor::Utf16ToUtf8(ModuleString(kPaperStrings[paper], language)).c_str()
-                                             : "unknown");
+    std::printf("  comment type: %s\n", KindRowName(value("CommentType")).c_str());
+    std::printf("  paper: %s\n", paper >= 0 && paper < annotix_ui::kPaperRowCount ? annotix_ui::kPaperRows[paper].name : "unknown");
     std::printf("  font size: %s\n", font >= 0 && font < 3 ? kFontSizes[font] : "unknown");
     std::printf("  sort: %s\n", sort >= 0 && sort < 4 ? kSorts[sort] : "unknown");
     std::printf("  pages: %s\n", PagesText(value("IncludePages")).c_str());
@@ -112,7 +92,7 @@ void ShowCsvChoices() {
     }
     const auto value = [&](const char* key) { return Number(settings, kCsvSection, key); };
     std::printf("  columns: %s\n", ColumnsText(settings.Get(kCsvSection, "ExportItems").value_or("")).c_str());
-    std::printf("  comment type: %s\n", KindText(value("CommentType").value_or(-1) + 1));
+    std::printf("  comment type: %s\n", KindRowName(value("CommentType").value_or(-1) + 1).c_str());
     const int sort = value("CommentSort").value_or(2);
     std::printf("  sort: %s\n", sort >= 0 && sort < 4 ? kSorts[sort] : "unknown");
     std::printf("  pages: %s\n", PagesText(value("IncludePage").value_or(0)).c_str());
@@ -188,7 +168,7 @@ std::string RememberedNarrowing(bool csv, bool typeGiven, bool pagesGiven) {
     if (!typeGiven) {
         const int kind = Number(file, section, "CommentType").value_or(csv ? -1 : 0) + (csv ? 1 : 0);
         if (kind != 0) {
-            applied = std::string("comment type ") + KindText(kind);
+            applied = std::string("comment type ") + KindRowName(kind);
             flags = "--type all";
         }
     }
@@ -228,11 +208,9 @@ int RunSettings(const Arguments& args) {
         Done("removed the remembered choices in " + folder.string());
         return kExitOk;
     }
-    // The paper names come from the module's string table.
-    if (auto failed = session.LoadModule()) return *failed;
     std::error_code ec;
     std::printf("Remembered choices in %s\n", fs::absolute(folder, ec).c_str());
-    ShowSummaryChoices(session.App().Language().langId);
+    ShowSummaryChoices();
     ShowCsvChoices();
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : (OutputError("-", "cannot write"), kExitCannotWrite);
 }

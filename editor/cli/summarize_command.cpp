@@ -18,6 +18,8 @@
 #include "text/font_face.h"
 #include "text/unicode.h"
 #include "annotix/host_types.h"
+#include "annotix_ui/choices.h"
+#include "annotix_ui/resource.h"
 #include "win32/output_file.h"
 #include "win32/stringapi.h"
 #include "win32/windows.h"
@@ -32,24 +34,6 @@ using winsys::Target;
 
 // Buttons that run the summary in the two ribbon layouts.
 constexpr const char* kSummaryButtons[] = {"Comment_Panel_Summarize_PDF", "Comment_Panel_Summarize"};
-
-// Controls of the dialog's template.
-enum Control : uint32_t {
-    kOkButton = 1,
-    kLayoutFirst = 8000,
-    kEmptyPages = 8006,
-    kTypeList = 8010,
-    kFontList = 8011,
-    kColourButton = 8014,
-    kOpacityEdit = 8016,
-    kPaperList = 22647,
-    kAllPages = 22655,
-    kVisiblePages = 22656,
-    kFromPages = 22657,
-    kSortList = 22664,
-    kFromList = 22690,
-    kToList = 22691,
-};
 
 std::optional<uint32_t> ParseColour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
@@ -82,11 +66,12 @@ int RunSummarize(const Arguments& givenArgs) {
     if (auto v = OptionValue(operands, "--layout")) {
         const int layout = IndexOf(*v, kLayouts, 5);
         if (layout < 0) return UsageError("summarize: --layout takes " + Joined(kLayouts, 5));
-        script.Click(Target::WithId(kLayoutFirst + static_cast<uint32_t>(layout)));
+        script.Click(Target::WithId(annotix_ui::kLayoutRadios[layout]));
     }
-    // Kinds and papers are checked against the texts the dialog shows, once the module is loaded.
     const std::optional<std::string> kindFlag = OptionValue(operands, "--type");
-    int fontSize = -1, sort = -1;
+    int paper = -1, fontSize = -1, sort = -1;
+    if (auto v = OptionValue(operands, "--paper"); v && (paper = PaperRow(*v)) < 0)
+        return UsageError("summarize: --paper takes one of " + PaperChoices());
     if (auto v = OptionValue(operands, "--font-size"); v && (fontSize = IndexOf(*v, kFontSizes, 3)) < 0)
         return UsageError("summarize: --font-size takes " + Joined(kFontSizes, 3));
     if (auto v = OptionValue(operands, "--sort"); v && (sort = IndexOf(*v, kSorts, 4)) < 0)
@@ -119,41 +104,26 @@ int RunSummarize(const Arguments& givenArgs) {
     if (auto failed = session.LoadModule()) return *failed;
     editor::text::PrepareFonts();
     if (auto failed = session.OpenDocument(flags.input)) return *failed;
-    const uint16_t language = session.App().Language().langId;
-
+    // A kind is also known by the name the type list shows in the interface language.
+    ChoiceFlags choices;
     if (kindFlag) {
-        const KindName* kind = nullptr;
-        for (const KindName& k : KindNames())
-            if (NormalName(k.name) == NormalName(*kindFlag) ||
-                NormalName(editor::Utf16ToUtf8(ModuleString(k.stringId, language))) == NormalName(*kindFlag))
-                kind = &k;
-        if (!kind) return UsageError("summarize: --type takes one of " + KindChoices());
-        script.Select(Target::WithId(kTypeList), ModuleString(kind->stringId, language));
+        choices.Next(script, "--type");
+        script.Select(Target::WithId(IDC_COMMENT_TYPE), KindItem(*kindFlag));
     }
-    if (auto v = OptionValue(operands, "--paper")) {
-        int found = -1;
-        for (int i = 0; i < static_cast<int>(std::size(kPaperStrings)); ++i)
-            if (NormalName(editor::Utf16ToUtf8(ModuleString(kPaperStrings[i], language))) == NormalName(*v)) found = i;
-        if (found < 0) {
-            std::string names;
-            for (int id : kPaperStrings) names += (names.empty() ? "" : ", ") + editor::Utf16ToUtf8(ModuleString(id, language));
-            return UsageError("summarize: --paper takes one of " + names);
-        }
-        script.Select(Target::WithId(kPaperList), ModuleString(kPaperStrings[found], language));
-    }
-    if (fontSize >= 0) script.Select(Target::WithId(kFontList), ModuleString(kFontStrings + fontSize, language));
-    if (sort >= 0) script.Select(Target::WithId(kSortList), ModuleString(kSortStrings + sort, language));
+    if (paper >= 0) script.Select(Target::WithId(IDC_PAPER_SIZE), winsys::Item::At(paper));
+    if (fontSize >= 0) script.Select(Target::WithId(IDC_FONT_SIZE), winsys::Item::At(fontSize));
+    if (sort >= 0) script.Select(Target::WithId(IDC_SORT), winsys::Item::At(sort));
     AddPageChoice(flags,
-                  {Target::WithId(kAllPages), Target::WithId(kVisiblePages), Target::WithId(kFromPages),
-                   Target::WithId(kFromList), Target::WithId(kToList)},
+                  {Target::WithId(IDC_ALL_PAGES), Target::WithId(IDC_VISIBLE_PAGES), Target::WithId(IDC_FROM_PAGES),
+                   Target::WithId(IDC_FIRST_PAGE), Target::WithId(IDC_LAST_PAGE)},
                   script);
-    if (operands.options.count("--empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), true);
-    if (operands.options.count("--no-empty-pages")) script.SetCheck(Target::WithId(kEmptyPages), false);
-    if (colour) script.Click(Target::WithId(kColourButton)).AnswerColour(*colour);
-    if (opacity) script.Type(Target::WithId(kOpacityEdit), editor::Utf8ToUtf16(*opacity));
+    if (operands.options.count("--empty-pages")) script.SetCheck(Target::WithId(IDC_PAGES_NO_COMMENTS), true);
+    if (operands.options.count("--no-empty-pages")) script.SetCheck(Target::WithId(IDC_PAGES_NO_COMMENTS), false);
+    if (colour) script.Click(Target::WithId(IDC_LINE_COLOR)).AnswerColour(*colour);
+    if (opacity) script.Type(Target::WithId(IDC_OPACITY_EDIT), editor::Utf8ToUtf16(*opacity));
     // A click on OK: Return would go to the focused control, and on the colour
     // button it opens the colour dialog again.
-    if (!gui) script.Click(Target::WithId(kOkButton));
+    if (!gui) script.Click(Target::WithId(IDOK));
 
     if (!session.Document()->IsPermitted(annotix_sdk::kPermExtract)) {
         FileError(flags.input, kNotPermitted, kNotPermittedFix);
@@ -177,6 +147,9 @@ int RunSummarize(const Arguments& givenArgs) {
     }
 
     const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
+    if (const auto missing = choices.Failed(winsys::HeadlessBackend::Instance()); missing && !gui) {
+        return failed(UsageError("summarize: --type takes one of " + KindChoices()));
+    }
     if (!outcome.scriptFailure.empty()) {
         const std::string why = "the PDF Summary dialog did not take the choices: " +
                                 editor::Utf16ToUtf8(outcome.scriptFailure) +

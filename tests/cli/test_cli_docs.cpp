@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "annotix_ui/choices.h"
 #include "cli_test.h"
 
 namespace {
@@ -66,17 +67,6 @@ std::vector<std::string> Complete(const fs::path& dir, const std::string& words)
     return offered;
 }
 
-std::vector<std::string> Texts(const fs::path& table, int from, int to) {
-    std::vector<std::string> texts;
-    std::istringstream in(ReadFile(table));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const int id = std::atoi(line.c_str());
-        if (id >= from && id <= to) texts.push_back(line.substr(line.find('\t') + 1));
-    }
-    return texts;
-}
-
 std::string Escaped(std::string text) {  // as bash inserts a word with blanks
     for (std::size_t at = 0; (at = text.find_first_of(" ()", at)) != std::string::npos; at += 2) text.insert(at, "\\");
     return text;
@@ -100,8 +90,7 @@ TEST_F(Cli, CompletionsOfferTheCommandsOptionsAndValues) {
                                         "numbers-single"}));
     // The paper sizes as the dialog lists them, blanks escaped.
     std::vector<std::string> papers;
-    for (const std::string& paper : Texts(fs::path(ANNOTIX_SOURCE_DIR) / "module/resources/strings/en.txt", 1, 45))
-        papers.push_back(Escaped(paper));
+    for (const annotix_ui::PaperRow& paper : annotix_ui::kPaperRows) papers.push_back(Escaped(paper.name));
     EXPECT_EQ(Complete(dir_, "annotix summarize --paper ''"), papers);
     EXPECT_EQ(Complete(dir_, "annotix csv --columns Author,Cr"), std::vector<std::string>{"Author,Creation\\ Date"});
     const auto kinds = Complete(dir_, "annotix csv --type ''");

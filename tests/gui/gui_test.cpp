@@ -39,13 +39,21 @@ std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
-std::map<int, Place> TemplatePlaces(const fs::path& dlg) {
+std::map<int, Place> TemplatePlaces(const fs::path& dlg, const fs::path& ids) {
+    // Ids are written as the header's names, or as numbers.
+    std::map<std::string, int> symbols = {{"IDOK", 1}, {"IDCANCEL", 2}};
+    std::istringstream header(ReadText(ids));
+    const std::regex define(R"(^#define\s+(\w+)\s+(\d+))");
+    for (std::string line; std::getline(header, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, define)) symbols[m[1]] = std::stoi(m[2]);
+    }
     // CONTROL id class style "text" x y cx cy; Segoe UI 9 points at 96 dpi
     // makes a dialog unit 7/4 by 15/8 pixels.
     std::map<int, Place> places;
     std::istringstream in(ReadText(dlg));
     std::string line;
-    const std::regex control(R"(^CONTROL\s+(\d+)\s+\S+\s+\S+\s+"(?:[^"\\]|\\.)*"\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+))");
+    const std::regex control(R"(^CONTROL\s+(\w+)\s+\S+\s+\S+\s+"(?:[^"\\]|\\.)*"\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+))");
     while (std::getline(in, line)) {
         std::smatch m;
         if (!std::regex_search(line, m, control)) continue;
@@ -55,7 +63,8 @@ std::map<int, Place> TemplatePlaces(const fs::path& dlg) {
         p.y = DialogUnits(y, 15, 8);
         p.width = DialogUnits(x + cx, 7, 4) - p.x;
         p.height = DialogUnits(y + cy, 15, 8) - p.y;
-        places[std::stoi(m[1])] = p;
+        const std::string id = m[1];
+        places[symbols.count(id) ? symbols[id] : std::stoi(id)] = p;
     }
     return places;
 }

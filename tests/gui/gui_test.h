@@ -22,7 +22,7 @@ struct Place {
     int x = 0, y = 0, width = 0, height = 0;
 };
 // Template controls by id, at 96 pixels per inch in the template's font.
-std::map<int, Place> TemplatePlaces(const fs::path& dlg);
+std::map<int, Place> TemplatePlaces(const fs::path& dlg, const fs::path& ids);
 // Layout elements by name (pixels at scale 1).
 std::map<std::string, Place> LayoutPlaces(const fs::path& ui);
 

@@ -4,17 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "annotix_ui/resource.h"
 #include "gui_test.h"
 
 namespace gui_test {
 namespace {
 
 enum SummaryControl {
-    kCommentsOnly = 8002,
-    kNumbersSingle = 8004,
-    kPaperList = 22647,
-    kFontList = 8011,
-    kColourButton = 8014,
+    kCommentsOnly = IDC_LAYOUT_COMMENTS_ONLY,
+    kNumbersSingle = IDC_LAYOUT_NUMBERS_SINGLE,
+    kPaperList = IDC_PAPER_SIZE,
+    kFontList = IDC_FONT_SIZE,
+    kColourButton = IDC_LINE_COLOR,
     kOk = 1,
     kCancel = 2,
 };
@@ -32,7 +33,7 @@ std::string Output(const std::string& command) {
 
 class SummaryDialogGui : public GuiTest {
 protected:
-    std::map<int, Place> places_ = TemplatePlaces(ANNOTIX_SUMMARY_TEMPLATE);
+    std::map<int, Place> places_ = TemplatePlaces(ANNOTIX_SUMMARY_TEMPLATE, ANNOTIX_UI_IDS);
 };
 
 TEST_F(SummaryDialogGui, MouseAndKeyboardMakeTheSummary) {
