@@ -187,6 +187,28 @@ TEST_F(CsvCommand, FailuresSayWhatTheDialogSaidAndLeaveNoFile) {
     EXPECT_EQ(run.status, 9) << run.err;
 }
 
+// A German interface takes column and type names as its dialog shows them
+// and as English scripts write them; a name that is neither is told with
+// the names the dialog shows.
+TEST_F(CsvCommand, AGermanInterfaceTakesShownAndEnglishNames) {
+    Outcome run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,comments", "--type", "Freitext",
+                           "--sort", "date", "-o", (dir_ / "de.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Annotix({"csv", sample_.string(), "--columns", "author,Comments", "--type", "free-text", "--sort", "date", "-o",
+                   (dir_ / "en.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rows german = ReadCsv(dir_ / "de.csv", dir_), english = ReadCsv(dir_ / "en.csv", dir_);
+    ASSERT_GE(german.size(), 2u);
+    EXPECT_EQ(german[0], (std::vector<std::string>{"Kommentare", "Autor"}));
+    EXPECT_EQ(english[0], (std::vector<std::string>{"Comments", "Author"}));
+    EXPECT_EQ(Rows(german.begin() + 1, german.end()), Rows(english.begin() + 1, english.end()));
+
+    run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,Farbe", "-o", (dir_ / "x.csv").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("unknown column \"Farbe\"; the columns are \"Betreff\""), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.csv"));
+}
+
 TEST_F(CsvCommand, FlagValuesAreCheckedBeforeTheDialogRuns) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--columns", "Author,Colour"}, "--columns"},

@@ -140,6 +140,37 @@ TEST_F(SummarizeCommand, NoCommentsInTheRangeIsTheDialogsMessage) {
     EXPECT_FALSE(fs::exists(dir_ / "none.pdf"));
 }
 
+// A German interface takes every flag with its English value, and a comment
+// type also by the name its German list shows; what is made and remembered
+// is what the English names give.
+TEST_F(SummarizeCommand, AGermanInterfaceTakesEveryFlag) {
+    const std::vector<std::string> choices = {"--layout", "comments-only", "--paper", "b5 (iso)", "--font-size", "large",
+                                              "--sort", "author", "--pages", "1-4", "--empty-pages"};
+    std::vector<std::string> german = {"--lang", "de", "summarize", sample_.string(), "--type", "Hervorheben", "-o",
+                                       (dir_ / "de.pdf").string()};
+    german.insert(german.end(), choices.begin(), choices.end());
+    Outcome run = Annotix(german);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string prefs = ReadFile(dir_ / "config" / "preferences.ini");
+    for (const char* stored : {"Layout=2", "CommentType=8", "PageSize=34", "FontSize=2", "SortBy=0", "IncludePages=2",
+                               "PagesNoComments=1"})
+        EXPECT_NE(prefs.find(stored), std::string::npos) << stored << "\n" << prefs;
+    EXPECT_NE(CheckPdf(dir_ / "de.pdf").find("Kommentarübersicht"), std::string::npos);
+
+    env_.push_back("LANG=de_DE.UTF-8");
+    env_.push_back("LC_ALL=de_DE.UTF-8");
+    std::vector<std::string> english = {"summarize", sample_.string(), "--type", "highlight", "-o", (dir_ / "en.pdf").string()};
+    english.insert(english.end(), choices.begin(), choices.end());
+    run = Annotix(english);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir_ / "de.pdf"), ReadFile(dir_ / "en.pdf"));
+
+    run = Annotix({"summarize", sample_.string(), "--type", "Kringel", "-o", (dir_ / "x.pdf").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--type takes one of all, Text, FreeText"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.pdf"));
+}
+
 TEST_F(SummarizeCommand, FlagValuesAreCheckedBeforeTheDialogRuns) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--layout", "grid"}, "--layout"},

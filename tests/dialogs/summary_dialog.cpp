@@ -57,7 +57,7 @@ int PreviewShown(HWND dialog, SIZE* size) {
     const auto shown = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, kPreview, STM_GETIMAGE, IMAGE_BITMAP, 0));
     const std::vector<COLORREF> pixels = Pixels(shown, size);
     if (pixels.empty()) return 0;
-    for (int id = 8010; id <= 8014; ++id) {
+    for (int id = IDB_LAYOUT_COMMENTS_ONLY; id <= IDB_LAYOUT_NUMBERS_SINGLE; ++id) {
         HBITMAP preview = LoadBitmapW(GetModuleHandleW(u"Annotix"), MAKEINTRESOURCEW(id));
         const bool same = Pixels(preview, nullptr) == pixels;
         DeleteObject(preview);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "annotix_ui/resource.h"
 #include "app/view_document.h"
 #include "module_host.h"
 #include "pdf_builder.h"
@@ -19,32 +20,33 @@
 
 namespace dialogs_test {
 
-// Control ids of dialog template 8006.
+// Controls of the summary dialog.
 enum Control : uint32_t {
-    kLayout0 = 8000,
-    kEmptyPages = 8006,
-    kTypeList = 8010,
-    kFontList = 8011,
-    kPreview = 8012,
-    kColourButton = 8014,
-    kOpacitySlider = 8015,
-    kOpacityEdit = 8016,
-    kPaperList = 22647,
-    kAllPages = 22655,
-    kVisiblePages = 22656,
-    kFromPages = 22657,
+    kLayout0 = IDC_LAYOUT_CONNECTORS_SEPARATE,
+    kEmptyPages = IDC_PAGES_NO_COMMENTS,
+    kTypeList = IDC_COMMENT_TYPE,
+    kFontList = IDC_FONT_SIZE,
+    kPreview = IDC_PREVIEW,
+    kColourButton = IDC_LINE_COLOR,
+    kOpacitySlider = IDC_OPACITY_SLIDER,
+    kOpacityEdit = IDC_OPACITY_EDIT,
+    kPaperList = IDC_PAPER_SIZE,
+    kAllPages = IDC_ALL_PAGES,
+    kVisiblePages = IDC_VISIBLE_PAGES,
+    kFromPages = IDC_FROM_PAGES,
     kSortList = 22664,
-    kFromList = 22690,
-    kToList = 22691,
+    kFromList = IDC_FIRST_PAGE,
+    kToList = IDC_LAST_PAGE,
 };
-inline constexpr uint32_t kConnectorGroup[] = {8018, 8019, 8014, 8020, 8021, 8015, 8016};
+inline constexpr uint32_t kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,    IDC_LINE_COLOR, IDC_OPACITY_LABEL,
+                                               IDC_PERCENT_LABEL,   IDC_OPACITY_SLIDER, IDC_OPACITY_EDIT};
 
 // What the dialog showed at one moment.
 struct DialogState {
     HWND window = nullptr;
     DWORD exStyle = 0;
-    int layout = -1;     // checked radio 8000..8004 as 0..4; -1 none
-    int pagesMode = -1;  // checked radio 22655..22657 as 0..2; -1 none
+    int layout = -1;     // the checked layout radio as 0..4; -1 none
+    int pagesMode = -1;  // the checked page radio (all, visible, from) as 0..2; -1 none
     int typeRow = -1, paperRow = -1, fontRow = -1, sortRow = -1;
     int pageEntries = 0;
     std::u16string fromText, toText;
@@ -53,7 +55,7 @@ struct DialogState {
     int connectorControlsShown = 0;  // of the seven
     std::u16string opacityText;
     int sliderPos = -1;
-    int preview = 0;  // the bitmap 8010..8014 the picture shows; 0 none of them
+    int preview = 0;  // the layout preview (IDB_LAYOUT_...) the picture shows; 0 none of them
     SIZE previewSize{};
     // Texts of the comment type, paper, font and sort lists.
     std::vector<std::u16string> typeItems, paperItems, fontItems, sortItems;

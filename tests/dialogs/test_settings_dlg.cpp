@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "annotix_ui/resource.h"
 #include "app/application.h"
 #include "app/messages.h"
 #include "app/settings_store.h"
@@ -56,7 +57,7 @@ TEST_F(SettingsDialog, FirstStartOffersTheDefaultsAndOkBuildsAndStoresThem) {
 
     const DialogState& s = First();
     EXPECT_EQ(s.layout, 3);
-    EXPECT_EQ(s.preview, 8012);
+    EXPECT_EQ(s.preview, IDB_LAYOUT_NUMBERS_SEPARATE);
     EXPECT_EQ(s.connectorControlsShown, 0);
     EXPECT_EQ(s.typeRow, 0);
     EXPECT_EQ(s.paperRow, 13);
@@ -82,10 +83,10 @@ TEST_F(SettingsDialog, FirstStartOffersTheDefaultsAndOkBuildsAndStoresThem) {
     EXPECT_EQ(s.fontItems, (std::vector<std::u16string>{u"Small", u"Medium", u"Large"}));
     EXPECT_EQ(s.sortItems, (std::vector<std::u16string>{u"Author", u"Date", u"Page", u"Type"}));
 
-    // The dialog was handed to the host for translation as template 8006.
+    // The dialog was handed to the host for translation as its template.
     bool translated = false;
     for (const editor::DialogTranslation& t : App().DialogTranslations())
-        translated = translated || (t.dialog == reinterpret_cast<HostWindow>(s.window) && t.templateId == 8006);
+        translated = translated || (t.dialog == reinterpret_cast<HostWindow>(s.window) && t.templateId == IDD_SUMMARY);
     EXPECT_TRUE(translated);
 
     EXPECT_EQ(StoredPrefs(), (Prefs{{"Layout", 3},
@@ -113,9 +114,9 @@ TEST_F(SettingsDialog, LayoutRadiosShowTheirPreviewAndTheConnectorGroupOnlyForCo
         bool connectors;
     };
     const Case cases[] = {
-        {{0}, 8011, true},  {{1}, 8013, true},     {{2}, 8010, false},
-        {{3}, 8012, false}, {{4}, 8014, false},    {{1, 4}, 8014, false},
-        {{2, 0}, 8011, true},
+        {{0}, IDB_LAYOUT_CONNECTORS_SEPARATE, true},  {{1}, IDB_LAYOUT_CONNECTORS_SINGLE, true},     {{2}, IDB_LAYOUT_COMMENTS_ONLY, false},
+        {{3}, IDB_LAYOUT_NUMBERS_SEPARATE, false}, {{4}, IDB_LAYOUT_NUMBERS_SINGLE, false},    {{1, 4}, IDB_LAYOUT_NUMBERS_SINGLE, false},
+        {{2, 0}, IDB_LAYOUT_CONNECTORS_SEPARATE, true},
     };
     Open(Document(1, {1}));
     for (const Case& c : cases) {
@@ -142,17 +143,17 @@ TEST_F(SettingsDialog, StoredPreferencesAreOfferedAndOutOfRangeOnesFallBack) {
         {"in range",
          {{"Layout", 1}, {"CommentType", 5}, {"PageSize", 3}, {"FontSize", 2}, {"SortBy", 0}, {"IncludePages", 2},
           {"PagesNoComments", 1}, {"LineOpacity", 40}},
-         1, 8013, 5, 3, 2, 0, 2, true, true, "40", 7},
+         1, IDB_LAYOUT_CONNECTORS_SINGLE, 5, 3, 2, 0, 2, true, true, "40", 7},
         // The first-start choices for the layout and the lists; no page radio, and the page lists as the
         // template made them.
         {"out of range",
          {{"Layout", 7}, {"CommentType", 16}, {"PageSize", 44}, {"FontSize", -1}, {"SortBy", 4}, {"IncludePages", 3},
           {"PagesNoComments", 0}, {"LineOpacity", 150}},
-         3, 8012, 0, 13, 1, 2, -1, true, false, "100", 0},
-        {"negative layout", {{"Layout", -1}, {"PageSize", -3}, {"SortBy", 99}}, 3, 8012, 0, 13, 0, 2, 0, false, false,
+         3, IDB_LAYOUT_NUMBERS_SEPARATE, 0, 13, 1, 2, -1, true, false, "100", 0},
+        {"negative layout", {{"Layout", -1}, {"PageSize", -3}, {"SortBy", 99}}, 3, IDB_LAYOUT_NUMBERS_SEPARATE, 0, 13, 0, 2, 0, false, false,
          "0", 0},
         // Once the section exists, a missing key reads as 0: no first-start defaults.
-        {"section with one key", {{"LineOpacity", -1}}, 0, 8011, 0, 0, 0, 0, 0, false, false, "100", 7},
+        {"section with one key", {{"LineOpacity", -1}}, 0, IDB_LAYOUT_CONNECTORS_SEPARATE, 0, 0, 0, 0, 0, false, false, "100", 7},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -410,7 +411,7 @@ TEST_F(SettingsDialog, ChoicesReachTheSummaryAndComeBackNextTime) {
     Run(Script().Cancel());
     const DialogState& s = First();
     EXPECT_EQ(s.layout, 1);
-    EXPECT_EQ(s.preview, 8013);
+    EXPECT_EQ(s.preview, IDB_LAYOUT_CONNECTORS_SINGLE);
     EXPECT_EQ(s.paperRow, 4);
     EXPECT_EQ(s.fontRow, 2);
     EXPECT_EQ(s.sortRow, 0);

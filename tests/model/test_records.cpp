@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "annotix_ui/resource.h"
 #include "model/comment_record.h"
 #include "model/comment_sort.h"
 #include "model/comment_type.h"
@@ -46,7 +47,7 @@ TEST_F(DisplayNames, FromTheStringTableAndNoneForProjection) {
                                      u"Polygon",   u"Polyline",  u"Highlight", u"Underline", u"Squiggly",
                                      u"Strikeout", u"Stamp",     u"Caret",     u"Ink",       u"File Attachment"};
     for (int32_t i = 0; i < 15; ++i) {
-        EXPECT_EQ(CommentTypeDisplayNameId(static_cast<CommentType>(i)), 54 + i);
+        EXPECT_EQ(CommentTypeDisplayNameId(static_cast<CommentType>(i)), IDS_KIND_TEXT + i);
         EXPECT_EQ(CommentTypeDisplayName(static_cast<CommentType>(i)), names[i]) << i;
     }
     EXPECT_EQ(CommentTypeDisplayNameId(kCommentProjection), 0);

@@ -454,6 +454,37 @@ TEST_F(WexelDialogTest, TreeViewScrollsToItemsBelowItsHeight) {
             (std::vector<std::string>{"list:check 9", "check handler 9", "list:check 0", "check handler 0", "ok:click"}));
 }
 
+// Rows aimed at by place or by a name as typed (case, blanks, '-' and '_'
+// not counting); CheckOnly ticks the rows named and unticks the others,
+// ticks first, and leaves rows without a check box alone.
+TEST_F(WexelDialogTest, ItemsByPlaceAndByNameAndCheckOnly) {
+  std::vector<int32_t> checked;
+  double chosen = 0;
+  EXPECT_EQ(Run(Script()
+                    .CheckItem(Target::Named(kList), winsys::Item::At(0), true)
+                    .CheckOnly(Target::Named(kList), {winsys::Item::Named(u"be-ta")})
+                    .Select(Target::Named(kCombo), winsys::Item::At(2))
+                    .Select(Target::Named(kCombo), winsys::Item::Named(u"TWO"))
+                    .Click(Target::Named(kOk)),
+                [&](TestDialog& d) {
+                  d.GetElement<Wexel::Button>(kOk)->SetClickHandler([&] {
+                    checked = d.GetElement<Wexel::TreeView>(kList)->GetCheckedItems();
+                    auto* combo = d.GetElement<Wexel::ComboBox>(kCombo);
+                    combo->GetItemValue(combo->GetCurSel(), chosen);
+                    d.Done(1);
+                  });
+                  return true;
+                }),
+            1);
+  EXPECT_EQ(HeadlessBackend::Instance().LastFailure(), u"");
+  EXPECT_EQ(checked, (std::vector<int32_t>{1}));
+  EXPECT_EQ(chosen, 2.0);
+  std::vector<std::string> checks;
+  for (const std::string& line : log)
+    if (line.starts_with("list:check")) checks.push_back(line);
+  EXPECT_EQ(checks, (std::vector<std::string>{"list:check 0", "list:check 1", "list:check 0"}));
+}
+
 TEST_F(WexelDialogTest, ComboBoxPicksFromItsList) {
   EXPECT_EQ(Run(Script().Select(Target::Named(kCombo), u"Two").Select(Target::Named(kEdit), u"Three").Click(Target::Named(kOk)),
                 [&](TestDialog& d) {

@@ -234,6 +234,10 @@ struct DropList {
           for (size_t i = 0; i < items.size(); ++i)
             if (items[i] == reinterpret_cast<const char16_t*>(lp)) return static_cast<intptr_t>(i);
           return -1;
+        case msg::kGetItemText:
+          if (wp >= items.size()) return 0;
+          *reinterpret_cast<std::u16string*>(lp) = items[wp];
+          return 1;
         case msg::kIsListOpen: return open ? 1 : 0;
         case msg::kGetOpenRect: *reinterpret_cast<winsys::Rect*>(lp) = {60, 0, 80, 20}; return 1;
         case msg::kGetItemRect:
@@ -299,6 +303,45 @@ TEST_F(WinsysInput, SelectOpensTheListAndTypeReplacesTheText) {
   EXPECT_EQ(cleared.text, u"");
   EXPECT_FALSE(winsys::IsKeyDown(winsys::key::kControl));
   winsys::DestroyWindow(dialog);
+}
+
+// An item the control does not have stops the script at that action, and
+// the back end keeps which action it was and what the control showed.
+TEST_F(WinsysInput, AMissingItemIsToldWithItsActionAndTheItemsShown) {
+  struct Case {
+    winsys::Item item;
+    int selected;  // -1: the item is not there
+    std::u16string failure;
+  };
+  const Case cases[] = {
+      {winsys::Item::At(1), 1, u""},
+      {winsys::Item::Named(u" l-A_rGe"), 2, u""},
+      {winsys::Item::At(3), -1, u"the control \"list\" has no item number 3"},
+      {winsys::Item::Named(u"huge"), -1, u"the control \"list\" has no item named \"huge\""},
+      {winsys::Item::Text(u"small"), -1, u"the control \"list\" has no item \"small\""},
+  };
+  for (const Case& c : cases) {
+    Window* dialog = MakeDialog();
+    DropList list;
+    Make(dialog, u"list", 1, list.Proc());
+    Make(dialog, u"ok", 4, Button(dialog));
+    HeadlessBackend::Instance().QueueScript(
+        Script().Click(Target::Named(u"list")).Click(Target::Named(u"list")).Select(Target::Named(u"list"), c.item).Click(Target::Named(u"ok")));
+    const intptr_t result = winsys::RunModalLoop(dialog, {});
+    const HeadlessBackend& backend = HeadlessBackend::Instance();
+    if (c.selected >= 0) {
+      EXPECT_EQ(result, 4);
+      EXPECT_EQ(list.selected, c.selected);
+      EXPECT_EQ(backend.LastFailedAction(), std::nullopt);
+      EXPECT_TRUE(backend.LastFailureItems().empty());
+    } else {
+      EXPECT_EQ(result, winsys::kModalAbandoned);
+      EXPECT_EQ(backend.LastFailure(), u"in \"Test Dialog\": " + c.failure);
+      EXPECT_EQ(backend.LastFailedAction(), std::optional<size_t>(2));
+      EXPECT_EQ(backend.LastFailureItems(), list.items);
+    }
+    winsys::DestroyWindow(dialog);
+  }
 }
 
 TEST_F(WinsysInput, KeysArriveAtTheirControlWithTheModifierHeld) {

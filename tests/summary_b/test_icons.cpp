@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "annotix_ui/resource.h"
 #include "host/host_ops.h"
 #include "model/comment_record.h"
 #include "summary/comment_icons.h"
@@ -150,15 +151,15 @@ TEST_F(Icons, ProjectionsUseTheirMarkupSlot) {
 }
 
 TEST_F(Icons, ResourcesDecodeToTheirSizes) {
-    for (int id = 8016; id <= 8036; ++id) {
+    for (int id = IDI_KIND_TEXT; id <= IDI_MARKUP_RADIUS; ++id) {
         Bitmap bitmap = annotix::LoadPngBitmap(id);
         ASSERT_NE(bitmap, nullptr) << id;
-        const int size = id == 8031 ? 16 : 12;
+        const int size = id == IDI_COMMENT_SMALL ? 16 : 12;
         EXPECT_EQ(host::BitmapGetWidth(bitmap), size) << id;
         EXPECT_EQ(host::BitmapGetHeight(bitmap), size) << id;
         host::BitmapDestroy(bitmap);
     }
-    EXPECT_EQ(annotix::LoadPngBitmap(8015), nullptr);
+    EXPECT_EQ(annotix::LoadPngBitmap(IDI_KIND_TEXT - 1), nullptr);
 }
 
 }  // namespace
