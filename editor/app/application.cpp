@@ -13,6 +13,7 @@
 #include "hft/op_faults.h"
 #include "pdf/appearances.h"
 #include "pdf/host_objects.h"
+#include "pdf/spill_file.h"
 #include "win32/config_folder.h"
 #include "winsys/winsys.h"
 
@@ -40,6 +41,8 @@ Application& Application::Instance() {
 Application::Application() : manager_(registry_), language_(&EnglishLanguage()) {
     RegisterAllOps(registry_);
     winsys::SetShell(&DesktopShell());
+    // The stream data of documents the editor makes waits for the save on disk.
+    SetSpillFolder([] { return Application::Instance().TempFolder(); });
     Reset();
 }
 

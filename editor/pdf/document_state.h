@@ -11,6 +11,7 @@
 
 #include "pdf/annotations.h"
 #include "pdf/object_table.h"
+#include "pdf/spill_file.h"
 
 class QPDF;
 
@@ -38,6 +39,8 @@ struct DocumentState {
     // ones); qpdf holds a placeholder under each one's number. By object
     // number; null where the number is no such stream.
     std::vector<const PdfObject*> keptStreams;
+    // Where kept streams' data goes once complete.
+    SpillFile spill;
 
 private:
     // Generations other than 0, read once from the cross-reference table:

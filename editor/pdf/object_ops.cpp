@@ -42,9 +42,13 @@ PDObj ObjClone(PDObj object, int32_t deep) {
     if (o == nullptr) return nullptr;
     // A reference is a value: its copy is itself.
     if (o->reference) return object;
-    if (o->pending)
-        return ToHandle(objects::NewPendingStream(o->pending->dict.shallowCopy(), o->pending->data,
-                                                  o->pending->encoded));
+    if (o->pending) {
+        std::string spilled;
+        std::string_view data;
+        if (!objects::PendingData(*o, spilled, data)) return nullptr;
+        return ToHandle(
+            objects::NewPendingStream(o->pending->dict.shallowCopy(), std::string(data), o->pending->encoded));
+    }
     QPDFObjectHandle h = o->object;
     if (IsStream(h)) {
         const std::string* raw = streams::RawData(o);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -421,7 +422,11 @@ namespace {
 
 // A qpdf stream of the document with the pending stream's dictionary and
 // data.
-QPDFObjectHandle QpdfStream(PdfDocument* doc, const PdfObject::PendingStream& p) {
+QPDFObjectHandle QpdfStream(PdfDocument* doc, const PdfObject& object) {
+    const PdfObject::PendingStream& p = *object.pending;
+    std::string spilled;
+    std::string_view data;
+    if (!PendingData(object, spilled, data)) throw std::runtime_error("stream data could not be read back");
     QPDFObjectHandle dict = p.dict;
     QPDFObjectHandle stream = doc->Qpdf().newStream();
     // Most new streams (content) come with an empty dictionary nothing
@@ -437,7 +442,7 @@ QPDFObjectHandle QpdfStream(PdfDocument* doc, const PdfObject::PendingStream& p)
         if (dict.hasKey("/Filter")) filter = dict.getKey("/Filter");
         if (dict.hasKey("/DecodeParms")) parms = dict.getKey("/DecodeParms");
     }
-    stream.replaceStreamData(p.data, filter, parms);
+    stream.replaceStreamData(std::string(data), filter, parms);
     return stream;
 }
 
@@ -457,8 +462,10 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
         kept[number] = object;
         PdfObject* dict = T().byKey.Find(KeyMap::KeyOf(object->pending->dict.getObjectPtr(), false));
         if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
+        ObjectTableAccess::Move(object, doc);
+        Spill(object);
     } else if (object->pending) {
-        QPDFObjectHandle stream = QpdfStream(doc, *object->pending);
+        QPDFObjectHandle stream = QpdfStream(doc, *object);
         object->object = stream;
         object->pending.reset();
         ObjectTableAccess::Register(object);
@@ -467,6 +474,30 @@ bool Attach(PdfObject* object, PdfDocument* doc) {
         if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
     }
     ObjectTableAccess::Move(object, doc);
+    return true;
+}
+
+void Spill(PdfObject* stream) {
+    if (stream == nullptr || !stream->pending || stream->owner == nullptr) return;
+    PdfObject::PendingStream& p = *stream->pending;
+    if (p.spilled || p.data.size() < SpillFile::kSmallest) return;
+    uint64_t at = 0;
+    if (!stream->owner->State().spill.Put(p.data, at)) return;
+    p.spillAt = at;
+    p.spillSize = static_cast<uint32_t>(p.data.size());
+    p.spilled = true;
+    std::string().swap(p.data);
+}
+
+bool PendingData(const PdfObject& stream, std::string& scratch, std::string_view& data) {
+    if (!stream.pending) return false;
+    const PdfObject::PendingStream& p = *stream.pending;
+    if (!p.spilled) {
+        data = p.data;
+        return true;
+    }
+    if (stream.owner == nullptr || !stream.owner->State().spill.Get(p.spillAt, p.spillSize, scratch)) return false;
+    data = scratch;
     return true;
 }
 
@@ -480,7 +511,7 @@ void HandKeptStreamsToQpdf(PdfDocument* doc) {
         auto* object = const_cast<PdfObject*>(k);
         // The placeholder's object takes the stream's place, so whatever
         // refers to it (the handle's key included) now finds the stream.
-        QPDFObjectHandle stream = QpdfStream(doc, *object->pending);
+        QPDFObjectHandle stream = QpdfStream(doc, *object);
         doc->Qpdf().swapObjects(object->object.getObjGen(), stream.getObjGen());
         object->pending.reset();
     }

@@ -18,8 +18,10 @@
 // One thread: the host's user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -36,7 +38,10 @@ struct PdfObject {
 
     struct PendingStream {
         QPDFObjectHandle dict;  // direct
-        std::string data;
+        std::string data;       // empty while spilled
+        uint64_t spillAt = 0;   // where the data is in the owner's spill file
+        uint32_t spillSize = 0;
+        bool spilled = false;
         bool encoded = false;  // data is filtered as dict's /Filter says
     };
     std::unique_ptr<PendingStream> pending;  // an unattached or kept stream
@@ -107,6 +112,14 @@ bool Attach(PdfObject* object, PdfDocument* doc);
 
 // Releases every unattached object (the editor's reset).
 void ReleaseUnattached();
+
+// A kept stream's data moves to its document's spill file (spill_file.h);
+// data too small, or a document without a spill file, stays in memory.
+void Spill(PdfObject* stream);
+
+// The data of a pending stream: in memory, or read back from its owner's
+// spill file into `scratch`. False when it cannot be read back.
+bool PendingData(const PdfObject& stream, std::string& scratch, std::string_view& data);
 
 // Makes every stream the editor keeps for the document a qpdf stream under
 // its number, handles unchanged, for code that reads the document through

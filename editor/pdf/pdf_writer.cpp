@@ -113,7 +113,7 @@ public:
             if (auto join = joinAt_.find(next); join != joinAt_.end())
                 EmitJoined(joins_[join->second]);
             else if (const PdfObject* kept = Kept(object))
-                EmitKeptStream(*kept->pending);
+                EmitKeptStream(*kept);
             else if (object.isStream())
                 EmitStream(object);
             else
@@ -222,10 +222,19 @@ private:
         return stream->pending && stream->object.getObjectPtr() == object.getObjectPtr() ? stream : nullptr;
     }
 
-    void EmitKeptStream(const PdfObject::PendingStream& stream) {
-        QPDFObjectHandle dict = stream.dict;
+    void EmitKeptStream(const PdfObject& stream) {
+        QPDFObjectHandle dict = stream.pending->dict;
         std::map<std::string, QPDFObjectHandle> entries = dict.getDictAsMap();
-        EmitStreamParts(entries, reinterpret_cast<const unsigned char*>(stream.data.data()), stream.data.size());
+        const std::string_view data = KeptData(stream);
+        EmitStreamParts(entries, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    }
+
+    // Valid until the next call.
+    std::string_view KeptData(const PdfObject& stream) {
+        std::string_view data;
+        if (!objects::PendingData(stream, spilled_, data))
+            throw std::runtime_error("stream data kept on disk could not be read back");
+        return data;
     }
 
     // Filters no reader takes are written as readers read them (a copy of a
@@ -281,8 +290,8 @@ private:
 
     // The data of a content stream that can be joined with others: a stream
     // of this document with no filter and no entry but /Length. False for
-    // any other object.
-    bool PlainData(QPDFObjectHandle ref, std::string_view& data, std::shared_ptr<Buffer>& holder) {
+    // any other object. Without `data` it only tells.
+    bool PlainData(QPDFObjectHandle ref, std::string_view* data, std::shared_ptr<Buffer>& holder) {
         if (!ref.isIndirect() || ref.getOwningQPDF() != &qpdf_) return false;
         auto plainDict = [](QPDFObjectHandle dict) {
             for (const std::string& key : dict.getKeys())
@@ -291,13 +300,14 @@ private:
         };
         if (const PdfObject* kept = Kept(ref)) {
             if (kept->pending->encoded || !plainDict(kept->pending->dict)) return false;
-            data = kept->pending->data;
+            if (data != nullptr) *data = KeptData(*kept);
             return true;
         }
         if (!ref.isStream() || !plainDict(ref.getDict())) return false;
+        if (data == nullptr) return true;
         holder = ref.getRawStreamData();
-        data = holder ? std::string_view(reinterpret_cast<const char*>(holder->getBuffer()), holder->getSize())
-                      : std::string_view();
+        *data = holder ? std::string_view(reinterpret_cast<const char*>(holder->getBuffer()), holder->getSize())
+                       : std::string_view();
         return true;
     }
 
@@ -314,9 +324,8 @@ private:
         parts.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             QPDFObjectHandle part = contents.getArrayItem(i);
-            std::string_view data;
             std::shared_ptr<Buffer> holder;
-            if (!PlainData(part, data, holder)) return 0;
+            if (!PlainData(part, nullptr, holder)) return 0;
             parts.push_back(part);
         }
         queue_.push_back(QPDFObjectHandle());
@@ -332,7 +341,7 @@ private:
         for (const QPDFObjectHandle& part : parts) {
             std::string_view data;
             std::shared_ptr<Buffer> holder;
-            if (!PlainData(part, data, holder)) throw std::runtime_error("a content stream changed while written");
+            if (!PlainData(part, &data, holder)) throw std::runtime_error("a content stream changed while written");
             joined_.append(data);
             if (!data.empty() && data.back() != '\n') joined_ += '\n';
         }
@@ -484,6 +493,7 @@ private:
     std::map<std::size_t, std::size_t> joinAt_;
     std::vector<std::vector<QPDFObjectHandle>> joins_;
     std::string joined_;
+    std::string spilled_;  // a kept stream's data read back
 
     StreamCompressor compressor_;
     std::string packed_;

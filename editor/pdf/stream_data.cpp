@@ -61,17 +61,17 @@ bool HasFilter(QPDFObjectHandle dict) {
 
 // qpdf decodes only streams of a QPDF: a pending stream with filters is
 // decoded as a stream of a throwaway one.
-bool DecodePending(const PdfObject::PendingStream& p, CappedSink& sink) {
+bool DecodePending(QPDFObjectHandle dict, std::string_view data, CappedSink& sink) {
     QPDF scratch;
     scratch.setSuppressWarnings(true);
     scratch.emptyPDF();
-    QPDFObjectHandle filter = ValueOf(p.dict, "/Filter");
-    QPDFObjectHandle parms = ValueOf(p.dict, "/DecodeParms");
+    QPDFObjectHandle filter = ValueOf(dict, "/Filter");
+    QPDFObjectHandle parms = ValueOf(dict, "/DecodeParms");
     const auto local = [](QPDFObjectHandle v) {
         return v.isInitialized() && !v.isIndirect() ? v.shallowCopy() : QPDFObjectHandle::newNull();
     };
     QPDFObjectHandle stream = scratch.newStream();
-    stream.replaceStreamData(p.data, local(filter), local(parms));
+    stream.replaceStreamData(std::string(data), local(filter), local(parms));
     bool filtered = false;
     return stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) && filtered;
 }
@@ -111,8 +111,18 @@ bool IsStream(const PdfObject* object) {
 
 const std::string* RawData(const PdfObject* stream) {
     if (!IsStream(stream)) return nullptr;
-    if (stream->pending) return &stream->pending->data;
     RawCache& cache = Cache();
+    if (stream->pending) {
+        if (!stream->pending->spilled) return &stream->pending->data;
+        // Read back each time: nothing else knows when the record is reused.
+        cache.stream = QPDFObjectHandle();
+        std::string_view data;
+        if (!objects::PendingData(*stream, cache.data, data)) {
+            cache.data.clear();
+            return nullptr;
+        }
+        return &cache.data;
+    }
     if (cache.stream.isInitialized() && cache.stream.getObjectPtr() == stream->object.getObjectPtr())
         return &cache.data;
     cache.stream = QPDFObjectHandle();
@@ -138,23 +148,22 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
     CappedSink sink(ceiling);
     bool ok = false;
     // Data whose (mended) filters are none is its own decoding.
-    const auto plain = [&](const std::string& data) {
+    const auto plain = [&](std::string_view data) {
         if (data.size() > ceiling && !truncate) return false;
-        out.assign(data, 0, std::min(data.size(), ceiling));
+        out.assign(data.substr(0, std::min(data.size(), ceiling)));
         return true;
     };
     try {
         if (stream->pending) {
             const PdfObject::PendingStream& p = *stream->pending;
-            if (!p.encoded || !HasFilter(p.dict)) return plain(p.data);
+            std::string spilled;
+            std::string_view data;
+            if (!objects::PendingData(*stream, spilled, data)) return false;
+            if (!p.encoded || !HasFilter(p.dict)) return plain(data);
             QPDFObjectHandle dict = p.dict;
-            if (!MendFilters(dict)) {
-                ok = DecodePending(p, sink);
-            } else if (!HasFilter(dict)) {
-                return plain(p.data);
-            } else {
-                ok = DecodePending(PdfObject::PendingStream{dict, p.data, true}, sink);
-            }
+            // Mended filters that leave none make the data its own decoding.
+            if (MendFilters(dict) && !HasFilter(dict)) return plain(data);
+            ok = DecodePending(dict, data, sink);
         } else {
             QPDFObjectHandle h = stream->object;
             QPDFObjectHandle dict = h.getDict();
@@ -166,7 +175,7 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
                 const std::string* raw = RawData(stream);
                 if (raw == nullptr) return false;
                 if (!HasFilter(dict)) return plain(*raw);
-                ok = DecodePending(PdfObject::PendingStream{dict, *raw, true}, sink);
+                ok = DecodePending(dict, *raw, sink);
             }
         }
     } catch (...) {
@@ -195,7 +204,10 @@ bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle
         // content stream's own dictionary.
         p.dict.removeKey("/Length");
         p.data = std::move(data);
+        p.spilled = false;
         p.encoded = encoded;
+        // Bytes the spill file held before stay there unused.
+        objects::Spill(stream);
         return true;
     }
     QPDFObjectHandle h = stream->object;

@@ -16,11 +16,14 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "editor_test.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
+#include "pdf/document_state.h"
 #include "pdf/pdf_saver.h"
+#include "pdf/spill_file.h"
 #include "text/unicode.h"
 
 namespace editor_test {
@@ -451,6 +454,114 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Entries(Dir()), (std::set<std::string>{"summary.pdf"}));
     HOST(PDDocClose)(doc);
     HOST(PDDocClose)(good);
+}
+
+// The data of streams a made document keeps waits for the save in a spill
+// file of the editor's temporary folder, which has no name there and only
+// its owner may read; reading it back, copying the stream and setting its
+// data again work as before, and the saved file is the one the data kept
+// in memory gives.
+TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
+    EnvVar epoch("SOURCE_DATE_EPOCH", nullptr);
+    const auto bytesOf = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    const auto dataOf = [&](PDObj stream) {
+        std::string data(static_cast<std::size_t>(HOST(StreamGetRawSize)(stream)), '\0');
+        data.resize(static_cast<std::size_t>(
+            HOST(StreamGetRawData)(stream, 0, reinterpret_cast<uint8_t*>(data.data()), static_cast<int32_t>(data.size()))));
+        return data;
+    };
+    // Content streams of every size around the file's buffers, on the
+    // first page; a form given its data after it was attached; one stream
+    // whose data is set again once it is on disk.
+    std::vector<std::string> texts;
+    for (std::size_t size : {4, 16, 200, 5000, 70000, 300000})
+        for (int copy = 0; copy < 3; ++copy) {
+            std::string text;
+            while (text.size() < size) text += "0 " + std::to_string(copy) + " m 9 9 l S\n";
+            texts.push_back(text.substr(0, size));
+        }
+    struct Made {
+        PDDoc doc;
+        std::vector<PDObj> streams;
+        PDObj form;
+    };
+    const auto make = [&] {
+        Made made{Build(), {}, nullptr};
+        QPDF& q = editor::FromHandle(made.doc)->Qpdf();
+        QPDFObjectHandle page = q.getAllPages()[0];
+        QPDFObjectHandle contents = QPDFObjectHandle::newArray({page.getKey("/Contents")});
+        for (const std::string& text : texts) {
+            PDObj stream = HOST(StreamNew)();
+            HOST(StreamSetData)(stream, bytesOf(text), static_cast<int32_t>(text.size()), HOST(DictNew)());
+            const uint32_t number = HOST(PDDocAddIndirectObject)(made.doc, stream);
+            contents.appendItem(q.getObject(static_cast<int>(number), 0));
+            made.streams.push_back(stream);
+        }
+        page.replaceKey("/Contents", contents);
+        made.form = HOST(StreamNew)();
+        PDObj formDict = HOST(DictNew)();
+        HOST(DictSetName)(formDict, "Subtype", "Form");
+        HOST(StreamSetData)(made.form, nullptr, 0, formDict);
+        const uint32_t number = HOST(PDDocAddIndirectObject)(made.doc, made.form);
+        page.getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+        page.getKey("/Resources").getKey("/XObject").replaceKey("/Fm", q.getObject(static_cast<int>(number), 0));
+        const std::string drawing = "q 1 0 0 RG 0 0 m 100 100 l S Q\n";
+        HOST(StreamSetData)(made.form, bytesOf(drawing), static_cast<int32_t>(drawing.size()), nullptr);
+        const std::string again = "0 0 1 RG 5 5 m 50 5 l S\n";
+        HOST(StreamSetData)(made.streams[7], bytesOf(again), static_cast<int32_t>(again.size()), nullptr);
+        return made;
+    };
+
+    const fs::path temp = Dir() / "temp";
+    Made spilled = make();
+    EXPECT_GT(editor::FromHandle(spilled.doc)->State().spill.Size(), 900000u);
+    const editor::PdfObject* big = editor::objects::Live(spilled.streams.back());
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->pending->spilled);
+    EXPECT_TRUE(big->pending->data.empty());
+    EXPECT_EQ(dataOf(spilled.streams.back()), texts.back());
+    EXPECT_EQ(dataOf(spilled.streams[7]), "0 0 1 RG 5 5 m 50 5 l S\n");
+    EXPECT_EQ(dataOf(spilled.form), "q 1 0 0 RG 0 0 m 100 100 l S Q\n");
+    PDObj copy = HOST(ObjClone)(spilled.streams[12], 1);
+    EXPECT_EQ(dataOf(copy), texts[12]);
+    StreamAcc reader = HOST(StreamAccNew)();
+    ASSERT_NE(HOST(StreamAccLoad)(reader, spilled.streams[10], 0, 0), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(HOST(StreamAccGetData)(reader)),
+                          static_cast<std::size_t>(HOST(StreamAccGetSize)(reader))),
+              texts[10]);
+    HOST(StreamAccDestroy)(reader);
+    // Nothing in the folder bears a name; the open file is private.
+    EXPECT_TRUE(fs::is_empty(temp));
+    int spillFiles = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (ec || target.rfind(temp.string() + "/", 0) != 0) continue;
+        struct stat st {};
+        ASSERT_EQ(stat(fd.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_nlink, 0u);
+        ++spillFiles;
+    }
+    EXPECT_EQ(spillFiles, 1);
+    const fs::path fromDisk = Dir() / "spilled.pdf";
+    ASSERT_EQ(Save(spilled.doc, fromDisk), 1);
+    EXPECT_EQ(QpdfCheck(fromDisk), "");
+    HOST(PDDocClose)(spilled.doc);
+
+    // The same document with its data in memory.
+    editor::SetSpillFolder({});
+    Made inMemory = make();
+    const editor::PdfObject* held = editor::objects::Live(inMemory.streams.back());
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->pending->spilled);
+    const fs::path fromMemory = Dir() / "in-memory.pdf";
+    ASSERT_EQ(Save(inMemory.doc, fromMemory), 1);
+    HOST(PDDocClose)(inMemory.doc);
+    editor::SetSpillFolder([] { return editor::Application::Instance().TempFolder(); });
+    EXPECT_EQ(ReadFile(fromDisk), ReadFile(fromMemory));
+    const std::string bytes = ReadFile(fromDisk);
+    EXPECT_EQ(bytes.find("0 1 m 9 9 l S"), std::string::npos) << "the joined contents were not compressed";
 }
 
 TEST_F(SaveTest, ModulePathsAndTheFinalMode) {
