@@ -26,12 +26,22 @@
 namespace editor {
 namespace {
 
-// Names, small integers and booleans recur in every annotation: one object
-// of each value serves every dictionary read (qpdf changes no direct
-// value in place; a container that takes another value replaces its
-// handle).
+// Names, small integers, booleans, reals and short strings recur in every
+// annotation (types, colours, authors, subjects): one object of each value
+// serves every dictionary read (qpdf changes no direct value in place; a
+// container that takes another value replaces its handle). What the
+// document holds stays read for as long as it is open, so each object
+// saved counts.
 class SharedValues {
 public:
+    QPDFObjectHandle Real(std::string_view text) {
+        return Find(reals_, text, kLongestReal, kMostReals, [&] { return QPDFObjectHandle::newReal(std::string(text)); });
+    }
+
+    QPDFObjectHandle String(const std::string& text) {
+        return Find(strings_, text, kLongestString, kMostStrings, [&] { return QPDFObjectHandle::newString(text); });
+    }
+
     QPDFObjectHandle Name(std::string_view name) {
         if (name.size() > kLongestName) return QPDFObjectHandle::newName(std::string(name));
         auto found = names_.find(name);
@@ -59,12 +69,33 @@ private:
     static constexpr std::size_t kMostNames = 4096;
     static constexpr long long kLeast = -16;
     static constexpr long long kMost = 1024;
+    static constexpr std::size_t kLongestReal = 24;
+    static constexpr std::size_t kMostReals = 4096;
+    // Dates and ids are short too but never recur: the table is bounded,
+    // and goes when the reading ends.
+    static constexpr std::size_t kLongestString = 48;
+    static constexpr std::size_t kMostStrings = std::size_t{1} << 16;
 
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, QPDFObjectHandle, Hash, std::equal_to<>> names_;
+    using Table = std::unordered_map<std::string, QPDFObjectHandle, Hash, std::equal_to<>>;
+
+    template <typename Make>
+    static QPDFObjectHandle Find(Table& table, std::string_view text, std::size_t longest, std::size_t most,
+                                 Make make) {
+        if (text.size() > longest) return make();
+        auto found = table.find(text);
+        if (found != table.end()) return found->second;
+        QPDFObjectHandle value = make();
+        if (table.size() < most) table.emplace(std::string(text), value);
+        return value;
+    }
+
+    Table names_;
+    Table reals_;
+    Table strings_;
     QPDFObjectHandle integers_[kMost - kLeast + 1];
     QPDFObjectHandle bools_[2];
 };
@@ -241,7 +272,7 @@ private:
             const std::size_t fraction = p_;
             while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
             if (whole == 0 || p_ == fraction || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
-            out = QPDFObjectHandle::newReal(std::string(s_.substr(start, p_ - start)));
+            out = shared_.Real(s_.substr(start, p_ - start));
             return true;
         }
         if (whole == 0 || whole > 15 || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
@@ -281,7 +312,7 @@ private:
                 ++open;
             } else if (c == ')') {
                 if (--open == 0) {
-                    out = QPDFObjectHandle::newString(text);
+                    out = shared_.String(text);
                     return true;
                 }
             } else if (c == '\\') {
@@ -316,7 +347,7 @@ private:
             const char c = s_[p_++];
             if (c == '>') {
                 if (high >= 0) return false;  // an odd count of digits
-                out = QPDFObjectHandle::newString(text);
+                out = shared_.String(text);
                 return true;
             }
             if (IsWhite(c)) continue;
