@@ -101,6 +101,16 @@ bool EncodeUtf8(std::u16string_view in, std::string& out, std::string_view repla
   bool valid = true;
   out.reserve(out.size() + in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
+    // Runs of ASCII, most text, are copied a run at a time.
+    if (in[i] < 0x80) {
+      std::size_t end = i + 1;
+      while (end < in.size() && in[end] < 0x80) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(in[k]);
+      i = end - 1;
+      continue;
+    }
     const char16_t c = in[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00));
