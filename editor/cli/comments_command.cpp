@@ -106,6 +106,14 @@ int DaysIn(int year, int month) {
 // ISO 8601 of a PDF date ("D:YYYYMMDDHHmmSSOHH'mm'"), with the offset when
 // the text gives one; a missing month or day is 01 and a missing time
 // 00:00:00. Nothing for a text that is no date or names an impossible one.
+// A value of 0 to 10^width - 1 with leading zeros (every date has two
+// and the listing many comments: no formatted printing).
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
 std::optional<std::string> IsoDate(std::string_view text) {
     size_t p = text.substr(0, 2) == "D:" ? 2 : 0;
     const auto read = [&](size_t count, int& value) {
@@ -138,15 +146,21 @@ std::optional<std::string> IsoDate(std::string_view text) {
         if (p < text.size() && text[p] == '\'') ++p;
         if (p < text.size() && IsDigit(text[p]) && !read(2, minutes)) return std::nullopt;
         if (hours > 23 || minutes > 59) return std::nullopt;
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", sign, hours, minutes);
-        offset = buffer;
+        offset += sign;
+        AppendDigits(offset, hours, 2);
+        offset += ':';
+        AppendDigits(offset, minutes, 2);
     } else if (p < text.size() && text[p] != '\'') {
         return std::nullopt;
     }
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    return buffer + offset;
+    std::string iso;
+    iso.reserve(25);
+    AppendDigits(iso, year, 4);
+    for (const auto& [separator, value] : {std::pair{'-', month}, {'-', day}, {'T', hour}, {':', minute}, {':', second}}) {
+        iso += separator;
+        AppendDigits(iso, value, 2);
+    }
+    return iso + offset;
 }
 
 // The annotation's dictionary in the document; uninitialised when the
