@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/escapes.h"
 #include "wexel/language.h"
 #include "wexel/translator.h"
 #include "wexel/uifiles.h"
@@ -40,25 +41,6 @@ std::vector<std::u16string> CandidateLanguages(const std::u16string& language) {
   return candidates;
 }
 
-std::optional<std::string> Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case '\\': out.push_back('\\'); break;
-      default: return std::nullopt;
-    }
-  }
-  return out;
-}
-
 std::optional<std::u16string> StrictUtf16(const std::string& utf8) {
   std::u16string wide = win32::FromUtf8(utf8);
   if (win32::ToUtf8(wide) != utf8) return std::nullopt;
@@ -78,7 +60,7 @@ Table ParseTranslations(std::string_view content) {
     const size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0) continue;
     const std::optional<std::u16string> key = StrictUtf16(std::string(line.substr(0, tab)));
-    const std::optional<std::string> text = Unescape(line.substr(tab + 1));
+    const std::optional<std::string> text = base::UnescapeLineText(line.substr(tab + 1));
     if (!key || !text) continue;
     std::optional<std::u16string> wideText = StrictUtf16(*text);
     if (!wideText) continue;

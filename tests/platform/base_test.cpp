@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/escapes.h"
 #include "base/files.h"
 #include "base/ini.h"
 #include "base/utf8.h"
@@ -94,6 +95,29 @@ TEST(BaseIni, DamagedLinesAreSkippedAndTheRestStands) {
       [&](std::string_view key, std::string_view value) { seen.push_back(std::string(key) + "|" + std::string(value)); });
   const std::vector<std::string> expected = {"[one]", "a|1", "b|x=y", "[?]", "[refused]", "[two]", "|empty key", "c|"};
   EXPECT_EQ(seen, expected);
+}
+
+TEST(BaseEscapes, LineTextHasThreeEscapesAndNamesTheBadOne) {
+  const struct {
+    const char* text;
+    std::optional<std::string> expected;
+    std::size_t bad;
+  } cases[] = {
+      {"plain", "plain", 0},
+      {"a\\nb\\tc\\\\d", "a\nb\tc\\d", 0},
+      {"\\\\n", "\\n", 0},  // an escaped backslash before an n
+      {"", "", 0},
+      {"end\\", std::nullopt, 3},
+      {"ab\\x", std::nullopt, 2},
+      {"\\r", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t bad = 99;
+    EXPECT_EQ(base::UnescapeLineText(c.text, &bad), c.expected) << c.text;
+    if (!c.expected) {
+      EXPECT_EQ(bad, c.bad) << c.text;
+    }
+  }
 }
 
 TEST(BaseFiles, PrivateFoldersAreMadeOnTheWayAndRefusedOverAFile) {

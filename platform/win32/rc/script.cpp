@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/escapes.h"
 #include "script.h"
 #include "win32/stringapi.h"
 
@@ -122,22 +123,11 @@ std::vector<Token> Tokenize(const std::string& line, const std::string& file, in
 }
 
 std::string Unescape(const std::string& text, const std::string& file, int lineNo) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (++i == text.size()) throw Error(file, lineNo, "backslash at the end of the line");
-    switch (text[i]) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case '\\': out.push_back('\\'); break;
-      default: throw Error(file, lineNo, std::string("unknown escape '\\") + text[i] + "'");
-    }
-  }
-  return out;
+  std::size_t bad = 0;
+  std::optional<std::string> out = base::UnescapeLineText(text, &bad);
+  if (out) return std::move(*out);
+  if (bad + 1 == text.size()) throw Error(file, lineNo, "backslash at the end of the line");
+  throw Error(file, lineNo, std::string("unknown escape '\\") + text[bad + 1] + "'");
 }
 
 bool SameId(const Id& a, const Id& b) {
