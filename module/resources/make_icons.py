@@ -184,39 +184,40 @@ def radius_mark(c):
 
 
 ICONS = [
-    (8016, "note", note),
-    (8017, "free_text", free_text),
-    (8018, "line", line),
-    (8019, "square", square),
-    (8020, "circle", circle),
-    (8021, "polygon", polygon),
-    (8022, "polyline", polyline),
-    (8023, "highlight", highlight),
-    (8024, "underline", underline),
-    (8025, "squiggly", squiggly),
-    (8026, "strikeout", strikeout),
-    (8027, "stamp", stamp),
-    (8028, "caret", caret),
-    (8029, "ink", ink),
-    (8030, "file_attachment", file_attachment),
-    (8031, "comment16", comment16),
-    (8032, "projection", projection),
-    (8033, "markup_length", markup(length_mark)),
-    (8034, "markup_area", markup(area_mark)),
-    (8035, "markup_perimeter", markup(perimeter_mark)),
-    (8036, "markup_radius", markup(radius_mark)),
+    ("IDI_KIND_TEXT", "note", note),
+    ("IDI_KIND_FREE_TEXT", "free_text", free_text),
+    ("IDI_KIND_LINE", "line", line),
+    ("IDI_KIND_SQUARE", "square", square),
+    ("IDI_KIND_CIRCLE", "circle", circle),
+    ("IDI_KIND_POLYGON", "polygon", polygon),
+    ("IDI_KIND_POLYLINE", "polyline", polyline),
+    ("IDI_KIND_HIGHLIGHT", "highlight", highlight),
+    ("IDI_KIND_UNDERLINE", "underline", underline),
+    ("IDI_KIND_SQUIGGLY", "squiggly", squiggly),
+    ("IDI_KIND_STRIKEOUT", "strikeout", strikeout),
+    ("IDI_KIND_STAMP", "stamp", stamp),
+    ("IDI_KIND_CARET", "caret", caret),
+    ("IDI_KIND_INK", "ink", ink),
+    ("IDI_KIND_FILE_ATTACHMENT", "file_attachment", file_attachment),
+    ("IDI_COMMENT_SMALL", "comment16", comment16),
+    ("IDI_KIND_PROJECTION", "projection", projection),
+    ("IDI_MARKUP_LENGTH", "markup_length", markup(length_mark)),
+    ("IDI_MARKUP_AREA", "markup_area", markup(area_mark)),
+    ("IDI_MARKUP_PERIMETER", "markup_perimeter", markup(perimeter_mark)),
+    ("IDI_MARKUP_RADIUS", "markup_radius", markup(radius_mark)),
 ]
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for number, name, draw in ICONS:
-        canvas = Canvas(16 if number == 8031 else 12)
+    for symbol, name, draw in ICONS:
+        canvas = Canvas(16 if symbol == "IDI_COMMENT_SMALL" else 12)
         draw(canvas)
         with open(os.path.join(OUT, name + ".png"), "wb") as f:
             f.write(canvas.png())
-    for number, name, _ in ICONS:
-        print("PNG %d icons/%s.png" % (number, name))
+    # The resource script's lines, ids named as in annotix_ui/resource.h.
+    for symbol, name, _ in ICONS:
+        print("PNG %s icons/%s.png" % (symbol, name))
 
 
 if __name__ == "__main__":

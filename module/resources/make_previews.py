@@ -227,11 +227,11 @@ def single_page(connectors):
 
 
 PREVIEWS = [
-    (8010, "layout_comments_only", comments_only),
-    (8011, "layout_connectors_separate", separate_pages(True)),
-    (8012, "layout_numbers_separate", separate_pages(False)),
-    (8013, "layout_connectors_single", single_page(True)),
-    (8014, "layout_numbers_single", single_page(False)),
+    ("IDB_LAYOUT_COMMENTS_ONLY", "layout_comments_only", comments_only),
+    ("IDB_LAYOUT_CONNECTORS_SEPARATE", "layout_connectors_separate", separate_pages(True)),
+    ("IDB_LAYOUT_NUMBERS_SEPARATE", "layout_numbers_separate", separate_pages(False)),
+    ("IDB_LAYOUT_CONNECTORS_SINGLE", "layout_connectors_single", single_page(True)),
+    ("IDB_LAYOUT_NUMBERS_SINGLE", "layout_numbers_single", single_page(False)),
 ]
 
 
@@ -242,8 +242,9 @@ def main():
         draw(canvas)
         with open(os.path.join(OUT, name + ".bmp"), "wb") as f:
             f.write(canvas.bmp())
-    for number, name, _ in PREVIEWS:
-        print("BITMAP %d previews/%s.bmp" % (number, name))
+    # The resource script's lines, ids named as in annotix_ui/resource.h.
+    for symbol, name, _ in PREVIEWS:
+        print("BITMAP %s previews/%s.bmp" % (symbol, name))
 
 
 if __name__ == "__main__":
