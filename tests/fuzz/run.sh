@@ -38,7 +38,13 @@ printf '<body><p>caf&#233; <i>x</i><![CDATA[raw]]></p></body>' > "$seeds/rich_te
 cp "$root"/module/resources/icons/*.png "$seeds/png/"
 printf '; note\n[Annotix]\nLayout=2\nLineColor=255\n[Annotix\\\\CSV]\nExportItems=0;1;2;\n' > "$seeds/settings/preferences.ini"
 printf '[Software\\Annotix\\Editor\\GlobalData]\nCustomColors=3:10203000\n@=1:4100\n' > "$seeds/settings/registry.ini"
-cp "$root"/module/resources/ui/*.ui.kz "$root"/module/resources/dialogs/*.dlg "$seeds/layouts/"
+cp "$root"/module/resources/ui/*.ui.kz "$seeds/layouts/"
+# Dialog templates name their ids as annotix_ui/resource.h does; the reader
+# takes the numbers the resource compiler puts in their place.
+ids=$(sed -n 's/^#define \(ID[A-Z]_[A-Z0-9_]*\) *\([0-9][0-9]*\)$/s\/\\<\1\\>\/\2\/g;/p' "$root"/module/include/annotix_ui/resource.h)
+for f in "$root"/module/resources/dialogs/*.dlg; do
+  sed -e "$ids" -e 's/\<IDOK\>/1/; s/\<IDCANCEL\>/2/' "$f" > "$seeds/layouts/$(basename "$f")"
+done
 
 seeds_of() {
   case $1 in
