@@ -1,4 +1,5 @@
 #include "pdf/pdf_document.h"
+#include "pdf/oversized_integers.h"
 #include "pdf/pdf_io.h"
 
 #include <cerrno>
@@ -230,7 +231,11 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         int revision = 0;
         int p = 0;
         doc->encrypted_ = q.isEncrypted(revision, p);
-        if (!doc->encrypted_ && !q.anyWarnings()) CurrentPdfIo().ReadObjectStreams(q);
+        std::size_t preloaded = 0;
+        if (!doc->encrypted_ && !q.anyWarnings()) preloaded = CurrentPdfIo().ReadObjectStreams(q);
+        // Not an accelerator: both ways of reading take such numbers alike.
+        const std::size_t oversized =
+            ReadOversizedIntegers(q, doc->bytes_, file ? ::fileno(file) : -1, doc->encrypted_, preloaded);
         try {
             // qpdf reads around most damage with warnings; without a page
             // tree there is no document left to show.
@@ -255,13 +260,16 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             doc->permissions_ = bits;
         }
         doc->CollectWarnings();
-        if (prunedPageTreeEntries != 0) {
-            doc->warnings_.insert(doc->warnings_.begin(),
-                                  "page tree: " + std::to_string(prunedPageTreeEntries) +
-                                      " entries that are no pages, or lead back or too deep, left out");
+        const auto note = [&doc](std::string warning) {
+            doc->warnings_.insert(doc->warnings_.begin(), std::move(warning));
             if (doc->warnings_.size() > kMaxWarnings) doc->warnings_.pop_back();
             ++doc->warningCount_;
-        }
+        };
+        if (prunedPageTreeEntries != 0)
+            note("page tree: " + std::to_string(prunedPageTreeEntries) +
+                 " entries that are no pages, or lead back or too deep, left out");
+        if (oversized != 0)
+            note("numbers: " + std::to_string(oversized) + " integers beyond 64 bits read as real numbers");
         // Annotations are most of what is read of a document; when qpdf had
         // nothing to warn about, they may be read ahead of qpdf.
         if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty())

@@ -273,7 +273,6 @@ const EntriesCase kEntries[] = {
     {"Integers", "/A 1 /B -2 /C 0 /D -0 /E 007 /F 123456789012345", true},
     {"IntegerWithPlus", "/A +3", false},
     {"IntegerOf16Digits", "/A 1234567890123456", false},
-    {"IntegerBeyond64Bits", "/A 99999999999999999999", false},
     {"IntegerBeforeDelimiters", "/A [1 -2]/B 3/C(x)/D<41>", true},
     // Reals in every spelling; PDF has no exponents.
     {"Reals", "/A 1.5 /B -2.25 /C 0.0 /D -0.50 /E 00.5 /F 3.14159265358979323846264", true},

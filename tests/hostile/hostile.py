@@ -16,6 +16,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # A case that runs longer than this has not ended: the input cost more than
@@ -105,6 +106,55 @@ def cropbox_2p63m1():
 def rect_huge():
     return document(annot=b"<< /Type /Annot /Subtype /Square /Rect [0 0 1e19 9223372036854775807]"
                           b" /Contents (huge) /T (Reviewer) >>")
+
+
+# Integers beyond 64 bits, which qpdf cannot read: viewers read them as
+# real numbers and show the comment.
+TWO_TO_THE_63 = b"9223372036854775808"
+
+
+def rect_2p63():
+    return document(annot=b"<< /Type /Annot /Subtype /Text /Rect [0 0 %s 10] /Contents (the note) >>" % TWO_TO_THE_63)
+
+
+def mediabox_2p63():
+    return document(page_body=page(box=b"[0 0 612 %s]" % TWO_TO_THE_63))
+
+
+def flags_2p63():
+    return document(annot=b"<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /F 9223372036854775812"
+                          b" /Contents (the note) >>")
+
+
+def kids_2p63():
+    return document(kids=b"[3 0 R %s]" % TWO_TO_THE_63)
+
+
+def object_stream_2p63():
+    """Three notes in an object stream, the first with a /Rect of 2^63:
+    qpdf loses it and both after it."""
+    notes = [b"<< /Type /Annot /Subtype /Text /Rect [0 0 %s 10] /Contents (first) >>" % TWO_TO_THE_63,
+             b"<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (second) >>",
+             b"<< /Type /Annot /Subtype /Text /Rect [100 600 120 620] /Contents (third) >>"]
+    header = b" ".join(b"%d %d" % (4 + i, sum(len(n) + 1 for n in notes[:i])) for i in range(len(notes))) + b"\n"
+    data = zlib.compress(header + b"".join(n + b"\n" for n in notes))
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               page(annots=b"[4 0 R 5 0 R 6 0 R]"),
+               b"<< /Type /ObjStm /N 3 /First %d /Filter /FlateDecode /Length %d >>\nstream\n%s\nendstream"
+               % (len(header), len(data), data)]
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in zip((1, 2, 3, 7), objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    # A cross-reference stream: type, field 2, field 3 for objects 0 to 8.
+    rows = [(0, 0, 255), (1, offsets[0], 0), (1, offsets[1], 0), (1, offsets[2], 0),
+            (2, 7, 0), (2, 7, 1), (2, 7, 2), (1, offsets[3], 0), (1, len(out), 0)]
+    table = b"".join(bytes([kind]) + field.to_bytes(4, "big") + bytes([index]) for kind, field, index in rows)
+    xref = len(out)
+    out += (b"8 0 obj\n<< /Type /XRef /Size 9 /W [1 4 1] /Root 1 0 R /Length %d >>\nstream\n%s\nendstream\nendobj\n"
+            b"startxref\n%d\n%%%%EOF\n" % (len(table), table, xref))
+    return bytes(out)
 
 
 # ---- Configuration builders ------------------------------------------------
