@@ -23,7 +23,7 @@ seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"/{pdf,summary,rich_text,png,settings,layouts}
 cp "$root"/samples/*.pdf "$seeds/pdf/"
-python3 "$root/tests/hostile/hostile.py" --annotix /bin/false --write-inputs "$seeds/pdf" >/dev/null
+python3 "$root/tests/hostile/make_hostile.py" --seeds "$seeds/pdf"
 if [ -d "$root/../shared/corpus" ]; then
   find "$root/../shared/corpus" -name '*.pdf' -size -100k -exec cp {} "$seeds/pdf/" \;
 fi

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the hostile fixtures of cases.tsv into a folder.
+"""Makes the inputs of the hostile table (cases.tsv): PDF files and
+configuration folders.
 
-Each fixture is a small file that once cost far more than its size: a
-structure repeated or nested until a loop over it turned quadratic, or data
-that inflates to a gigabyte. They are made here, not committed, so that the
-table shows what each one is.
+Each input is small, made from a few PDF objects: a structure repeated or
+nested until a loop over it turned quadratic, data that inflates to a
+gigabyte, numbers beyond what readers take, or a configuration file that
+is a FIFO or a device. They are made here, not committed, so that the code
+shows what each one is. To add one, write a maker below and name it in
+PDF_INPUTS (it writes the file at the path it is given) or CONFIGS (it
+prepares the configuration folder it is given).
 
-    make_hostile.py OUT_DIR [NAME...]
+    make_hostile.py OUT_DIR [NAME...]     the PDF inputs, as OUT_DIR/NAME.pdf
+    make_hostile.py --seeds OUT_DIR       the small ones only (fuzz seeds)
 """
 import os
 import sys
@@ -162,7 +167,182 @@ def inflating_appearance(path):
     d.write(path)
 
 
-FIXTURES = {
+# ---- Small inputs: structure, numbers, configuration files ---------------
+
+def pdf(objects, root=1):
+    """A classic PDF of the object bodies, numbered from 1."""
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, root, xref)
+    return bytes(out)
+
+
+NOTE = b"<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (the note) /T (Reviewer) >>"
+
+
+def page(parent=2, annots=b"[4 0 R]", box=b"[0 0 612 792]", extra=b""):
+    return b"<< /Type /Page /Parent %d 0 R /MediaBox %s /Annots %s %s>>" % (parent, box, annots, extra)
+
+
+def document(kids=b"[3 0 R]", count=1, page_body=None, annot=NOTE, more=()):
+    return pdf([b"<< /Type /Catalog /Pages 2 0 R >>",
+                b"<< /Type /Pages /Kids %s /Count %d >>" % (kids, count),
+                page_body or page(), annot] + list(more))
+
+
+def plain():
+    return document()
+
+
+def kids_integers():
+    # 200,000 integers among the kids: none is a page.
+    return document(kids=b"[3 0 R " + b" ".join(b"%d" % (i % 10) for i in range(200000)) + b"]")
+
+
+def kids_loop():
+    # The root lists itself beside the page.
+    return document(kids=b"[2 0 R 3 0 R]")
+
+
+def kids_shared_nodes():
+    # Each level lists the next twice: 2^40 paths down to the page, in 40
+    # small objects. What is left: the page from the root, and twice from
+    # the last level (a page listed twice shows twice).
+    levels = 40
+    nodes = []
+    first = 5
+    for level in range(levels):
+        number = first + level
+        below = b"3 0 R" if level == levels - 1 else b"%d 0 R" % (number + 1)
+        nodes.append(b"<< /Type /Pages /Kids [%s %s] /Count 1 >>" % (below, below))
+    return document(kids=b"[3 0 R %d 0 R]" % first, page_body=page(), more=nodes)
+
+
+def kids_too_deep():
+    # A chain of 5,000 page tree nodes, the page at its end and beside it.
+    depth = 5000
+    first = 5
+    nodes = []
+    for level in range(depth):
+        number = first + level
+        below = b"[]" if level == depth - 1 else b"[%d 0 R]" % (number + 1)
+        nodes.append(b"<< /Type /Pages /Kids %s /Count 0 >>" % below)
+    return document(kids=b"[3 0 R %d 0 R]" % first, more=nodes)
+
+
+def mediabox_huge():
+    return document(page_body=page(box=b"[0 0 1e19 1e19]"))
+
+
+def cropbox_2p63m1():
+    # The largest integer qpdf reads, 2^63 once it is a float.
+    return document(page_body=page(extra=b"/CropBox [0 0 9223372036854775807 792] "))
+
+
+def rect_huge():
+    return document(annot=b"<< /Type /Annot /Subtype /Square /Rect [0 0 1e19 9223372036854775807]"
+                          b" /Contents (huge) /T (Reviewer) >>")
+
+
+# Integers beyond 64 bits, which qpdf cannot read: viewers read them as
+# real numbers and show the comment.
+TWO_TO_THE_63 = b"9223372036854775808"
+
+
+def rect_2p63():
+    return document(annot=b"<< /Type /Annot /Subtype /Text /Rect [0 0 %s 10] /Contents (the note) >>" % TWO_TO_THE_63)
+
+
+def mediabox_2p63():
+    return document(page_body=page(box=b"[0 0 612 %s]" % TWO_TO_THE_63))
+
+
+def flags_2p63():
+    return document(annot=b"<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /F 9223372036854775812"
+                          b" /Contents (the note) >>")
+
+
+def kids_2p63():
+    return document(kids=b"[3 0 R %s]" % TWO_TO_THE_63)
+
+
+def object_stream_2p63():
+    """Three notes in an object stream, the first with a /Rect of 2^63:
+    qpdf loses it and both after it."""
+    notes = [b"<< /Type /Annot /Subtype /Text /Rect [0 0 %s 10] /Contents (first) >>" % TWO_TO_THE_63,
+             b"<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (second) >>",
+             b"<< /Type /Annot /Subtype /Text /Rect [100 600 120 620] /Contents (third) >>"]
+    header = b" ".join(b"%d %d" % (4 + i, sum(len(n) + 1 for n in notes[:i])) for i in range(len(notes))) + b"\n"
+    data = zlib.compress(header + b"".join(n + b"\n" for n in notes))
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               page(annots=b"[4 0 R 5 0 R 6 0 R]"),
+               b"<< /Type /ObjStm /N 3 /First %d /Filter /FlateDecode /Length %d >>\nstream\n%s\nendstream"
+               % (len(header), len(data), data)]
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in zip((1, 2, 3, 7), objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    # A cross-reference stream: type, field 2, field 3 for objects 0 to 8.
+    rows = [(0, 0, 255), (1, offsets[0], 0), (1, offsets[1], 0), (1, offsets[2], 0),
+            (2, 7, 0), (2, 7, 1), (2, 7, 2), (1, offsets[3], 0), (1, len(out), 0)]
+    table = b"".join(bytes([kind]) + field.to_bytes(4, "big") + bytes([index]) for kind, field, index in rows)
+    xref = len(out)
+    out += (b"8 0 obj\n<< /Type /XRef /Size 9 /W [1 4 1] /Root 1 0 R /Length %d >>\nstream\n%s\nendstream\nendobj\n"
+            b"startxref\n%d\n%%%%EOF\n" % (len(table), table, xref))
+    return bytes(out)
+
+
+# ---- Configuration builders ------------------------------------------------
+
+def fifo(name):
+    def build(config):
+        os.mkfifo(os.path.join(config, name), 0o600)
+    return build
+
+
+fifo_preferences = fifo("preferences.ini")
+fifo_settings = fifo("settings.ini")
+fifo_registry = fifo("registry.ini")
+
+
+def fifo_password(config):
+    os.mkfifo(os.path.join(os.path.dirname(config), "password"), 0o600)
+
+
+def dev_zero_settings(config):
+    os.symlink("/dev/zero", os.path.join(config, "settings.ini"))
+
+
+def bad_line(name, section):
+    def build(config):
+        with open(os.path.join(config, name), "w") as f:
+            f.write("[Other]\nKept=1\n[%s]\nthis line has no equals sign\n\xff\n" % section)
+    return build
+
+
+bad_line_preferences = bad_line("preferences.ini", "Annotix")
+bad_line_settings = bad_line("settings.ini", "Annotix\\\\CSV")
+
+
+def small(make):
+    """A maker of the bytes of a small file, as a maker of the file."""
+    def write(path):
+        with open(path, "wb") as f:
+            f.write(make())
+    write.small = True
+    return write
+
+
+# The PDF inputs by name: each writes its file at the path it is given.
+PDF_INPUTS = {
     "comments-8000-one-page": lambda p: comments_on_one_page(p, 8000),
     "comments-30000-one-page": lambda p: comments_on_one_page(p, 30000),
     "comment-400k": long_comment,
@@ -173,15 +353,43 @@ FIXTURES = {
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
     "markups-on-256m-content": markups_on_inflating_content,
+    "plain": small(plain),
+    "kids-integers": small(kids_integers),
+    "kids-loop": small(kids_loop),
+    "kids-shared-nodes": small(kids_shared_nodes),
+    "kids-too-deep": small(kids_too_deep),
+    "mediabox-1e19": small(mediabox_huge),
+    "cropbox-2p63m1": small(cropbox_2p63m1),
+    "rect-1e19": small(rect_huge),
+    "rect-2p63": small(rect_2p63),
+    "mediabox-2p63": small(mediabox_2p63),
+    "flags-2p63": small(flags_2p63),
+    "kids-2p63": small(kids_2p63),
+    "object-stream-2p63": small(object_stream_2p63),
+}
+
+# The configuration folders by name: each prepares the folder it is given.
+CONFIGS = {
+    "fifo-preferences": fifo_preferences,
+    "fifo-settings": fifo_settings,
+    "fifo-registry": fifo_registry,
+    "fifo-password": fifo_password,
+    "dev-zero-settings": dev_zero_settings,
+    "bad-line-preferences": bad_line_preferences,
+    "bad-line-settings": bad_line_settings,
 }
 
 
 def main():
-    out = sys.argv[1]
-    names = sys.argv[2:] or sorted(FIXTURES)
+    args = sys.argv[1:]
+    seeds = bool(args) and args[0] == "--seeds"
+    if seeds:
+        args = args[1:]
+    out = args[0]
+    names = args[1:] or sorted(n for n, make in PDF_INPUTS.items() if not seeds or getattr(make, "small", False))
     os.makedirs(out, exist_ok=True)
     for name in names:
-        FIXTURES[name](os.path.join(out, name + ".pdf"))
+        PDF_INPUTS[name](os.path.join(out, name + ".pdf"))
 
 
 if __name__ == "__main__":
