@@ -34,7 +34,8 @@ constexpr CommandPart kCommands[] = {
      "                        orders each page's comments by author, date (the\n"
      "                        moment of the last change, in any language), page (top\n"
      "                        to bottom; the report's default) or type (the lines\n"
-     "                        keep the file's order)\n"},
+     "                        keep the file's order); without comments nothing is\n"
+     "                        listed (the report says so) and the status is 0\n"},
     {"commands",
      "  commands FILE.pdf     list the ribbon buttons the module binds, with whether\n"
      "                        each is enabled for FILE\n"},

@@ -247,6 +247,15 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
             EXPECT_FALSE(fs::exists(dir_ / "out")) << what;
         }
     }
+    // Listing no comments is no failure: nothing is printed (the report says
+    // so) and the status is 0, as documented.
+    const Outcome none = Annotix({"comments", noComments.string()});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "");
+    const Outcome report = Annotix({"comments", noComments.string(), "--format", "md"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("No comments."), std::string::npos) << report.out;
     // The owner may do everything.
     EXPECT_EQ(Annotix({"comments", locked.string(), "--password", "owner"}).status, 0);
 }
