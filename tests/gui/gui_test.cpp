@@ -39,6 +39,14 @@ std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
+bool WaitForText(const fs::path& path, const std::string& text, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (ReadText(path) == text) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ReadText(path) == text;
+}
+
 std::map<int, Place> TemplatePlaces(const fs::path& dlg, const fs::path& ids) {
     // Ids are written as the header's names, or as numbers.
     std::map<std::string, int> symbols = {{"IDOK", 1}, {"IDCANCEL", 2}};

@@ -27,6 +27,8 @@ std::map<int, Place> TemplatePlaces(const fs::path& dlg, const fs::path& ids);
 std::map<std::string, Place> LayoutPlaces(const fs::path& ui);
 
 std::string ReadText(const fs::path& path);
+// Waits until the file holds exactly `text`; false when it did not in time.
+bool WaitForText(const fs::path& path, const std::string& text, int timeoutMs = 60000);
 
 // A started annotix and what it said.
 class Program {

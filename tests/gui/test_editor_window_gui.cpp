@@ -45,10 +45,21 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
     display_->Key("Return");
     ASSERT_TRUE(display_->WaitUntilGone("Save As"));
-    // The export runs before the dialog ends; the window takes no clicks meanwhile.
+    // The export runs before the dialog ends; the window takes no clicks
+    // meanwhile. Its last step opens the file it wrote (the dialog opens its
+    // file after exporting unless told otherwise): once the opener has been
+    // asked, the file is complete.
     ASSERT_TRUE(display_->WaitUntilGone("Export Comments to CSV"));
-    for (int i = 0; i < 50 && !fs::exists(dir_ / "review.csv"); ++i) display_->Settle();
-    ASSERT_TRUE(fs::exists(dir_ / "review.csv")) << program->Errors();
+    const fs::path csv = dir_ / "review.csv";
+    ASSERT_TRUE(WaitForText(dir_ / "opened", csv.string() + "\n")) << ReadText(dir_ / "opened") << program->Errors();
+    // What the dialog's first-use choices give on the command line.
+    const fs::path expected = dir_ / "cli" / "expected.csv";
+    Program cli({"csv", input.string(), "--defaults", "-o", expected.string(), "--config-dir",
+                 (dir_ / "cli" / "config").string()},
+                dir_ / "cli", display_->Name());
+    EXPECT_EQ(cli.Wait(), 0) << cli.Errors();
+    EXPECT_NE(ReadText(csv).find("Ann Lee"), std::string::npos);
+    EXPECT_EQ(ReadText(csv), ReadText(expected));
     display_->Settle();
 
     // PDF Summary: its dialog, OK; the summary is written and opened.
@@ -58,11 +69,10 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     display_->Key("Return");
     ASSERT_TRUE(display_->WaitUntilGone("PDF Summary"));
     const fs::path summary = dir_ / "Summary of Comments on review.pdf";
-    // The CSV dialog opens its file after exporting unless told otherwise.
-    const std::string both = (dir_ / "review.csv").string() + "\n" + summary.string() + "\n";
-    for (int i = 0; i < 100 && ReadText(dir_ / "opened") != both; ++i) display_->Settle();
+    // The summary's run ends by opening it.
+    EXPECT_TRUE(WaitForText(dir_ / "opened", csv.string() + "\n" + summary.string() + "\n"))
+        << ReadText(dir_ / "opened") << program->Errors();
     EXPECT_TRUE(fs::exists(summary));
-    EXPECT_EQ(ReadText(dir_ / "opened"), both);
 
     // Closing the window ends the editor.
     display_->Key("F4", {"Alt_L"});

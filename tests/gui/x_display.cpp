@@ -22,6 +22,17 @@ Display* D(void* d) { return static_cast<Display*>(d); }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The program under test makes and destroys its windows while the test
+// looks at them: a window gone between listing it and asking about it is a
+// failed request, not the end of the test (Xlib's own handler exits the
+// process). Every other error is Xlib's to report.
+XErrorHandler g_xlibHandler = nullptr;
+
+int IgnoreVanishedWindows(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    return g_xlibHandler ? g_xlibHandler(d, e) : 0;
+}
+
 std::string TitleOf(Display* d, Window w) {
     Atom utf8 = XInternAtom(d, "UTF8_STRING", False), netName = XInternAtom(d, "_NET_WM_NAME", False);
     Atom type;
@@ -58,8 +69,8 @@ std::vector<Window> TopWindows(Display* d) {
 }
 
 Box BoxOf(Display* d, Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return {};
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
@@ -95,6 +106,8 @@ XDisplay::XDisplay() {
         return;
     }
     name_ = ":" + number;
+    XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+    if (previous != IgnoreVanishedWindows) g_xlibHandler = previous;
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) failure_ = "cannot connect to Xvfb on " + name_;
     int event, error, major, minor;
@@ -139,8 +152,8 @@ std::optional<Box> XDisplay::WaitForPopup(int timeoutMs) {
     for (int waited = 0; waited <= timeoutMs; waited += 50) {
         const std::vector<Window> windows = TopWindows(D(display_));
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            XWindowAttributes a;
-            XGetWindowAttributes(D(display_), *it, &a);
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(D(display_), *it, &a)) continue;
             if (a.override_redirect && a.width > 10 && a.height > 10) {
                 Settle();
                 return BoxOf(D(display_), *it);
