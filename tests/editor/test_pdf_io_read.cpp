@@ -644,7 +644,7 @@ TEST(PlainReader, FileThatOpensWithWarningsIsLeftToQpdf) {
 }
 
 // Real files, the sample and the inputs made to be hostile (the hostile
-// tables' builders write them), read both ways.
+// table's maker writes them), read both ways.
 namespace fs = std::filesystem;
 
 std::vector<fs::path> PdfFilesIn(const fs::path& folder) {
@@ -681,7 +681,7 @@ TEST(ReadBothWays, HostileInputs) {
     const std::string hostile = std::string(ANNOTIX_SOURCE_DIR) + "/tests/hostile/";
     // Of the inputs that cost time and memory, those of many objects: the
     // others inflate stream data, which neither way reads on opening.
-    const std::string made = "python3 '" + hostile + "hostile.py' --annotix - --write-inputs '" + folder +
+    const std::string made = "python3 '" + hostile + "make_hostile.py' --seeds '" + folder +
                              "' && python3 '" + hostile + "make_hostile.py' '" + folder +
                              "' comments-8000-one-page reply-chain-4000 replies-20000 annot-listed-20000 comment-400k";
     EXPECT_EQ(std::system(made.c_str()), 0);
