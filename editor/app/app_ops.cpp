@@ -1,8 +1,9 @@
 // Table 20: the application.
 #include "app/application.h"
-#include "app/ribbon_handles.h"
-#include "app/view_handles.h"
-#include "app/window_handles.h"
+#include "app/app_handles.h"
+#include "app/ribbon.h"
+#include "app/view_document.h"
+#include "winsys/winsys.h"
 #include "hft/host_ops.h"
 #include "text/host_strings.h"
 #include "text/unicode.h"

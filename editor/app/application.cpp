@@ -63,7 +63,7 @@ void Application::Reset(HostOptions options) {
     // What modules made and never freed or attached goes with them.
     ReleaseHostPdfObjects();
     ReleaseXmlTree();
-    languageModules_.clear();
+    languageModules_.Clear();
     dialogTranslations_.clear();
     if (mainWindow_ != nullptr) winsys::DestroyWindow(mainWindow_);
     mainWindow_ = nullptr;
@@ -163,19 +163,12 @@ winsys::Window* Application::MainWindow() {
 
 LanguageModule* Application::OpenLanguageModule(ModuleInstance instance) {
     if (instance == nullptr) return nullptr;
-    languageModules_.push_back(std::make_unique<LanguageModule>(LanguageModule{instance, language_}));
-    return languageModules_.back().get();
+    return languageModules_.Add(std::make_unique<LanguageModule>(LanguageModule{instance, language_}));
 }
 
-bool Application::CloseLanguageModule(LanguageModule* module) {
-    return std::erase_if(languageModules_, [module](const auto& m) { return m.get() == module; }) != 0;
-}
+bool Application::CloseLanguageModule(LanguageModule* module) { return languageModules_.Destroy(module); }
 
-bool Application::IsLive(const LanguageModule* module) const {
-    return module != nullptr &&
-           std::any_of(languageModules_.begin(), languageModules_.end(),
-                       [module](const auto& m) { return m.get() == module; });
-}
+bool Application::IsLive(const LanguageModule* module) const { return languageModules_.Find(module) != nullptr; }
 
 std::filesystem::path Application::TempFolder() {
     if (!options_.tempDir.empty()) {

@@ -16,6 +16,7 @@
 #include "app/ribbon.h"
 #include "app/view_document.h"
 #include "hft/extension_hfts.h"
+#include "hft/handle_table.h"
 #include "hft/hft_manager.h"
 #include "hft/registry.h"
 #include "pdf/pdf_document.h"
@@ -153,7 +154,7 @@ private:
     ViewDocument* active_ = nullptr;
     std::unique_ptr<ribbon::Bar> ribbon_;
     winsys::Window* mainWindow_ = nullptr;
-    std::vector<std::unique_ptr<LanguageModule>> languageModules_;
+    HandleTable<LanguageModule> languageModules_;
     std::vector<DialogTranslation> dialogTranslations_;
     std::filesystem::path tempFolder_;
 };

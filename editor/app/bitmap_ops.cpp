@@ -1,37 +1,23 @@
 // Table 2: bitmaps. Handles are the addresses of live HostBitmap objects;
 // anything else is refused.
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 
+#include "app/app_handles.h"
 #include "app/bitmaps.h"
+#include "hft/handle_table.h"
 #include "hft/host_ops.h"
 
 namespace editor {
 namespace {
 
-std::mutex g_lock;
-std::unordered_map<Bitmap, std::unique_ptr<HostBitmap>>& Live() {
-    static std::unordered_map<Bitmap, std::unique_ptr<HostBitmap>> live;
-    return live;
-}
-
-HostBitmap* Find(Bitmap handle) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = Live().find(handle);
-    return it != Live().end() ? it->second.get() : nullptr;
-}
+HostBitmap* Find(Bitmap handle) { return LiveHandles<HostBitmap>().Find(handle); }
 
 }  // namespace
 
 namespace ops {
 
 Bitmap BitmapNew(void) {
-    auto bitmap = std::make_unique<HostBitmap>();
-    Bitmap handle = reinterpret_cast<Bitmap>(bitmap.get());
-    std::lock_guard<std::mutex> guard(g_lock);
-    Live().emplace(handle, std::move(bitmap));
-    return handle;
+    return ToHandle(LiveHandles<HostBitmap>().Add(std::make_unique<HostBitmap>()));
 }
 
 int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t format, uint8_t* buffer, int32_t pitch) {
@@ -40,8 +26,7 @@ int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t forma
 }
 
 void BitmapDestroy(Bitmap bitmap) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    Live().erase(bitmap);
+    LiveHandles<HostBitmap>().Destroy(bitmap);
 }
 
 int32_t BitmapGetWidth(Bitmap bitmap) {

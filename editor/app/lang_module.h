@@ -11,7 +11,4 @@ struct LanguageModule {
     const HostLanguage* language;
 };
 
-inline LangHandle ToHandle(LanguageModule* m) { return reinterpret_cast<LangHandle>(m); }
-inline LanguageModule* FromHandle(LangHandle h) { return reinterpret_cast<LanguageModule*>(h); }
-
 }  // namespace editor

@@ -2,7 +2,8 @@
 #include "app/application.h"
 #include "app/dialog_texts.h"
 #include "app/lang_module.h"
-#include "app/window_handles.h"
+#include "app/app_handles.h"
+#include "winsys/winsys.h"
 #include "hft/host_ops.h"
 #include "win32/windows.h"
 

@@ -4,36 +4,24 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "app/app_handles.h"
 #include "app/bitmaps.h"
 #include "app/png_decode.h"
+#include "hft/handle_table.h"
 #include "hft/host_ops.h"
 
 namespace editor {
-namespace {
 
 struct MemoryStream {
     MemoryStreamDesc desc;
     ~MemoryStream() { desc.release(desc.data); }
 };
 
-std::mutex g_lock;
-std::unordered_map<HostStream, std::unique_ptr<MemoryStream>>& Live() {
-    static std::unordered_map<HostStream, std::unique_ptr<MemoryStream>> live;
-    return live;
-}
+namespace {
 
-std::unique_ptr<MemoryStream> Take(HostStream handle) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = Live().find(handle);
-    if (it == Live().end()) return nullptr;
-    std::unique_ptr<MemoryStream> stream = std::move(it->second);
-    Live().erase(it);
-    return stream;
-}
+HandleTable<MemoryStream>& Streams() { return LiveHandles<MemoryStream>(); }
 
 }  // namespace
 
@@ -45,14 +33,11 @@ HostStream NewMemoryStream(const MemoryStreamDesc* desc) {
     auto stream = std::make_unique<MemoryStream>();
     stream->desc = *desc;
     stream->desc.size = sizeof(MemoryStreamDesc);
-    HostStream handle = reinterpret_cast<HostStream>(stream.get());
-    std::lock_guard<std::mutex> guard(g_lock);
-    Live().emplace(handle, std::move(stream));
-    return handle;
+    return ToHandle(Streams().Add(std::move(stream)));
 }
 
 std::optional<std::string> ConsumeMemoryStream(HostStream handle) {
-    std::unique_ptr<MemoryStream> stream = Take(handle);
+    std::unique_ptr<MemoryStream> stream = Streams().Take(handle);
     if (!stream) return std::nullopt;
     const MemoryStreamDesc& d = stream->desc;
     const uint64_t length = d.length(d.data);
@@ -66,25 +51,11 @@ std::optional<std::string> ConsumeMemoryStream(HostStream handle) {
     return bytes;
 }
 
-std::size_t LiveMemoryStreams() {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return Live().size();
-}
+std::size_t LiveMemoryStreams() { return Streams().Size(); }
 
-void ReleaseMemoryStreams() {
-    std::unordered_map<HostStream, std::unique_ptr<MemoryStream>> doomed;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        doomed.swap(Live());
-    }
-}
+void ReleaseMemoryStreams() { Streams().Clear(); }
 
 namespace ops {
-
-Bitmap BitmapNew(void);
-int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t format, uint8_t* buffer, int32_t pitch);
-uint8_t* BitmapGetBuffer(Bitmap bitmap);
-void BitmapDestroy(Bitmap bitmap);
 
 HostStream StreamNewFromMemory(const MemoryStreamDesc* desc) {
     return NewMemoryStream(desc);

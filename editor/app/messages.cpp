@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/window_handles.h"
+#include "app/app_handles.h"
+#include "winsys/winsys.h"
 
 namespace editor {
 namespace {

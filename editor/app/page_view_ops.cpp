@@ -2,20 +2,18 @@
 #include <qpdf/QPDF.hh>
 
 #include "app/application.h"
-#include "app/view_handles.h"
+#include "app/app_handles.h"
+#include "app/view_document.h"
 #include "hft/host_ops.h"
 
 namespace editor::ops {
 namespace {
 
-ShownPages* ViewOf(PageView handle) { return reinterpret_cast<ShownPages*>(handle); }
-ShownPage* PageOf(ViewPage handle) { return reinterpret_cast<ShownPage*>(handle); }
-
 // The window of a page-view handle; null for one that belongs to none.
 ViewDocument* WindowOf(PageView handle) {
     if (handle == nullptr) return nullptr;
     for (const auto& doc : Application::Instance().Documents())
-        if (&doc->Pages() == ViewOf(handle)) return doc.get();
+        if (&doc->Pages() == FromHandle(handle)) return doc.get();
     return nullptr;
 }
 
@@ -28,7 +26,7 @@ int32_t PageCount(ViewDocument* doc) {
 PageView ViewDocGetPageView(ViewDoc doc) {
     ViewDocument* d = FromHandle(doc);
     if (!Application::Instance().IsLive(d)) return nullptr;
-    return reinterpret_cast<PageView>(&d->Pages());
+    return ToHandle(&d->Pages());
 }
 
 int32_t PageViewCountVisible(PageView view) {
@@ -39,13 +37,13 @@ int32_t PageViewCountVisible(PageView view) {
 ViewPage PageViewGetVisible(PageView view, int32_t index) {
     ViewDocument* d = WindowOf(view);
     if (d == nullptr) return nullptr;
-    return reinterpret_cast<ViewPage>(d->Pages().Visible(index, PageCount(d)));
+    return ToHandle(d->Pages().Visible(index, PageCount(d)));
 }
 
 int32_t PageGetIndex(ViewPage page) {
     if (page == nullptr) return -1;
     for (const auto& doc : Application::Instance().Documents())
-        if (doc->Pages().Owns(PageOf(page))) return PageOf(page)->Index();
+        if (doc->Pages().Owns(FromHandle(page))) return FromHandle(page)->Index();
     return -1;
 }
 

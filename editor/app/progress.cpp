@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 
+#include "app/app_handles.h"
 #include "base/files.h"
+#include "hft/handle_table.h"
 #include "hft/host_ops.h"
 #include "text/unicode.h"
 
@@ -27,12 +27,10 @@ void OnInterrupt(int) { g_interrupts = g_interrupts + 1; }
 
 // Bars and the handler they share; the handler is in place exactly while a
 // bar lives, and the one it replaced comes back after the last.
-std::recursive_mutex g_lock;
 int g_barsAlive = 0;
 struct sigaction g_previous {};
 
 void BarBorn() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (g_barsAlive++ > 0) return;
     struct sigaction action {};
     action.sa_handler = &OnInterrupt;
@@ -45,20 +43,13 @@ void BarBorn() {
 }
 
 void BarGone() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (--g_barsAlive > 0) return;
     sigaction(SIGINT, &g_previous, nullptr);
 }
 
-std::unordered_map<Progress, std::unique_ptr<ProgressBar>>& Live() {
-    static std::unordered_map<Progress, std::unique_ptr<ProgressBar>> live;
-    return live;
-}
+HandleTable<ProgressBar>& Bars() { return LiveHandles<ProgressBar>(); }
 
-ProgressBar* Find(Progress handle) {
-    auto it = Live().find(handle);
-    return it != Live().end() ? it->second.get() : nullptr;
-}
+ProgressBar* Find(Progress handle) { return Bars().Find(handle); }
 
 int TerminalColumns(int fd) {
     winsize size{};
@@ -234,64 +225,42 @@ void ProgressBar::Clear() {
     drawn_.clear();
 }
 
-std::size_t LiveProgressBars() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return Live().size();
-}
+std::size_t LiveProgressBars() { return Bars().Size(); }
 
-void ReleaseProgressBars() {
-    std::unordered_map<Progress, std::unique_ptr<ProgressBar>> doomed;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    doomed.swap(Live());
-}
+void ReleaseProgressBars() { Bars().Clear(); }
 
 namespace ops {
 
 Progress ProgressNew(HostWindow, int32_t) {
-    auto bar = std::make_unique<ProgressBar>();
-    Progress handle = reinterpret_cast<Progress>(bar.get());
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    Live().emplace(handle, std::move(bar));
-    return handle;
+    return ToHandle(Bars().Add(std::make_unique<ProgressBar>()));
 }
 
 void ProgressSetTitle(Progress progress, const char16_t* title) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (ProgressBar* bar = Find(progress)) bar->SetTitle(title != nullptr ? std::u16string(title) : std::u16string());
 }
 
 void ProgressSetRange(Progress progress, int32_t minimum, int32_t maximum) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (ProgressBar* bar = Find(progress)) bar->SetRange(minimum, maximum);
 }
 
 void ProgressSetPos(Progress progress, int32_t position) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (ProgressBar* bar = Find(progress)) bar->SetPosition(position);
 }
 
 void ProgressPump(Progress progress) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (ProgressBar* bar = Find(progress)) bar->Pump();
 }
 
 int32_t ProgressIsCancelled(Progress progress) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     ProgressBar* bar = Find(progress);
     return bar != nullptr && bar->IsCancelled() ? 1 : 0;
 }
 
 void ProgressDestroy(Progress progress) {
-    std::unique_ptr<ProgressBar> doomed;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    auto it = Live().find(progress);
-    if (it == Live().end()) return;
-    doomed = std::move(it->second);
-    Live().erase(it);
+    Bars().Destroy(progress);
 }
 
 void ProgressSetState(Progress progress, int32_t state) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (ProgressBar* bar = Find(progress)) bar->SetState(state);
 }
 

@@ -1,7 +1,8 @@
 // Tables 151 to 154: the ribbon. Every handle is checked against the current
 // ribbon, so one kept from before a rebuild finds nothing.
 #include "app/application.h"
-#include "app/ribbon_handles.h"
+#include "app/app_handles.h"
+#include "app/ribbon.h"
 #include "hft/host_ops.h"
 
 namespace editor::ops {

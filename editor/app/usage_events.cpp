@@ -6,16 +6,13 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/app_handles.h"
 #include "app/application.h"
 #include "base/files.h"
+#include "hft/handle_table.h"
 
 namespace editor {
 namespace {
-
-std::vector<std::unique_ptr<PropertySet>>& Sets() {
-    static std::vector<std::unique_ptr<PropertySet>> sets;
-    return sets;
-}
 
 std::vector<UsageEvent>& Events() {
     static std::vector<UsageEvent> events;
@@ -50,26 +47,14 @@ void PropertySet::Set(std::string key, std::string value) {
 PropertySet* NewPropertySet(int32_t kind) {
     auto set = std::make_unique<PropertySet>();
     set->kind = kind;
-    Sets().push_back(std::move(set));
-    return Sets().back().get();
+    return LiveHandles<PropertySet>().Add(std::move(set));
 }
 
-PropertySet* LivePropertySet(PropSet handle) {
-    if (handle == nullptr) return nullptr;
-    for (const auto& set : Sets())
-        if (ToHandle(set.get()) == handle) return set.get();
-    return nullptr;
-}
+PropertySet* LivePropertySet(PropSet handle) { return LiveHandles<PropertySet>().Find(handle); }
 
-bool FreePropertySet(PropSet handle) {
-    auto& sets = Sets();
-    auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& s) { return ToHandle(s.get()) == handle; });
-    if (it == sets.end()) return false;
-    sets.erase(it);
-    return true;
-}
+bool FreePropertySet(PropSet handle) { return LiveHandles<PropertySet>().Destroy(handle); }
 
-void ReleasePropertySets() { Sets().clear(); }
+void ReleasePropertySets() { LiveHandles<PropertySet>().Clear(); }
 
 std::filesystem::path UsageLogPath() {
     const std::filesystem::path& folder = Application::Instance().Options().configDir;

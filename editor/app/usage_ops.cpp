@@ -1,7 +1,8 @@
 // Table 3 (property sets) and 20/159 (usage events); see usage_events.h.
 #include "app/application.h"
 #include "app/usage_events.h"
-#include "app/view_handles.h"
+#include "app/app_handles.h"
+#include "app/view_document.h"
 #include "hft/host_ops.h"
 #include "text/host_strings.h"
 

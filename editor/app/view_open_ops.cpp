@@ -1,6 +1,7 @@
 // Table 26, entry 1: a document made by PDDocNew opened in a new window.
 #include "app/application.h"
-#include "app/view_handles.h"
+#include "app/app_handles.h"
+#include "app/view_document.h"
 #include "hft/host_ops.h"
 #include "pdf/host_objects.h"
 #include "pdf/pdf_handles.h"

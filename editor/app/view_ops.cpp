@@ -1,6 +1,7 @@
 // Table 26: view documents.
 #include "app/application.h"
-#include "app/view_handles.h"
+#include "app/app_handles.h"
+#include "app/view_document.h"
 #include "hft/host_ops.h"
 #include "pdf/pdf_handles.h"
 #include "text/host_strings.h"

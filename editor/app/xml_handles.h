@@ -2,15 +2,14 @@
 #pragma once
 
 #include "annotix/host_types.h"
+#include "app/app_handles.h"
 #include "app/xml_tree.h"
 
 namespace editor {
 
-inline XmlNode ToHandle(XmlElement* element) { return reinterpret_cast<XmlNode>(element); }
-
 // The element behind a handle while its tree is the current one; null otherwise.
 inline XmlElement* LiveElement(XmlNode handle) {
-    auto* element = reinterpret_cast<XmlElement*>(handle);
+    XmlElement* element = FromHandle(handle);
     XmlTree* tree = CurrentXmlTree();
     return element != nullptr && tree != nullptr && tree->Contains(element) ? element : nullptr;
 }

@@ -9,22 +9,12 @@
 #include "pdf/stream_data.h"
 
 namespace editor {
-namespace {
 
-// Never destroyed, like the application: modules may call in at exit.
-template <typename T>
-OwnedObjects<T>& Registry() {
-    static auto* registry = new OwnedObjects<T>;
-    return *registry;
-}
-
-}  // namespace
-
-OwnedObjects<PdfDocument>& CreatedDocuments() { return Registry<PdfDocument>(); }
-OwnedObjects<PageObject>& PageObjects() { return Registry<PageObject>(); }
-OwnedObjects<AnnotListObject>& AnnotLists() { return Registry<AnnotListObject>(); }
-OwnedObjects<DefaultAppearance>& Appearances() { return Registry<DefaultAppearance>(); }
-OwnedObjects<StreamReader>& StreamReaders() { return Registry<StreamReader>(); }
+HandleTable<PdfDocument>& CreatedDocuments() { return LiveHandles<PdfDocument>(); }
+HandleTable<PageObject>& PageObjects() { return LiveHandles<PageObject>(); }
+HandleTable<AnnotListObject>& AnnotLists() { return LiveHandles<AnnotListObject>(); }
+HandleTable<DefaultAppearance>& Appearances() { return LiveHandles<DefaultAppearance>(); }
+HandleTable<StreamReader>& StreamReaders() { return LiveHandles<StreamReader>(); }
 
 std::unique_ptr<PdfDocument> TakeCreatedDocument(const PdfDocument* doc) {
     return CreatedDocuments().Take(doc);

@@ -17,6 +17,7 @@ struct AnnotListObject;
 class DefaultAppearance;
 class PageObject;
 struct StreamReader;
+struct SaverObject;
 
 inline PDDoc ToHandle(PdfDocument* doc) { return reinterpret_cast<PDDoc>(doc); }
 inline PdfDocument* FromHandle(PDDoc handle) { return reinterpret_cast<PdfDocument*>(handle); }
@@ -33,6 +34,7 @@ inline AnnotList ToHandle(AnnotListObject* list) { return reinterpret_cast<Annot
 inline DAParser ToHandle(DefaultAppearance* parser) { return reinterpret_cast<DAParser>(parser); }
 inline PageObj ToHandle(PageObject* page) { return reinterpret_cast<PageObj>(page); }
 inline StreamAcc ToHandle(StreamReader* reader) { return reinterpret_cast<StreamAcc>(reader); }
+inline Saver ToHandle(SaverObject* saver) { return reinterpret_cast<Saver>(saver); }
 
 // Dictionary positions are 1-based indexes into the dictionary's key
 // snapshot; null is the end.

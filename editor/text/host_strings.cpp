@@ -1,6 +1,5 @@
 #include "text/host_strings.h"
 
-#include <mutex>
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +60,6 @@ private:
 };
 
 struct StringTable {
-    std::mutex mutex;
     PointerSet bytes;
     PointerSet wides;
     int64_t badFrees = 0;
@@ -75,28 +73,25 @@ StringTable& Table() {
     return *table;
 }
 
-template <typename Handle, typename Value>
-Value* Lookup(PointerSet StringTable::*set, Handle handle) {
-    if (handle == nullptr) return nullptr;
+template <typename Handle>
+auto* Lookup(PointerSet StringTable::*set, Handle handle) {
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
-    if ((t.*set).count(handle) == 0) {
+    if (handle != nullptr && (t.*set).count(handle) == 0) {
         ++t.badHandles;
-        return nullptr;
+        handle = nullptr;
     }
-    return reinterpret_cast<Value*>(handle);
+    return FromHandle(handle);
 }
 
-template <typename Value>
-bool Free(PointerSet StringTable::*set, void* handle) {
+template <typename Handle>
+bool Free(PointerSet StringTable::*set, Handle handle) {
     if (handle == nullptr) return true;
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     if ((t.*set).erase(handle) == 0) {
         ++t.badFrees;
         return false;
     }
-    delete static_cast<Value*>(handle);
+    delete FromHandle(handle);
     return true;
 }
 
@@ -104,7 +99,6 @@ bool Free(PointerSet StringTable::*set, void* handle) {
 
 StringCounters StringStats() {
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     return {static_cast<int64_t>(t.bytes.size()), static_cast<int64_t>(t.wides.size()),
             t.badFrees, t.badHandles};
 }
@@ -112,7 +106,6 @@ StringCounters StringStats() {
 BStr NewByteString(std::string value) {
     auto* s = new std::string(std::move(value));
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     t.bytes.insert(s);
     return ToHandle(s);
 }
@@ -120,25 +113,24 @@ BStr NewByteString(std::string value) {
 WStr NewWideString(std::u16string value) {
     auto* s = new std::u16string(std::move(value));
     auto& t = Table();
-    std::lock_guard lock(t.mutex);
     t.wides.insert(s);
     return ToHandle(s);
 }
 
 std::string* ByteStringOf(BStr handle) {
-    return Lookup<BStr, std::string>(&StringTable::bytes, handle);
+    return Lookup(&StringTable::bytes, handle);
 }
 
 std::u16string* WideStringOf(WStr handle) {
-    return Lookup<WStr, std::u16string>(&StringTable::wides, handle);
+    return Lookup(&StringTable::wides, handle);
 }
 
 bool FreeByteString(BStr handle) {
-    return Free<std::string>(&StringTable::bytes, FromHandle(handle));
+    return Free(&StringTable::bytes, handle);
 }
 
 bool FreeWideString(WStr handle) {
-    return Free<std::u16string>(&StringTable::wides, FromHandle(handle));
+    return Free(&StringTable::wides, handle);
 }
 
 void StoreOut(BStr* out, std::string value) {

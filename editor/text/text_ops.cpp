@@ -1,16 +1,17 @@
 // Table 149: text layout and font maps; 99/15, the font dictionary; 20/130,
 // the default font face.
 #include <memory>
-#include <unordered_map>
 
 #include <qpdf/QPDF.hh>
 
 #include "app/application.h"
+#include "hft/handle_table.h"
 #include "hft/host_ops.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "text/font_map.h"
 #include "text/host_strings.h"
+#include "text/text_handles.h"
 #include "text/text_layout.h"
 
 namespace editor::ops {
@@ -19,22 +20,14 @@ namespace {
 using text::Layout;
 
 // Layouts belong to the module that made them until TextLayoutDestroy.
-std::unordered_map<const void*, std::unique_ptr<Layout>>& Layouts() {
-    static auto* layouts = new std::unordered_map<const void*, std::unique_ptr<Layout>>;
-    return *layouts;
-}
-
-Layout* LayoutOf(TextLayout handle) {
-    auto it = Layouts().find(handle);
-    return it != Layouts().end() ? it->second.get() : nullptr;
-}
+Layout* LayoutOf(TextLayout handle) { return LiveHandles<Layout>().Find(handle); }
 
 }  // namespace
 
 TextPlace TextPlaceNew(int32_t index, int32_t line, int32_t flags) { return TextPlace{index, line, flags}; }
 
 FontMap PDDocGetFontMap(PDDoc doc) {
-    return reinterpret_cast<FontMap>(text::MapOfDocument(LiveDocument(doc)));
+    return ToHandle(text::MapOfDocument(LiveDocument(doc)));
 }
 
 void PDDocReleaseFontMap(PDDoc) {
@@ -56,14 +49,11 @@ PDObj FontGetDict(HostFont font) {
 }
 
 TextLayout TextLayoutNew() {
-    auto layout = std::make_unique<Layout>();
-    Layout* raw = layout.get();
-    Layouts().emplace(raw, std::move(layout));
-    return reinterpret_cast<TextLayout>(raw);
+    return ToHandle(LiveHandles<Layout>().Add(std::make_unique<Layout>()));
 }
 
 void TextLayoutDestroy(TextLayout layout) {
-    Layouts().erase(layout);
+    LiveHandles<Layout>().Destroy(layout);
 }
 
 void TextLayoutSetFontMap(TextLayout layout, FontMap map, int32_t fontIndex) {
@@ -131,7 +121,7 @@ int32_t TextLayoutGenerateContent(TextLayout layout, float x, float y, int32_t, 
         text::FontMap* map = l->Map();
         for (int32_t i = 0; i < capacity && static_cast<std::size_t>(i) < used.size() && map != nullptr; ++i) {
             text::MapFont* font = map->Font(used[static_cast<std::size_t>(i)]);
-            fonts[i].font = reinterpret_cast<HostFont>(font);
+            fonts[i].font = ToHandle(font);
             StoreOut(&fonts[i].resourceName, font->resourceName);
         }
         StoreOut(content, operators);

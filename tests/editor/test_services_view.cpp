@@ -2,7 +2,8 @@
 // entry 1), as the summary dialog does with its result.
 #include <qpdf/QPDF.hh>
 
-#include "app/view_handles.h"
+#include "app/app_handles.h"
+#include "app/view_document.h"
 #include "editor_test.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_saver.h"
