@@ -25,19 +25,15 @@ void HftManager::RevokePluginId(uint64_t id) {
     issued_.erase(std::remove(issued_.begin(), issued_.end(), id), issued_.end());
 }
 
-HostProc HftManager::Lookup(int32_t table, int32_t entry, uint64_t pluginId) const {
+HostProc HftManager::Lookup(int32_t table, int32_t entry, uint64_t pluginId) const noexcept {
     if (!IsIssued(pluginId)) return nullptr;
     return registry_.Find(table, entry);
 }
 
 HostProc HftManager::GetEntry(const HFTManager* manager, int32_t table, int32_t entry,
-                              uint64_t pluginId) {
-    try {
-        if (manager == nullptr || manager->context == nullptr) return nullptr;
-        return static_cast<const HftManager*>(manager->context)->Lookup(table, entry, pluginId);
-    } catch (...) {
-        return nullptr;
-    }
+                              uint64_t pluginId) noexcept {
+    if (manager == nullptr || manager->context == nullptr) return nullptr;
+    return static_cast<const HftManager*>(manager->context)->Lookup(table, entry, pluginId);
 }
 
 }  // namespace editor

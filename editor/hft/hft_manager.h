@@ -28,11 +28,12 @@ public:
 
     // What a module gets for (table, entry): null for an id never issued
     // (or revoked) and for operations the editor does not serve.
-    HostProc Lookup(int32_t table, int32_t entry, uint64_t pluginId) const;
+    HostProc Lookup(int32_t table, int32_t entry, uint64_t pluginId) const noexcept;
 
 private:
+    // Nothing in a look-up throws.
     static HostProc GetEntry(const HFTManager* manager, int32_t table, int32_t entry,
-                             uint64_t pluginId);
+                             uint64_t pluginId) noexcept;
 
     const Registry& registry_;
     HFTManager record_;

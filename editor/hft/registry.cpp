@@ -22,7 +22,7 @@ void Registry::Serve(int32_t table, int32_t entry, const char* name, HostProc pr
     index_[t][e] = proc;
 }
 
-HostProc Registry::Find(int32_t table, int32_t entry) const {
+HostProc Registry::Find(int32_t table, int32_t entry) const noexcept {
     const auto t = static_cast<std::size_t>(table), e = static_cast<std::size_t>(entry);
     // Negative numbers wrap to sizes no table has.
     if (t >= index_.size() || e >= index_[t].size()) return nullptr;

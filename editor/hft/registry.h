@@ -17,7 +17,7 @@ public:
     // families claiming one entry is a build mistake, not a runtime state.
     void Serve(int32_t table, int32_t entry, const char* name, HostProc proc);
 
-    HostProc Find(int32_t table, int32_t entry) const;
+    HostProc Find(int32_t table, int32_t entry) const noexcept;
     bool IsServed(int32_t table, int32_t entry) const { return Find(table, entry) != nullptr; }
     // Sorted by table, then entry.
     std::vector<annotix_sdk::HostOpInfo> Served() const;
