@@ -1,8 +1,11 @@
 // The HFT manager, the registry of served operations and extension tables.
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "editor_test.h"
+#include "hft/op_faults.h"
 
 namespace editor_test {
 namespace {
@@ -97,6 +100,66 @@ TEST_F(HftTest, ExtensionTables) {
     EXPECT_EQ(HOST(HftGetEntry)(reinterpret_cast<HFT>(foreign), 0), nullptr);
     EXPECT_EQ(HOST(HftRegister)(nullptr, 1, table), 0);
     EXPECT_EQ(HOST(HftFindByName)(nullptr, 1), nullptr);
+}
+
+// Every kind of object a module makes and frees lives in a handle table: a
+// handle once freed, or never made, is refused, and freeing it again is
+// harmless.
+TEST_F(HftTest, FreedAndForgedHandlesAreRefusedByEveryTable) {
+    int forged[16] = {};
+    PDDoc doc = HOST(PDDocNew)();
+    ASSERT_NE(doc, nullptr);
+    const std::u16string path = (scratch_.Path() / "saved.pdf").u16string();
+    struct Kind {
+        const char* name;
+        std::function<void*()> make;
+        std::function<bool(void*)> live;  // true when the handle is served as live
+        std::function<void(void*)> free;
+    };
+    const Kind kinds[] = {
+        {"bitmap",
+         [&]() -> void* {
+             Bitmap b = HOST(BitmapNew)();
+             HOST(BitmapCreate)(b, 3, 2, annotix_sdk::kBitmapRgba32, nullptr, 0);
+             return b;
+         },
+         [&](void* h) { return HOST(BitmapGetWidth)(static_cast<Bitmap>(h)) == 3; },
+         [&](void* h) { HOST(BitmapDestroy)(static_cast<Bitmap>(h)); }},
+        {"saver", [&]() -> void* { return HOST(SaverNew)(doc); },
+         [&](void* h) { return HOST(SaverSaveAs)(static_cast<Saver>(h), path.c_str(), 0) != 0; },
+         [&](void* h) { HOST(SaverDestroy)(static_cast<Saver>(h)); }},
+        {"text layout", [&]() -> void* { return HOST(TextLayoutNew)(); },
+         [&](void* h) {
+             int32_t count = 0;
+             BStr content = nullptr;
+             const int32_t ok = HOST(TextLayoutGenerateContent)(static_cast<TextLayout>(h), 0, 0, 0, 0, 0, nullptr,
+                                                                &count, &content);
+             if (content != nullptr) HOST(BStrFree)(content);
+             return ok != 0;
+         },
+         [&](void* h) { HOST(TextLayoutDestroy)(static_cast<TextLayout>(h)); }},
+        {"page object",
+         [&]() -> void* {
+             PageObj page = HOST(PageObjNew)();
+             HOST(PageObjLoad)(page, doc, HOST(PDDocCreatePage)(doc, 0), 0);
+             return page;
+         },
+         [&](void* h) { return HOST(PageObjGetWidth)(static_cast<PageObj>(h)) > 0; },
+         [&](void* h) { HOST(PageObjDestroy)(static_cast<PageObj>(h)); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        void* handle = kind.make();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_TRUE(kind.live(handle));
+        kind.free(handle);
+        EXPECT_FALSE(kind.live(handle));
+        kind.free(handle);
+        EXPECT_FALSE(kind.live(forged));
+        kind.free(forged);
+    }
+    HOST(PDDocClose)(doc);
+    EXPECT_EQ(editor::HostOpFaults().Count(), 0u);
 }
 
 }  // namespace
