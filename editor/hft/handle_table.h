@@ -1,8 +1,8 @@
 // The live objects behind one kind of handle the editor gives out. A handle
 // is its object's address; one never made, or already freed, finds nothing,
 // so a stale or forged handle is refused instead of followed. Modules call
-// the host on its one user-interface thread (README), so tables take no
-// locks.
+// the host on its one user-interface thread (editor/README.md), so tables
+// take no locks.
 #pragma once
 
 #include <cstddef>

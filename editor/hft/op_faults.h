@@ -31,7 +31,7 @@ private:
     std::size_t count_ = 0;
 };
 
-// The process's log: the module calls the host from one thread (README).
+// The process's log: modules call the host from one thread (editor/README.md).
 OpFaultLog& HostOpFaults() noexcept;
 
 }  // namespace editor
