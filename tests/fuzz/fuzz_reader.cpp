@@ -4,6 +4,7 @@
 // the same objects and the same warnings.
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
     r.status = opened.status;
     if (!opened.document) return r;
     editor::PdfDocument& doc = *opened.document;
-    r.warnings = doc.Warnings();
+    // What opening warned, without the object qpdf was reading when it
+    // warned: reading ahead changes which object that is, not the place
+    // or what is wrong there.
+    static const std::regex kObject("\\(object [0-9]+ [0-9]+, ");
+    for (const std::string& w : doc.Warnings()) r.warnings.push_back(std::regex_replace(w, kObject, "("));
     r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
     // What reading the objects warned, by place and detail.
     for (const QPDFExc& w : doc.Qpdf().getWarnings())
@@ -50,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::abort();
     }
     if (accelerated.warnings != reference.warnings) {
-        std::fprintf(stderr, "fuzz: the accelerated reader's warnings differ from qpdf's\n");
+        std::fprintf(stderr, "fuzz: the accelerated reader's warnings differ from qpdf's: %s\n",
+                     fixtures::FirstDifference(accelerated.warnings, reference.warnings).c_str());
         std::abort();
     }
     const std::string difference = fixtures::FirstDifference(accelerated.objects, reference.objects);
