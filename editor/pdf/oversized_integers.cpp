@@ -72,7 +72,7 @@ struct Rewritten {
     std::string text;
     std::size_t integers = 0;  // how many were written as reals
     bool stream = false;       // the object is a stream
-    bool ended = false;        // a keyword or bad token ended it before the text's end
+    bool ended = false;        // a keyword ended it before the text's end
 };
 
 // `text` with each integer token beyond 64 bits written as a real ("N.0"),
@@ -82,16 +82,15 @@ Rewritten RewriteOversized(std::string_view text, bool toEndobj) {
     Rewritten out;
     auto input = std::make_shared<BufferInputSource>("object", std::string(text));
     QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
     std::size_t copied = 0;
     std::size_t last = text.size();
     while (true) {
+        // A bad token is passed over, as qpdf's parser passes over it.
+        const qpdf_offset_t before = input->tell();
         const QPDFTokenizer::Token token = tokenizer.readToken(input, "", true);
         const QPDFTokenizer::token_type_e type = token.getType();
-        if (type == QPDFTokenizer::tt_eof) break;
-        if (type == QPDFTokenizer::tt_bad) {
-            out.ended = true;
-            break;
-        }
+        if (type == QPDFTokenizer::tt_eof || input->tell() == before) break;
         if (toEndobj && type == QPDFTokenizer::tt_word &&
             (token.getValue() == "endobj" || token.getValue() == "stream")) {
             out.stream = token.getValue() == "stream";

@@ -83,6 +83,27 @@ const OversizedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Objects, OversizedIntegers, testing::ValuesIn(kCases), PrintCase);
 
+// An object of any length, the number before or after a bad token: the
+// object is read in parts until its end.
+TEST(OversizedIntegers, InLongObjectsAndAfterBadTokens) {
+    const std::string text(200000, 'x');
+    for (const std::string& entries : {"/Rect [0 0 9223372036854775808 1] /Contents (" + text + ")",
+                                       "/Contents (" + text + ") /Rect [0 0 9223372036854775808 1]",
+                                       "/Bad <zz> ) /Contents (" + text + ") /Rect [0 0 9223372036854775808 1]"}) {
+        SCOPED_TRACE(entries.substr(0, 20));
+        PdfBuilder b;
+        b.AddPage({b.Add("<< /Type /Annot /Subtype /Square " + entries + " >>")});
+        auto doc = fixtures::OpenBytes(b.Bytes());
+        ASSERT_TRUE(doc);
+        QPDFObjectHandle page = doc->Qpdf().getAllPages().at(0);
+        QPDFObjectHandle note = page.getKey("/Annots").getArrayItem(0);
+        ASSERT_TRUE(note.isDictionary());
+        EXPECT_EQ(note.getKey("/Contents").getStringValue(), text);
+        EXPECT_EQ(note.getKey("/Rect").unparse(), "[ 0 0 9223372036854775808.0 1 ]");
+        EXPECT_TRUE(WarnsOfOversizedIntegers(*doc));
+    }
+}
+
 // In an object stream, qpdf loses the object and every one after it.
 TEST(OversizedIntegersInObjectStreams, KeepEveryObjectOfTheStream) {
     PdfBuilder b;
