@@ -655,25 +655,51 @@ std::vector<fs::path> PdfFilesIn(const fs::path& folder) {
     return files;
 }
 
-void ExpectReadAlike(const std::vector<fs::path>& files) {
-    ASSERT_FALSE(files.empty());
+// The accelerated reader, counting what it reads ahead of qpdf.
+class Counting final : public editor::PdfIo {
+public:
+    std::string_view Name() const override { return "counting"; }
+    std::size_t ReadObjectStreams(QPDF& qpdf) const override {
+        return Count(editor::AcceleratedPdfIo().ReadObjectStreams(qpdf));
+    }
+    std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const override {
+        return Count(editor::AcceleratedPdfIo().ReadAnnotations(qpdf, bytes));
+    }
+    void Write(editor::PdfDocument& doc, Pipeline& out) const override { editor::AcceleratedPdfIo().Write(doc, out); }
+
+    mutable std::size_t taken = 0;
+
+private:
+    std::size_t Count(std::size_t read) const {
+        taken += read;
+        return read;
+    }
+};
+
+// Gives how many objects the accelerated reader read ahead of qpdf.
+std::size_t ExpectReadAlike(const std::vector<fs::path>& files) {
+    EXPECT_FALSE(files.empty());
+    std::size_t taken = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const auto read = [&file](const editor::PdfIo& io) {
             UsingReader using_(io);
             return Read(editor::PdfDocument::Open(file).document);
         };
-        ExpectSame(read(editor::AcceleratedPdfIo()), read(editor::ReferencePdfIo()));
+        Counting accelerated;
+        ExpectSame(read(accelerated), read(editor::ReferencePdfIo()));
+        taken += accelerated.taken;
     }
+    return taken;
 }
 
 TEST(ReadBothWays, CorpusFiles) {
     const fs::path corpus = ANNOTIX_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus of real files at " << corpus;
-    ExpectReadAlike(PdfFilesIn(corpus));
+    EXPECT_GT(ExpectReadAlike(PdfFilesIn(corpus)), 100u) << "the accelerated reader read hardly anything";
 }
 
-TEST(ReadBothWays, Samples) { ExpectReadAlike(PdfFilesIn(fs::path(ANNOTIX_SOURCE_DIR) / "samples")); }
+TEST(ReadBothWays, Samples) { EXPECT_GT(ExpectReadAlike(PdfFilesIn(fs::path(ANNOTIX_SOURCE_DIR) / "samples")), 0u); }
 
 TEST(ReadBothWays, HostileInputs) {
     std::string folder = (fs::temp_directory_path() / "annotix-read-hostile-XXXXXX").string();
@@ -685,7 +711,7 @@ TEST(ReadBothWays, HostileInputs) {
                              "' && python3 '" + hostile + "make_hostile.py' '" + folder +
                              "' comments-8000-one-page reply-chain-4000 replies-20000 annot-listed-20000 comment-400k";
     EXPECT_EQ(std::system(made.c_str()), 0);
-    ExpectReadAlike(PdfFilesIn(folder));
+    EXPECT_GT(ExpectReadAlike(PdfFilesIn(folder)), 0u);
     fs::remove_all(folder);
 }
 

@@ -96,6 +96,8 @@ TEST_P(WriteBothWays, SummariesGiveTheSameObjects) {
         EXPECT_EQ(a.status, r.status) << a.err << r.err;
         EXPECT_EQ(a.err, r.err);
         if (a.status != 0 || r.status != 0) continue;
+        // The reference writes every stream on its own and compresses it.
+        EXPECT_NE(clitest::ReadFile(accelerated), clitest::ReadFile(reference)) << "the reference was not used";
         const ReadBack first = ReadWithQpdf(accelerated), second = ReadWithQpdf(reference);
         EXPECT_EQ(first.warnings, std::vector<std::string>());
         EXPECT_EQ(second.warnings, std::vector<std::string>());
