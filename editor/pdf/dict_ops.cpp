@@ -154,11 +154,10 @@ DictPos DictGetStartPosition(PDObj dict) {
     if (!d.isInitialized()) return nullptr;
     const auto keys = d.getKeys();
     if (keys.empty()) {
-        o->keys.reset();
+        objects::DropKeySnapshot(o);
         return nullptr;
     }
-    if (!o->keys) o->keys = std::make_unique<std::vector<std::string>>();
-    o->keys->assign(keys.begin(), keys.end());
+    objects::KeySnapshot(o, true)->assign(keys.begin(), keys.end());
     return ToPosition(0);
 }
 
@@ -166,18 +165,19 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
     PdfObject* o = objects::Live(dict);
     if (o == nullptr || position == nullptr || *position == nullptr) return nullptr;
     const std::size_t index = FromPosition(*position);
-    if (!o->keys || index >= o->keys->size()) {
+    std::vector<std::string>* keys = objects::KeySnapshot(o, false);
+    if (keys == nullptr || index >= keys->size()) {
         *position = nullptr;
         return nullptr;
     }
-    std::string k = (*o->keys)[index];
-    if (index + 1 < o->keys->size()) {
+    std::string k = (*keys)[index];
+    if (index + 1 < keys->size()) {
         *position = ToPosition(index + 1);
     } else {
         // The walk is over: its snapshot goes (a deep copy walks every
         // dictionary it copies).
         *position = nullptr;
-        o->keys.reset();
+        objects::DropKeySnapshot(o);
     }
     StoreOut(key, k.substr(1));
     // The key was there when the walk started: one look-up.

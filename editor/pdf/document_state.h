@@ -20,7 +20,7 @@ namespace editor {
 class PdfDocument;
 
 struct DocumentState {
-    explicit DocumentState(PdfDocument* doc) : document(doc) {}
+    explicit DocumentState(PdfDocument* doc) : document(doc), objects(doc) {}
     DocumentState(const DocumentState&) = delete;
     DocumentState& operator=(const DocumentState&) = delete;
 

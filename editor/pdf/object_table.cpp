@@ -24,6 +24,7 @@ struct Block {
     uintptr_t begin = 0;
     std::unique_ptr<PdfObject[]> records;
     std::size_t live = 0;
+    bool dropped = false;
 };
 
 // The handle of each keyed qpdf object: open addressing over one array,
@@ -127,6 +128,8 @@ struct Table {
     KeyMap byKey;
     ObjectPool unattached;
     PdfObject* null = nullptr;  // every direct null shares one handle
+    // Key snapshots of dictionary walks under way, by record.
+    std::unordered_map<const PdfObject*, std::vector<std::string>> keySnapshots;
 
     // The block the address lies in; null for none.
     // Handles come in runs from one block: the last block found is tried
@@ -146,18 +149,9 @@ struct Table {
 
     void PushFree(PdfObject* record) {
         record->next = nullptr;
-        record->prev = freeTail;
         if (freeTail != nullptr) freeTail->next = record;
         else freeHead = record;
         freeTail = record;
-    }
-
-    void UnlinkFree(PdfObject* record) {
-        if (record->prev != nullptr) record->prev->next = record->next;
-        else freeHead = record->next;
-        if (record->next != nullptr) record->next->prev = record->prev;
-        else freeTail = record->prev;
-        record->prev = record->next = nullptr;
     }
 
     PdfObject* NewRecord() {
@@ -171,19 +165,22 @@ struct Table {
             blocks.insert(at, std::move(block));
         }
         PdfObject* record = freeHead;
-        UnlinkFree(record);
+        freeHead = record->next;
+        if (freeHead == nullptr) freeTail = nullptr;
+        record->next = nullptr;
         ++BlockOf(record)->live;
         ++liveCount;
         record->live = true;
         return record;
     }
 
-    // The record must be dead and out of every list already.
+    // The record must be dead already.
     void FreeRecord(PdfObject* record) {
         record->object = QPDFObjectHandle();
         record->owner = nullptr;
         record->pending.reset();
-        record->keys.reset();
+        if (record->walked) keySnapshots.erase(record);
+        record->walked = false;
         record->reference = false;
         record->shares = false;
         record->keyed = false;
@@ -194,14 +191,23 @@ struct Table {
     // Gives back blocks without live records, keeping one for what comes next.
     void ReleaseEmptyBlocks() {
         bool kept = false;
-        for (auto it = blocks.begin(); it != blocks.end();) {
-            if (it->live != 0 || !kept) {
-                kept = kept || it->live == 0;
-                ++it;
-                continue;
+        bool any = false;
+        for (Block& block : blocks) {
+            if (block.live != 0) continue;
+            if (kept) block.dropped = any = true;
+            kept = true;
+        }
+        if (any) {
+            // The free list without the records of the blocks that go.
+            PdfObject* o = freeHead;
+            freeHead = freeTail = nullptr;
+            while (o != nullptr) {
+                PdfObject* next = o->next;
+                if (!BlockOf(o)->dropped) PushFree(o);
+                o = next;
             }
-            for (std::size_t i = 0; i < kBlockRecords; ++i) UnlinkFree(&it->records[i]);
-            it = blocks.erase(it);
+            std::erase_if(blocks, [](const Block& b) { return b.dropped; });
+            lastBlock = 0;
         }
         byKey.Trim();
     }
@@ -276,26 +282,10 @@ struct ObjectTableAccess {
         return owner != nullptr ? owner->State().objects : T().unattached;
     }
 
-    static void Link(PdfObject* object, ObjectPool& pool) {
-        object->prev = nullptr;
-        object->next = pool.head_;
-        if (pool.head_ != nullptr) pool.head_->prev = object;
-        pool.head_ = object;
-        ++pool.size_;
-    }
-
-    static void Unlink(PdfObject* object, ObjectPool& pool) {
-        if (object->prev != nullptr) object->prev->next = object->next;
-        else pool.head_ = object->next;
-        if (object->next != nullptr) object->next->prev = object->prev;
-        object->prev = object->next = nullptr;
-        --pool.size_;
-    }
-
     static PdfObject* New(PdfDocument* owner) {
         PdfObject* object = T().NewRecord();
         object->owner = owner;
-        Link(object, PoolOf(owner));
+        ++PoolOf(owner).size_;
         return object;
     }
 
@@ -306,30 +296,50 @@ struct ObjectTableAccess {
 
     static void Move(PdfObject* object, PdfDocument* owner) {
         if (!object->live || object->owner == owner) return;
-        Unlink(object, PoolOf(object->owner));
+        --PoolOf(object->owner).size_;
         object->owner = owner;
-        Link(object, PoolOf(owner));
+        ++PoolOf(owner).size_;
     }
 
+    // A pool's records are found by their owner: pools are cleared when a
+    // document closes and at the editor's reset, and a list through the
+    // records would cost two pointers in each.
     static void Clear(ObjectPool& pool) {
+        if (pool.size_ == 0) return;
         Table& t = T();
+        std::vector<PdfObject*> doomed;
+        doomed.reserve(pool.size_);
+        for (Block& block : t.blocks)
+            for (std::size_t i = 0; i < kBlockRecords && block.live != 0; ++i) {
+                PdfObject* o = &block.records[i];
+                if (o->live && o->owner == pool.owner_) doomed.push_back(o);
+            }
         // Out of the maps first, so nothing finds a half-freed record while
         // the qpdf objects go.
-        for (PdfObject* o = pool.head_; o != nullptr; o = o->next) {
+        for (PdfObject* o : doomed) {
             if (o->keyed) t.byKey.Erase(KeyMap::KeyOf(o->object.getObjectPtr(), o->reference), o);
             o->live = false;
             --t.liveCount;
             if (t.null == o) t.null = nullptr;
         }
-        PdfObject* o = pool.head_;
-        pool.head_ = nullptr;
         pool.size_ = 0;
-        while (o != nullptr) {
-            PdfObject* next = o->next;
-            t.FreeRecord(o);
-            o = next;
-        }
+        for (PdfObject* o : doomed) t.FreeRecord(o);
         t.ReleaseEmptyBlocks();
+    }
+
+    static std::vector<std::string>* Snapshot(PdfObject* object, bool make) {
+        Table& t = T();
+        if (!object->walked) {
+            if (!make) return nullptr;
+            object->walked = true;
+        }
+        return &t.keySnapshots[object];
+    }
+
+    static void DropSnapshot(PdfObject* object) {
+        if (!object->walked) return;
+        T().keySnapshots.erase(object);
+        object->walked = false;
     }
 };
 
@@ -502,6 +512,14 @@ bool PendingData(const PdfObject& stream, std::string& scratch, std::string_view
 }
 
 void ReleaseUnattached() { T().unattached.Clear(); }
+
+std::vector<std::string>* KeySnapshot(PdfObject* object, bool make) {
+    return object != nullptr ? ObjectTableAccess::Snapshot(object, make) : nullptr;
+}
+
+void DropKeySnapshot(PdfObject* object) {
+    if (object != nullptr) ObjectTableAccess::DropSnapshot(object);
+}
 
 void HandKeptStreamsToQpdf(PdfDocument* doc) {
     if (!PdfDocument::IsLive(doc)) return;

@@ -46,26 +46,25 @@ struct PdfObject {
     };
     std::unique_ptr<PendingStream> pending;  // an unattached or kept stream
 
-    // The snapshot DictGetStartPosition iterates, until the walk ends.
-    std::unique_ptr<std::vector<std::string>> keys;
-
     bool reference = false;
     // The qpdf object is a simple value other handles may have too (see
     // objects::SharedValue); it is not what the handle is known by.
     bool shares = false;
+    // A dictionary walk is under way (objects::KeySnapshot).
+    bool walked = false;
 
     // The table's bookkeeping: whether it knows the handle by its qpdf
-    // object (and reference flag), and the owner's list of handles.
+    // object (and reference flag), and the free list. A summary holds
+    // hundreds of thousands of handles: each byte here counts.
     bool live = false;
     bool keyed = false;
-    PdfObject* prev = nullptr;
     PdfObject* next = nullptr;
 };
 
 // The handles one owner holds: a document, or the unattached pool.
 class ObjectPool {
 public:
-    ObjectPool() = default;
+    explicit ObjectPool(PdfDocument* owner = nullptr) : owner_(owner) {}
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
     ~ObjectPool() { Clear(); }
@@ -75,7 +74,7 @@ public:
 
 private:
     friend struct ObjectTableAccess;
-    PdfObject* head_ = nullptr;
+    PdfDocument* owner_;
     std::size_t size_ = 0;
 };
 
@@ -109,6 +108,11 @@ PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encode
 // pending stream becomes an indirect stream of it. An object that already
 // belongs to a document stays there. False when it cannot be done.
 bool Attach(PdfObject* object, PdfDocument* doc);
+
+// The key snapshot DictGetStartPosition iterates until the walk ends;
+// null when none is under way and `make` is false.
+std::vector<std::string>* KeySnapshot(PdfObject* object, bool make);
+void DropKeySnapshot(PdfObject* object);
 
 // Releases every unattached object (the editor's reset).
 void ReleaseUnattached();

@@ -132,6 +132,23 @@ TEST_F(ObjectsTest, ManyHandlesKeepTheirIdentityWhenAnotherDocumentCloses) {
     // An address inside a live record is no handle.
     EXPECT_EQ(HOST(ObjGetType)(reinterpret_cast<PDObj>(reinterpret_cast<char*>(kept[0]) + 8)),
               annotix_sdk::kObjInvalid);
+
+    // Documents whose handles fill blocks of their own give those blocks
+    // back when they close; the records left and new ones stay sound.
+    std::vector<PDDoc> others;
+    for (int i = 0; i < 4; ++i) {
+        others.push_back(Open(b));
+        elements(others.back());
+    }
+    for (PDDoc doc : others) Close(doc);
+    std::vector<PDObj> later;
+    for (int i = 0; i < 4 * kItems; ++i) {
+        later.push_back(HOST(DictNew)());
+        HOST(DictSetInteger)(later.back(), "N", i);
+    }
+    EXPECT_EQ(elements(keep), kept);
+    for (int i = 0; i < 4 * kItems; ++i) ASSERT_EQ(HOST(DictGetInteger)(later[static_cast<std::size_t>(i)], "N"), i);
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(HOST(DictGetInteger)(made[static_cast<std::size_t>(i)], "N"), i);
 }
 
 TEST_F(ObjectsTest, WrongTypesGiveTheFallbacks) {
