@@ -704,6 +704,13 @@ TEST(ReadBothWays, Samples) { EXPECT_GT(ExpectReadAlike(PdfFilesIn(fs::path(ANNO
 TEST(ReadBothWays, HostileInputs) {
     std::string folder = (fs::temp_directory_path() / "annotix-read-hostile-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removed {
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+        fs::path folder;
+    } removed{folder};
     const std::string hostile = std::string(ANNOTIX_SOURCE_DIR) + "/tests/hostile/";
     // Of the inputs that cost time and memory, those of many objects: the
     // others inflate stream data, which neither way reads on opening.
@@ -712,7 +719,6 @@ TEST(ReadBothWays, HostileInputs) {
                              "' comments-8000-one-page reply-chain-4000 replies-20000 annot-listed-20000 comment-400k";
     EXPECT_EQ(std::system(made.c_str()), 0);
     EXPECT_GT(ExpectReadAlike(PdfFilesIn(folder)), 0u);
-    fs::remove_all(folder);
 }
 
 // The accelerators are reached through the boundary alone.
