@@ -25,6 +25,21 @@ bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* written) 
   return ok;
 }
 
+bool ReadUpTo(int fd, void* data, std::size_t size, std::size_t* got) {
+  char* bytes = static_cast<char*>(data);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  *got = done;
+  return ok;
+}
+
 bool MakePrivateFolders(const std::filesystem::path& folder) {
   if (folder.empty()) return true;
   struct stat st {};

@@ -14,6 +14,10 @@ namespace base {
 bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* written = nullptr);
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
+// Reads until `size` bytes came or the file ended, going on after
+// interruptions; false with errno set on an error. *got counts what came.
+bool ReadUpTo(int fd, void* data, std::size_t size, std::size_t* got);
+
 // Makes the missing folders of the path with mode 0700; true when the path
 // is a folder afterwards, else false with errno set (ENOTDIR when something
 // else stands there).

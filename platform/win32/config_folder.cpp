@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/files.h"
+
 namespace win32 {
 
 std::filesystem::path UserConfigFolder() {
@@ -46,18 +48,12 @@ ConfigFileRead ReadConfigFile(const std::filesystem::path& path, std::string& by
   // One byte more than the limit tells whether the file goes on.
   bytes.resize(limit + 1);
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      bytes.clear();
-      errno = error;
-      return ConfigFileRead::kFailed;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!base::ReadUpTo(fd, bytes.data(), bytes.size(), &done)) {
+    const int error = errno;
+    ::close(fd);
+    bytes.clear();
+    errno = error;
+    return ConfigFileRead::kFailed;
   }
   ::close(fd);
   bytes.resize(done);

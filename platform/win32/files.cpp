@@ -370,21 +370,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  char* p = static_cast<char*>(buffer);
-  DWORD done = 0;
-  while (done < bytesToRead) {
-    const ssize_t n = ::read(fd, p + done, bytesToRead - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (bytesRead) *bytesRead = done;
-      SetLastError(win32::ErrorFromErrno(errno));
-      return FALSE;
-    }
-    if (n == 0) break;
-    done += static_cast<DWORD>(n);
-  }
-  if (bytesRead) *bytesRead = done;
-  return TRUE;
+  std::size_t done = 0;
+  const bool ok = base::ReadUpTo(fd, buffer, bytesToRead, &done);
+  if (bytesRead) *bytesRead = static_cast<DWORD>(done);
+  if (!ok) SetLastError(win32::ErrorFromErrno(errno));
+  return ok ? TRUE : FALSE;
 }
 
 BOOL FlushFileBuffers(HANDLE file) {

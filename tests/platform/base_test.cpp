@@ -156,23 +156,29 @@ TEST(BaseFiles, StampsTellEveryChange) {
   EXPECT_FALSE(base::StampOf(scratch.path()).regular);
 }
 
-TEST(BaseFiles, WriteAllGoesOnAfterShortWritesAndReportsErrors) {
+TEST(BaseFiles, WholeReadsAndWritesGoOnAfterShortOnesAndReportErrors) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   const std::string bytes(1 << 20, 'x');  // far more than a pipe holds
-  std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
-  });
+  // Room for more than comes: the read ends with the writer's end.
+  std::string received(bytes.size() + 10, '\0');
+  std::size_t got = 0;
+  bool readOk = false;
+  std::thread reader([&] { readOk = base::ReadUpTo(fds[0], received.data(), received.size(), &got); });
   std::size_t written = 0;
   EXPECT_TRUE(base::WriteAll(fds[1], bytes.data(), bytes.size(), &written));
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
   EXPECT_EQ(written, bytes.size());
+  EXPECT_TRUE(readOk);
+  received.resize(got);
   EXPECT_EQ(received, bytes);
+
+  errno = 0;
+  EXPECT_FALSE(base::ReadUpTo(-1, received.data(), 1, &got));
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(got, 0u);
 
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full < 0) GTEST_SKIP() << "no /dev/full";
