@@ -121,14 +121,7 @@ bool ReadAll(int fd, std::size_t size, std::string& out) {
     } catch (...) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return base::ReadAllAt(fd, out.data(), size, 0);
 }
 
 // The page tree as viewers read it, pruned before qpdf lists its pages:

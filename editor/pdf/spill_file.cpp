@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/files.h"
+
 namespace editor {
 namespace {
 
@@ -42,30 +44,6 @@ int OpenUnnamed(const std::filesystem::path& folder) {
     return -1;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* data, std::size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void SetSpillFolder(std::function<std::filesystem::path()> folder) { Folder() = std::move(folder); }
@@ -89,7 +67,7 @@ bool SpillFile::Open() {
 
 bool SpillFile::Flush() {
     if (tail_.empty()) return true;
-    if (!WriteAll(fd_, tail_.data(), tail_.size(), flushed_)) return false;
+    if (!base::WriteAllAt(fd_, tail_.data(), tail_.size(), flushed_)) return false;
     flushed_ += tail_.size();
     tail_.clear();
     return true;
@@ -105,7 +83,7 @@ bool SpillFile::Put(std::string_view data, uint64_t& offset) {
             return false;
         }
         if (data.size() >= kTailBytes) {
-            if (!WriteAll(fd_, data.data(), data.size(), flushed_)) {
+            if (!base::WriteAllAt(fd_, data.data(), data.size(), flushed_)) {
                 failed_ = true;
                 return false;
             }
@@ -130,11 +108,11 @@ bool SpillFile::Get(uint64_t offset, std::size_t size, std::string& out) {
     }
     // A piece lies wholly in the file or wholly in the tail.
     if (offset + size > flushed_) return false;
-    if (size > kWindowBytes / 4) return ReadAll(fd_, out.data(), size, offset);
+    if (size > kWindowBytes / 4) return base::ReadAllAt(fd_, out.data(), size, offset);
     if (offset < windowAt_ || offset + size > windowAt_ + window_.size()) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kWindowBytes, flushed_ - offset));
         window_.resize(want);
-        if (!ReadAll(fd_, window_.data(), want, offset)) {
+        if (!base::ReadAllAt(fd_, window_.data(), want, offset)) {
             window_.clear();
             return false;
         }

@@ -14,6 +14,12 @@ namespace base {
 bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* written = nullptr);
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
+// All `size` bytes at `offset` of the file, written or read without moving
+// its position, going on after interruptions and short transfers; false
+// on an error or (reading) when the file ends first.
+bool WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
+bool ReadAllAt(int fd, void* data, std::size_t size, std::uint64_t offset);
+
 // Reads until `size` bytes came or the file ended, going on after
 // interruptions; false with errno set on an error. *got counts what came.
 bool ReadUpTo(int fd, void* data, std::size_t size, std::size_t* got);

@@ -175,6 +175,17 @@ TEST(BaseFiles, WholeReadsAndWritesGoOnAfterShortOnesAndReportErrors) {
   received.resize(got);
   EXPECT_EQ(received, bytes);
 
+  ScratchFolder scratch;
+  const int fd = ::open((scratch.path() / "data").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(base::WriteAllAt(fd, "world", 5, 6));
+  ASSERT_TRUE(base::WriteAllAt(fd, "hello ", 6, 0));
+  char back[11] = {};
+  EXPECT_TRUE(base::ReadAllAt(fd, back, sizeof back, 0));
+  EXPECT_EQ(std::string(back, sizeof back), "hello world");
+  EXPECT_FALSE(base::ReadAllAt(fd, back, 2, 10));  // the file ends first
+  ::close(fd);
+
   errno = 0;
   EXPECT_FALSE(base::ReadUpTo(-1, received.data(), 1, &got));
   EXPECT_EQ(errno, EBADF);
