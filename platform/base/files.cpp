@@ -25,10 +25,13 @@ bool WriteAll(int fd, const void* data, std::size_t size, std::size_t* written) 
   return ok;
 }
 
-bool WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-  const char* bytes = static_cast<const char*>(data);
+namespace {
+
+// pread or pwrite until all is done.
+template <typename Byte, typename Transfer>
+bool AllAt(Transfer transfer, int fd, Byte* bytes, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    const ssize_t n = transfer(fd, bytes, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -38,17 +41,14 @@ bool WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset
   return true;
 }
 
+}  // namespace
+
+bool WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  return AllAt(::pwrite, fd, static_cast<const char*>(data), size, offset);
+}
+
 bool ReadAllAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
-  char* bytes = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, bytes, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  return AllAt(::pread, fd, static_cast<char*>(data), size, offset);
 }
 
 bool ReadUpTo(int fd, void* data, std::size_t size, std::size_t* got) {
