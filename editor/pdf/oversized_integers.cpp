@@ -317,24 +317,30 @@ std::size_t ReadObjectStream(QPDF& qpdf, int number, const std::set<int>& member
     for (const auto& [object, offset] : offsets) starts.push_back(offset);
     std::sort(starts.begin(), starts.end());
 
+    // Each object's text, rewritten where it holds such a number: its text
+    // runs to the next object's start. Nothing is parsed (and warned about
+    // a second time) unless one does.
     std::size_t integers = 0;
-    std::vector<std::pair<int, QPDFObjectHandle>> values;
+    std::vector<std::pair<int, Rewritten>> texts;
     for (const auto& [object, offset] : offsets) {
         if (members.count(object) == 0) continue;
-        // An object's text runs to the next object's start.
         const auto next = std::upper_bound(starts.begin(), starts.end(), offset);
         const std::size_t end = next != starts.end() ? *next : text.size();
         const std::string_view slice = std::string_view(text).substr(offset, end - offset);
         Rewritten rewritten = RewriteOversized(slice, false);
-        auto input = std::make_shared<BufferInputSource>(
-            "object stream", rewritten.integers != 0 ? rewritten.text : std::string(slice));
+        if (rewritten.integers == 0) rewritten.text.assign(slice);
+        integers += rewritten.integers;
+        texts.emplace_back(object, std::move(rewritten));
+    }
+    if (integers == 0) return 0;
+    std::vector<std::pair<int, QPDFObjectHandle>> values;
+    for (const auto& [object, rewritten] : texts) {
+        auto input = std::make_shared<BufferInputSource>("object stream", rewritten.text);
         QPDFTokenizer tokenizer;
         QPDFObjectHandle value = ParseObject(qpdf, input, tokenizer, "object " + std::to_string(object) + " 0");
         if (!value.isInitialized()) return 0;
         values.emplace_back(object, std::move(value));
-        integers += rewritten.integers;
     }
-    if (integers == 0) return 0;
     for (auto& [object, value] : values) qpdf.replaceObject(QPDFObjGen(object, 0), value);
     return integers;
 }
