@@ -8,7 +8,8 @@ namespace Wexel {
 
 class WEXEL_API WexelUtils {
  public:
-  // $WEXEL_SCALE_FACTOR when it is a positive number, else 1.0.
+  // $WEXEL_SCALE_FACTOR when it is a positive number, else the display's
+  // scale (1 without a desktop, winsys::DisplayScale).
   static double GetScaleFactor();
   // True when $WEXEL_HIGH_CONTRAST is "1".
   static bool IsSystemHighContrastMode();

@@ -5,15 +5,17 @@
 #include <iterator>
 
 #include "win32/gdi_impl.h"
+#include "winsys/winsys.h"
 
 namespace win32 {
 
 int ScreenDpi() {
+  const int display = std::min(96 * winsys::DisplayScale(), 480);
   const char* env = std::getenv("WIN32_LOGPIXELS");
-  if (!env || !*env) return 96;
+  if (!env || !*env) return display;
   char* end = nullptr;
   const long value = std::strtol(env, &end, 10);
-  return (*end == 0 && value >= 48 && value <= 480) ? static_cast<int>(value) : 96;
+  return (*end == 0 && value >= 48 && value <= 480) ? static_cast<int>(value) : display;
 }
 
 }  // namespace win32

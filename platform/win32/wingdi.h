@@ -242,7 +242,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 // Screen: LOGPIXELSX and LOGPIXELSY are $WIN32_LOGPIXELS when it is a whole
-// number from 48 to 480, else 96; HORZRES and VERTRES 1920 by 1080; 32 bits.
+// number from 48 to 480, else 96 times the display's scale (winsys::DisplayScale); HORZRES and VERTRES 1920 by 1080; 32 bits.
 int GetDeviceCaps(HDC dc, int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Saves the selected objects, colours, modes and current position; RestoreDC

@@ -33,6 +33,15 @@ WINSYS_API void SetThreadModuleState(void* state);
 WINSYS_API void* GetProcessModuleState();
 WINSYS_API void SetProcessModuleState(void* state);
 
+// ---- The display -----------------------------------------------------------
+// Display pixels per unit of the desktop a back end opened (1 until one opens
+// with more). The platform's pixels per inch and the UI library's scale follow
+// it unless their own variables say otherwise. It is kept here rather than in
+// the environment: the desktop's threads read the environment, and changing
+// it under them is not safe.
+WINSYS_API void SetDisplayScale(int scale);
+WINSYS_API int DisplayScale();
+
 // ---- Output files under way -------------------------------------------------
 // Every binary links its own copy of the win32 layer's output writer; the
 // temporary files a signal must remove, and the last failure, are one for

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "mfc/afxwin.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -226,6 +228,16 @@ TEST(Screen, PixelsPerInchFollowTheSetting) {
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), c.dpi);
     ReleaseDC(nullptr, screen);
   }
+  // A desktop scaled twice doubles what no valid setting overrides.
+  winsys::SetDisplayScale(2);
+  for (const auto& c : {std::pair<const char*, int>{nullptr, 192}, {"144", 144}, {"abc", 192}}) {
+    if (c.first) setenv("WIN32_LOGPIXELS", c.first, 1);
+    else unsetenv("WIN32_LOGPIXELS");
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), c.second) << (c.first ? c.first : "unset");
+    ReleaseDC(nullptr, screen);
+  }
+  winsys::SetDisplayScale(1);
   unsetenv("WIN32_LOGPIXELS");
 }
 

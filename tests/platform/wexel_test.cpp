@@ -8,6 +8,7 @@
 #include "temp_dir.h"
 #include "wexel/wexel.h"
 #include "win32/windows.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -150,6 +151,15 @@ TEST(WexelUtils, ScaleFactorFromTheEnvironment) {
     scale.Set(c.value);
     EXPECT_EQ(Wexel::WexelUtils::GetScaleFactor(), c.expected) << "'" << c.value << "'";
   }
+  // A desktop scaled twice: its scale, unless a valid setting says otherwise.
+  winsys::SetDisplayScale(2);
+  scale.Unset();
+  EXPECT_EQ(Wexel::WexelUtils::GetScaleFactor(), 2.0);
+  scale.Set("1.5");
+  EXPECT_EQ(Wexel::WexelUtils::GetScaleFactor(), 1.5);
+  scale.Set("abc");
+  EXPECT_EQ(Wexel::WexelUtils::GetScaleFactor(), 2.0);
+  winsys::SetDisplayScale(1);
 }
 
 TEST(WexelUtils, HighContrastOnlyForOne) {

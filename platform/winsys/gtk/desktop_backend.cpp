@@ -523,10 +523,7 @@ std::unique_ptr<DesktopBackend> DesktopBackend::Open(std::string& error) {
   if (scale < 1) scale = 1;
   impl.scale = scale;
   // The platform's pixels per inch and the UI library's scale follow the display's.
-  if (scale > 1) {
-    setenv("WIN32_LOGPIXELS", std::to_string(96 * scale).c_str(), 0);
-    setenv("WEXEL_SCALE_FACTOR", std::to_string(scale).c_str(), 0);
-  }
+  SetDisplayScale(scale);
   if (monitor) {
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
