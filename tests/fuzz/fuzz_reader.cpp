@@ -2,6 +2,7 @@
 // reader of object streams and plain annotations ahead of qpdf, and with
 // qpdf alone (the reference). Both must open it or refuse it alike, and give
 // the same objects and the same warnings.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -54,9 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                      static_cast<int>(accelerated.status), static_cast<int>(reference.status));
         std::abort();
     }
-    if (accelerated.warnings != reference.warnings) {
+    // Reading ahead also changes when qpdf meets damage, so the order of the
+    // warnings may differ; each must be there as often.
+    std::vector<std::string> acceleratedWarnings = accelerated.warnings, referenceWarnings = reference.warnings;
+    std::sort(acceleratedWarnings.begin(), acceleratedWarnings.end());
+    std::sort(referenceWarnings.begin(), referenceWarnings.end());
+    if (acceleratedWarnings != referenceWarnings) {
         std::fprintf(stderr, "fuzz: the accelerated reader's warnings differ from qpdf's: %s\n",
-                     fixtures::FirstDifference(accelerated.warnings, reference.warnings).c_str());
+                     fixtures::FirstDifference(acceleratedWarnings, referenceWarnings).c_str());
         std::abort();
     }
     const std::string difference = fixtures::FirstDifference(accelerated.objects, reference.objects);
