@@ -58,11 +58,14 @@ Point Middle(Window* w) {
 }
 
 // A name as a person types it: case, blanks, '-' and '_' do not count.
+// The interface languages write their capitals in Latin-1 (Ä, É, Å, ...),
+// whose small letters lie 0x20 above them as ASCII's do.
 std::u16string NameKey(std::u16string_view text) {
   std::u16string key;
   for (char16_t c : text) {
     if (c == u' ' || c == u'\t' || c == u'-' || c == u'_') continue;
-    key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    const bool capital = (c >= u'A' && c <= u'Z') || (c >= u'\u00C0' && c <= u'\u00DE' && c != u'\u00D7');
+    key += capital ? static_cast<char16_t>(c + 0x20) : c;
   }
   return key;
 }

@@ -203,6 +203,12 @@ TEST_F(CsvCommand, AGermanInterfaceTakesShownAndEnglishNames) {
     EXPECT_EQ(english[0], (std::vector<std::string>{"Comments", "Author"}));
     EXPECT_EQ(Rows(german.begin() + 1, german.end()), Rows(english.begin() + 1, english.end()));
 
+    // Any case, umlauts too.
+    run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "änderungsdatum,AUTOR", "--type",
+                   "EINFÜGEMARKE", "-o", (dir_ / "case.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadCsv(dir_ / "case.csv", dir_)[0], (std::vector<std::string>{"Autor", "Änderungsdatum"}));
+
     run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,Farbe", "-o", (dir_ / "x.csv").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("unknown column \"Farbe\"; the columns are \"Betreff\""), std::string::npos) << run.err;
