@@ -23,6 +23,9 @@ struct Reading {
     editor::PdfOpenStatus status = editor::PdfOpenStatus::Ok;
     std::vector<std::string> warnings;
     std::vector<std::string> objects;
+    // qpdf rebuilt the cross-reference table while the objects were read,
+    // after opening.
+    bool rebuiltLate = false;
 };
 
 Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
@@ -39,8 +42,10 @@ Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
     for (const std::string& w : doc.Warnings()) r.warnings.push_back(std::regex_replace(w, kObject, "("));
     r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
     // What reading the objects warned, by place and detail.
-    for (const QPDFExc& w : doc.Qpdf().getWarnings())
+    for (const QPDFExc& w : doc.Qpdf().getWarnings()) {
         r.warnings.push_back(std::to_string(w.getFilePosition()) + ": " + w.getMessageDetail());
+        if (w.getMessageDetail().find("reconstruct cross-reference table") != std::string::npos) r.rebuiltLate = true;
+    }
     return r;
 }
 
@@ -65,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                      fixtures::FirstDifference(acceleratedWarnings, referenceWarnings).c_str());
         std::abort();
     }
+    // A table rebuilt late maps an object defined twice to its last
+    // definition from then on; what was read before keeps the first. Reading
+    // ahead reads more before, so such a file may give either definition
+    // (both are the file's), and its objects are not compared.
+    if (accelerated.rebuiltLate || reference.rebuiltLate) return 0;
     const std::string difference = fixtures::FirstDifference(accelerated.objects, reference.objects);
     if (!difference.empty()) {
         std::fprintf(stderr, "fuzz: the accelerated reader's objects differ from qpdf's: %s\n", difference.c_str());
