@@ -9,6 +9,7 @@ packages=(
   libqpdf-dev qpdf libpoppler-private-dev
   zlib1g-dev libpng-dev libexpat1-dev libjemalloc-dev
   libclang-rt-16-dev
+  clang-format-14  # the one style of the sources (scripts/format.sh)
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   # Scripts comments are written in beyond those, each in a small package:

@@ -18,25 +18,15 @@ constexpr char16_t kRegistryRoot[] = u"HKEY_CURRENT_USER\\Software\\Annotix\\Edi
 
 }  // namespace
 
-void AppGetAppName(WStr* out) {
-    StoreOut(out, u"Annotix Editor");
-}
+void AppGetAppName(WStr* out) { StoreOut(out, u"Annotix Editor"); }
 
-void AppGetTempFolder(WStr* out) {
-    StoreOut(out, win32::WindowsPath(Application::Instance().TempFolder().string()));
-}
+void AppGetTempFolder(WStr* out) { StoreOut(out, win32::WindowsPath(Application::Instance().TempFolder().string())); }
 
-ViewDoc AppGetActiveDoc() {
-    return ToHandle(Application::Instance().ActiveDocument());
-}
+ViewDoc AppGetActiveDoc() { return ToHandle(Application::Instance().ActiveDocument()); }
 
-HostWindow AppGetMainWindow() {
-    return ToHandle(Application::Instance().MainWindow());
-}
+HostWindow AppGetMainWindow() { return ToHandle(Application::Instance().MainWindow()); }
 
-void AppGetRegistryRoot(WStr* out) {
-    StoreOut(out, kRegistryRoot);
-}
+void AppGetRegistryRoot(WStr* out) { StoreOut(out, kRegistryRoot); }
 
 RibbonBar AppGetRibbonBar(int32_t which) {
     // The editor has one ribbon bar, the main one.
@@ -44,20 +34,12 @@ RibbonBar AppGetRibbonBar(int32_t which) {
     return ToHandle(Application::Instance().Ribbon());
 }
 
-int32_t AppIsLayoutRightToLeft() {
-    return Application::Instance().Options().rightToLeft ? 1 : 0;
-}
+int32_t AppIsLayoutRightToLeft() { return Application::Instance().Options().rightToLeft ? 1 : 0; }
 
-int32_t AppIsWithoutUI() {
-    return Application::Instance().Options().withoutUi ? 1 : 0;
-}
+int32_t AppIsWithoutUI() { return Application::Instance().Options().withoutUi ? 1 : 0; }
 
-void AppGetUILanguageName(WStr* out) {
-    StoreOut(out, Utf8ToUtf16(Application::Instance().Language().uiLanguage));
-}
+void AppGetUILanguageName(WStr* out) { StoreOut(out, Utf8ToUtf16(Application::Instance().Language().uiLanguage)); }
 
-int32_t AppUsesNewRibbonLayout() {
-    return Application::Instance().Options().oldRibbon ? 0 : 1;
-}
+int32_t AppUsesNewRibbonLayout() { return Application::Instance().Options().oldRibbon ? 0 : 1; }
 
 }  // namespace editor::ops

@@ -46,9 +46,7 @@ Application::Application() : manager_(registry_), language_(&EnglishLanguage()) 
     Reset();
 }
 
-Application::ModuleScope::ModuleScope(uint64_t pluginId) {
-    Application::Instance().callStack_.push_back(pluginId);
-}
+Application::ModuleScope::ModuleScope(uint64_t pluginId) { Application::Instance().callStack_.push_back(pluginId); }
 
 Application::ModuleScope::~ModuleScope() { Application::Instance().callStack_.pop_back(); }
 
@@ -76,15 +74,13 @@ void Application::Reset(HostOptions options) {
     win32::ShareConfigFolder(options_.configDir);
     language_ = &LanguageForLocale(options_.language);
     hfts_ = std::make_unique<ExtensionHfts>();
-    ribbon_ = options_.withoutUi ? nullptr
-                                 : ribbon::Bar::Build({.newLayout = !options_.oldRibbon,
-                                                       .commentPanel = true});
+    ribbon_ =
+        options_.withoutUi ? nullptr : ribbon::Bar::Build({.newLayout = !options_.oldRibbon, .commentPanel = true});
 }
 
 // ---- documents
 
-DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path,
-                                             const std::string& password) {
+DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path, const std::string& password) {
     DocumentOpenResult result;
     PdfOpenResult opened = PdfDocument::Open(path, password);
     result.status = opened.status;
@@ -97,8 +93,8 @@ DocumentOpenResult Application::OpenDocument(const std::filesystem::path& path,
     result.warningCount = opened.document->WarningCount();
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    result.document = AddDocument(std::make_unique<ViewDocument>(
-        std::move(opened.document), ec ? path : absolute.lexically_normal()));
+    result.document = AddDocument(
+        std::make_unique<ViewDocument>(std::move(opened.document), ec ? path : absolute.lexically_normal()));
     return result;
 }
 
@@ -110,8 +106,8 @@ ViewDocument* Application::AddDocument(std::unique_ptr<ViewDocument> document) {
 }
 
 bool Application::CloseDocument(ViewDocument* document) {
-    auto it = std::find_if(documents_.begin(), documents_.end(),
-                           [document](const auto& d) { return d.get() == document; });
+    auto it =
+        std::find_if(documents_.begin(), documents_.end(), [document](const auto& d) { return d.get() == document; });
     if (it == documents_.end()) return false;
     documents_.erase(it);
     if (active_ == document) active_ = documents_.empty() ? nullptr : documents_.back().get();
@@ -124,8 +120,7 @@ void Application::SetActiveDocument(ViewDocument* document) {
 
 bool Application::IsLive(const ViewDocument* document) const {
     return document != nullptr &&
-           std::any_of(documents_.begin(), documents_.end(),
-                       [document](const auto& d) { return d.get() == document; });
+           std::any_of(documents_.begin(), documents_.end(), [document](const auto& d) { return d.get() == document; });
 }
 
 // ---- user interface
@@ -154,8 +149,8 @@ bool Application::ClickRibbon(const std::string& elementName) {
 winsys::Window* Application::MainWindow() {
     if (options_.withoutUi) return nullptr;
     if (mainWindow_ == nullptr || !winsys::IsWindow(mainWindow_))
-        mainWindow_ = winsys::CreateWindow(nullptr, u"Annotix Editor", kMainWindowStyle,
-                                           options_.rightToLeft ? kExLayoutRtl : 0);
+        mainWindow_ =
+            winsys::CreateWindow(nullptr, u"Annotix Editor", kMainWindowStyle, options_.rightToLeft ? kExLayoutRtl : 0);
     return mainWindow_;
 }
 

@@ -28,10 +28,10 @@ class Window;
 namespace editor {
 
 struct HostOptions {
-    std::string language = "en";    // a host language code or a locale name ("de_DE.UTF-8")
+    std::string language = "en";  // a host language code or a locale name ("de_DE.UTF-8")
     std::filesystem::path configDir{};
     std::filesystem::path tempDir{};  // empty: the private folder of the user
-    bool oldRibbon = false;         // one summary button instead of PDF and CSV
+    bool oldRibbon = false;           // one summary button instead of PDF and CSV
     bool rightToLeft = false;
     bool withoutUi = false;
 
@@ -43,7 +43,7 @@ struct HostOptions {
 struct DocumentOpenResult {
     ViewDocument* document = nullptr;
     PdfOpenStatus status = PdfOpenStatus::Ok;
-    std::string message;  // one line; empty on success
+    std::string message;                // one line; empty on success
     std::vector<std::string> warnings;  // qpdf's, the first PdfDocument::kMaxWarnings
     std::size_t warningCount = 0;       // all of them
     explicit operator bool() const { return document != nullptr; }
@@ -86,8 +86,7 @@ public:
     // the handshake, then ExportHFTs and InitPlugin.
     ModuleLoadResult LoadModule(const std::filesystem::path& path);
     // The same for a module linked into this program.
-    ModuleLoadResult LoadModule(PlugInMainProc plugInMain, GetPluginSdkVersionProc sdkVersion,
-                                const std::string& name);
+    ModuleLoadResult LoadModule(PlugInMainProc plugInMain, GetPluginSdkVersionProc sdkVersion, const std::string& name);
     // UnloadPlugin, then the module's ribbon callbacks and tables are
     // dropped and the library closed. False for a module that is not loaded.
     bool UnloadModule(LoadedModule* module);
@@ -138,8 +137,7 @@ private:
     Application();
 
     ModuleLoadResult Connect(PlugInMainProc plugInMain, GetPluginSdkVersionProc sdkVersion,
-                             const std::string& fallbackName, const std::filesystem::path& path,
-                             void* library);
+                             const std::string& fallbackName, const std::filesystem::path& path, void* library);
     void Forget(uint64_t pluginId);
 
     Registry registry_;

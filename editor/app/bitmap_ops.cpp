@@ -16,18 +16,14 @@ HostBitmap* Find(Bitmap handle) { return LiveHandles<HostBitmap>().Find(handle);
 
 namespace ops {
 
-Bitmap BitmapNew(void) {
-    return ToHandle(LiveHandles<HostBitmap>().Add(std::make_unique<HostBitmap>()));
-}
+Bitmap BitmapNew(void) { return ToHandle(LiveHandles<HostBitmap>().Add(std::make_unique<HostBitmap>())); }
 
 int32_t BitmapCreate(Bitmap bitmap, int32_t width, int32_t height, int32_t format, uint8_t* buffer, int32_t pitch) {
     HostBitmap* b = Find(bitmap);
     return b && b->Create(width, height, format, buffer, pitch) ? 1 : 0;
 }
 
-void BitmapDestroy(Bitmap bitmap) {
-    LiveHandles<HostBitmap>().Destroy(bitmap);
-}
+void BitmapDestroy(Bitmap bitmap) { LiveHandles<HostBitmap>().Destroy(bitmap); }
 
 int32_t BitmapGetWidth(Bitmap bitmap) {
     HostBitmap* b = Find(bitmap);

@@ -56,7 +56,8 @@ EditorWindow::EditorWindow(Application& app, ViewDocument& document, ShowDocumen
     const int left = (1920 - width) / 2, top = (1080 - height) / 2;
     winsys::SetRect(window_, {left, top, left + width, top + height});
     winsys::SetTitle(window_, FileName(document_.FilePath()) + u" - Annotix Editor");
-    winsys::SetWindowProc(window_, [this](winsys::Window*, uint32_t m, uintptr_t w, intptr_t l) { return OnMessage(m, w, l); });
+    winsys::SetWindowProc(window_,
+                          [this](winsys::Window*, uint32_t m, uintptr_t w, intptr_t l) { return OnMessage(m, w, l); });
     Refresh();
     // The modules decide; a document that forbids what they do greys their buttons.
     const bool any = std::any_of(buttons_.begin(), buttons_.end(), [](const Button& b) { return b.enabled; });
@@ -150,8 +151,8 @@ intptr_t EditorWindow::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         case winsys::msg::kKeyDown: {
             const int count = static_cast<int>(buttons_.size());
             if (count == 0) return 0;
-            const bool back = wParam == winsys::key::kLeft ||
-                              (wParam == winsys::key::kTab && winsys::IsKeyDown(winsys::key::kShift));
+            const bool back =
+                wParam == winsys::key::kLeft || (wParam == winsys::key::kTab && winsys::IsKeyDown(winsys::key::kShift));
             if (wParam == winsys::key::kTab || wParam == winsys::key::kRight || wParam == winsys::key::kLeft)
                 focus_ = (focus_ + (back ? count - 1 : 1)) % count;
             else if (wParam == winsys::key::kReturn || wParam == winsys::key::kSpace)
@@ -159,10 +160,8 @@ intptr_t EditorWindow::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
             return 0;
         }
         case kPaintMessage:
-        case kKeyMenu:
-            return 0;
-        default:
-            return winsys::DefWindowProc(window_, message, wParam, lParam);
+        case kKeyMenu: return 0;
+        default: return winsys::DefWindowProc(window_, message, wParam, lParam);
     }
 }
 
@@ -192,11 +191,13 @@ void EditorWindow::Paint(winsys::Painter& p) {
         p.Fill(page, kWhite);
         p.Frame(page, b.enabled ? 0x707070 : 0xC0C0C0, 1);
         if (b.element == ribbon::names::kSummarizeCsv) {
-            for (int r = 1; r < 4; ++r) p.Fill({page.left + 2, page.top + px(8 * r), page.right - 2, page.top + px(8 * r) + 1}, ink);
+            for (int r = 1; r < 4; ++r)
+                p.Fill({page.left + 2, page.top + px(8 * r), page.right - 2, page.top + px(8 * r) + 1}, ink);
             p.Fill({cx - 1, page.top + 2, cx, page.bottom - 2}, ink);
         } else {
             for (int r = 0; r < 4; ++r)
-                p.Fill({page.left + px(4), page.top + px(6 + 6 * r), page.right - px(r % 2 ? 8 : 4), page.top + px(7 + 6 * r)},
+                p.Fill({page.left + px(4), page.top + px(6 + 6 * r), page.right - px(r % 2 ? 8 : 4),
+                        page.top + px(7 + 6 * r)},
                        ink);
             p.Fill({page.right - px(9), page.bottom - px(9), page.right - px(3), page.bottom - px(3)},
                    b.enabled ? 0x2020E0 : 0xC0C0C0);
@@ -206,7 +207,8 @@ void EditorWindow::Paint(winsys::Painter& p) {
         if (static_cast<int>(i) == focus_ && idle && b.enabled) p.Control(Part::kFocus, b.rect, 0);
     }
     if (buttons_.empty())
-        p.Text({px(12), px(36), client.right - px(12), px(108)}, u"No module has bound a button here.", font, kGrey, kOneLine);
+        p.Text({px(12), px(36), client.right - px(12), px(108)}, u"No module has bound a button here.", font, kGrey,
+               kOneLine);
     const int32_t panelRight = buttons_.empty() ? px(300) : buttons_.back().rect.right + px(6);
     p.Text({px(6), px(108), panelRight, px(128)}, u"Comments", small, kGrey, kOneLine | winsys::text::kCentre);
     p.Fill({panelRight, px(36), panelRight + 1, px(124)}, kLine);
@@ -216,12 +218,14 @@ void EditorWindow::Paint(winsys::Painter& p) {
     const winsys::Rect sheet{px(24), px(150), client.right - px(24), client.bottom - px(44)};
     p.Fill({sheet.left + 2, sheet.top + 2, sheet.right + 2, sheet.bottom + 2}, 0xC8C8C8);
     p.Fill(sheet, kWhite);
-    p.Text({sheet.left + px(16), sheet.top + px(16), sheet.right - px(16), sheet.top + px(40)}, FileName(document_.FilePath()),
-           winsys::Font{u"Segoe UI", px(16), 700}, kText, kOneLine | winsys::text::kEndEllipsis);
+    p.Text({sheet.left + px(16), sheet.top + px(16), sheet.right - px(16), sheet.top + px(40)},
+           FileName(document_.FilePath()), winsys::Font{u"Segoe UI", px(16), 700}, kText,
+           kOneLine | winsys::text::kEndEllipsis);
     const std::u16string pages = Utf8ToUtf16(std::to_string(pages_)) + (pages_ == 1 ? u" page" : u" pages");
-    p.Text({sheet.left + px(16), sheet.top + px(44), sheet.right - px(16), sheet.top + px(64)}, pages, font, kGrey, kOneLine);
-    p.Text({sheet.left + px(16), sheet.top + px(72), sheet.right - px(16), sheet.bottom - px(8)}, document_.FilePath(), small,
-           kGrey, winsys::text::kWordBreak | winsys::text::kNoPrefix);
+    p.Text({sheet.left + px(16), sheet.top + px(44), sheet.right - px(16), sheet.top + px(64)}, pages, font, kGrey,
+           kOneLine);
+    p.Text({sheet.left + px(16), sheet.top + px(72), sheet.right - px(16), sheet.bottom - px(8)}, document_.FilePath(),
+           small, kGrey, winsys::text::kWordBreak | winsys::text::kNoPrefix);
 
     // The status bar.
     p.Fill({0, client.bottom - px(24), client.right, client.bottom}, kBand);

@@ -21,9 +21,7 @@ LangHandle LangOpenModule(ModuleInstance instance) {
     return ToHandle(Application::Instance().OpenLanguageModule(instance));
 }
 
-void LangCloseModule(LangHandle handle) {
-    Application::Instance().CloseLanguageModule(FromHandle(handle));
-}
+void LangCloseModule(LangHandle handle) { Application::Instance().CloseLanguageModule(FromHandle(handle)); }
 
 void LangSetLanguage(LangHandle handle, int32_t languageId) {
     LanguageModule* m = Live(handle);
@@ -34,9 +32,7 @@ void LangSetLanguage(LangHandle handle, int32_t languageId) {
     m->language = language != nullptr ? language : &EnglishLanguage();
 }
 
-int32_t LangGetUILanguage() {
-    return Application::Instance().Language().hostId;
-}
+int32_t LangGetUILanguage() { return Application::Instance().Language().hostId; }
 
 void LangTranslateDialog(LangHandle handle, HostWindow dialog, int32_t templateId) {
     LanguageModule* m = Live(handle);
@@ -51,8 +47,7 @@ int32_t LangLoadString(LangHandle handle, int32_t id, char16_t* buffer, int32_t 
     if (m == nullptr || id < 0) return 0;
     if (buffer != nullptr && size <= 0) return 0;
     const auto instance = static_cast<HINSTANCE>(m->instance);
-    return LoadStringExW(instance, static_cast<UINT>(id), m->language->langId, buffer,
-                         buffer != nullptr ? size : 0);
+    return LoadStringExW(instance, static_cast<UINT>(id), m->language->langId, buffer, buffer != nullptr ? size : 0);
 }
 
 }  // namespace editor::ops

@@ -54,8 +54,7 @@ const HostLanguage& LanguageForLocale(std::string_view locale) {
         separator == std::string_view::npos ? std::string() : Lower(locale.substr(separator + 1));
     if (language == "zh") {
         // Traditional script, or a region that writes it; otherwise simplified.
-        const bool traditional = region == "tw" || region == "hk" || region == "mo" ||
-                                 region.starts_with("hant");
+        const bool traditional = region == "tw" || region == "hk" || region == "mo" || region.starts_with("hant");
         return *ByCode(traditional ? "zh_TW" : "zh_CN");
     }
     if (const HostLanguage* l = ByCode(language)) return *l;

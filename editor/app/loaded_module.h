@@ -12,18 +12,18 @@ namespace editor {
 enum class ModuleLoadError {
     None,
     FileNotFound,
-    OpenFailed,              // not a loadable shared library
-    MissingEntryPoint,       // PlugInMain or the SDK version function
-    EntryPointFailed,        // PlugInMain returned false
-    WrongHandshakeVersion,   // PlugInMain gave another version than 0x10000
-    NoConnectFunction,       // PlugInMain gave no function
-    ConnectRefused,          // ConnectToHost returned false
-    NoHandshakeCallback,     // ConnectToHost registered none
-    HandshakeRefused,        // the handshake callback returned false
-    BadUiCallbacks,          // the UICallbacks block is not 80 bytes
-    AlreadyLoaded,           // a module of that internal name is loaded
-    ExportFailed,            // ExportHFTs returned false
-    InitFailed,              // InitPlugin returned false
+    OpenFailed,             // not a loadable shared library
+    MissingEntryPoint,      // PlugInMain or the SDK version function
+    EntryPointFailed,       // PlugInMain returned false
+    WrongHandshakeVersion,  // PlugInMain gave another version than 0x10000
+    NoConnectFunction,      // PlugInMain gave no function
+    ConnectRefused,         // ConnectToHost returned false
+    NoHandshakeCallback,    // ConnectToHost registered none
+    HandshakeRefused,       // the handshake callback returned false
+    BadUiCallbacks,         // the UICallbacks block is not 80 bytes
+    AlreadyLoaded,          // a module of that internal name is loaded
+    ExportFailed,           // ExportHFTs returned false
+    InitFailed,             // InitPlugin returned false
 };
 
 const char* Describe(ModuleLoadError error);

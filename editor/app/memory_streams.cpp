@@ -57,23 +57,22 @@ void ReleaseMemoryStreams() { Streams().Clear(); }
 
 namespace ops {
 
-HostStream StreamNewFromMemory(const MemoryStreamDesc* desc) {
-    return NewMemoryStream(desc);
-}
+HostStream StreamNewFromMemory(const MemoryStreamDesc* desc) { return NewMemoryStream(desc); }
 
 Bitmap BitmapDecodeStream(HostStream stream) {
     Bitmap bitmap = nullptr;
     try {
         std::optional<std::string> bytes = ConsumeMemoryStream(stream);
         if (!bytes) return nullptr;
-        const bool decoded = DecodePng(
-            reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-            [&bitmap](int32_t width, int32_t height) -> uint8_t* {
-                bitmap = BitmapNew();
-                if (bitmap == nullptr) return nullptr;
-                if (BitmapCreate(bitmap, width, height, annotix_sdk::kBitmapRgba32, nullptr, 0) == 0) return nullptr;
-                return BitmapGetBuffer(bitmap);
-            });
+        const bool decoded =
+            DecodePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                      [&bitmap](int32_t width, int32_t height) -> uint8_t* {
+                          bitmap = BitmapNew();
+                          if (bitmap == nullptr) return nullptr;
+                          if (BitmapCreate(bitmap, width, height, annotix_sdk::kBitmapRgba32, nullptr, 0) == 0)
+                              return nullptr;
+                          return BitmapGetBuffer(bitmap);
+                      });
         if (decoded) return bitmap;
     } catch (...) {
         BitmapDestroy(bitmap);

@@ -37,16 +37,14 @@ void SetSdkVersion(void* context, uint32_t version) { From(context).sdkVersion =
 void SetSdkVersionText(void* context, const char* text) {
     try {
         From(context).sdkVersionText = text != nullptr ? text : "";
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void RegisterNames(void* context, const char* internalName, const char16_t* displayName) {
     try {
         From(context).internalName = internalName != nullptr ? internalName : "";
         From(context).displayName = displayName != nullptr ? displayName : u"";
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void RegisterExportHfts(void* context, PluginBoolProc proc) { From(context).exportHfts = proc; }
@@ -134,8 +132,7 @@ ModuleLoadResult Application::LoadModule(const std::filesystem::path& path) {
     if (ec) return Failure(ModuleLoadError::FileNotFound, path.string(), ec.message());
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return Failure(ModuleLoadError::FileNotFound, file.string());
-    if (!S_ISREG(st.st_mode))
-        return Failure(ModuleLoadError::OpenFailed, file.string(), "not a regular file");
+    if (!S_ISREG(st.st_mode)) return Failure(ModuleLoadError::OpenFailed, file.string(), "not a regular file");
 
     ::dlerror();
     void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -151,13 +148,12 @@ ModuleLoadResult Application::LoadModule(const std::filesystem::path& path) {
             return Failure(ModuleLoadError::AlreadyLoaded, file.string(), m->InternalName());
         }
     auto plugInMain = reinterpret_cast<PlugInMainProc>(::dlsym(library, annotix_sdk::kPlugInMainSymbol));
-    auto sdkVersion =
-        reinterpret_cast<GetPluginSdkVersionProc>(::dlsym(library, annotix_sdk::kSdkVersionSymbol));
+    auto sdkVersion = reinterpret_cast<GetPluginSdkVersionProc>(::dlsym(library, annotix_sdk::kSdkVersionSymbol));
     if (plugInMain == nullptr || sdkVersion == nullptr) {
         ::dlclose(library);
         return Failure(ModuleLoadError::MissingEntryPoint, file.string(),
-                       std::string("no ") + (plugInMain == nullptr ? annotix_sdk::kPlugInMainSymbol
-                                                                   : annotix_sdk::kSdkVersionSymbol));
+                       std::string("no ") +
+                           (plugInMain == nullptr ? annotix_sdk::kPlugInMainSymbol : annotix_sdk::kSdkVersionSymbol));
     }
     ModuleLoadResult result = Connect(plugInMain, sdkVersion, file.stem().string(), file, library);
     if (!result) ::dlclose(library);
@@ -168,8 +164,8 @@ ModuleLoadResult Application::LoadModule(PlugInMainProc plugInMain, GetPluginSdk
                                          const std::string& name) {
     if (plugInMain == nullptr || sdkVersion == nullptr)
         return Failure(ModuleLoadError::MissingEntryPoint, name,
-                       std::string("no ") + (plugInMain == nullptr ? annotix_sdk::kPlugInMainSymbol
-                                                                   : annotix_sdk::kSdkVersionSymbol));
+                       std::string("no ") +
+                           (plugInMain == nullptr ? annotix_sdk::kPlugInMainSymbol : annotix_sdk::kSdkVersionSymbol));
     return Connect(plugInMain, sdkVersion, name, {}, nullptr);
 }
 
@@ -220,12 +216,11 @@ ModuleLoadResult Application::Connect(PlugInMainProc plugInMain, GetPluginSdkVer
     plugin.RegisterUnloadProc = &RegisterUnload;
     {
         ModuleScope scope(id);
-        if (!hs.callback(annotix_sdk::kHandshakeVersion, &plugin))
-            return fail(ModuleLoadError::HandshakeRefused);
+        if (!hs.callback(annotix_sdk::kHandshakeVersion, &plugin)) return fail(ModuleLoadError::HandshakeRefused);
     }
     if (hs.badUi)
-        return fail(ModuleLoadError::BadUiCallbacks, "size " + std::to_string(hs.badUiSize) + ", expected " +
-                                                         std::to_string(sizeof(UICallbacks)));
+        return fail(ModuleLoadError::BadUiCallbacks,
+                    "size " + std::to_string(hs.badUiSize) + ", expected " + std::to_string(sizeof(UICallbacks)));
     std::string name = hs.internalName.empty() ? fallbackName : hs.internalName;
     if (FindModule(name) != nullptr) return fail(ModuleLoadError::AlreadyLoaded, name);
 
@@ -273,8 +268,7 @@ void Application::Forget(uint64_t pluginId) {
 }
 
 bool Application::UnloadModule(LoadedModule* module) {
-    auto it = std::find_if(modules_.begin(), modules_.end(),
-                           [module](const auto& m) { return m.get() == module; });
+    auto it = std::find_if(modules_.begin(), modules_.end(), [module](const auto& m) { return m.get() == module; });
     if (it == modules_.end()) return false;
     const uint64_t id = module->PluginId();
     void* library = module->library_;

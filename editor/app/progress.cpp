@@ -68,10 +68,8 @@ void ResetProgressHooks() { TestProgressHooks() = ProgressHooks{}; }
 
 ProgressBar::ProgressBar() {
     const ProgressHooks& hooks = TestProgressHooks();
-    if (hooks.drawTo)
-        fd_ = *hooks.drawTo;
-    else if (isatty(STDERR_FILENO))
-        fd_ = STDERR_FILENO;
+    if (hooks.drawTo) fd_ = *hooks.drawTo;
+    else if (isatty(STDERR_FILENO)) fd_ = STDERR_FILENO;
     interruptsSeen_ = g_interrupts;
     if (winsys::CurrentBackend().ShowsWindows()) {
         winsys::WindowSpec spec;
@@ -231,9 +229,7 @@ void ReleaseProgressBars() { Bars().Clear(); }
 
 namespace ops {
 
-Progress ProgressNew(HostWindow, int32_t) {
-    return ToHandle(Bars().Add(std::make_unique<ProgressBar>()));
-}
+Progress ProgressNew(HostWindow, int32_t) { return ToHandle(Bars().Add(std::make_unique<ProgressBar>())); }
 
 void ProgressSetTitle(Progress progress, const char16_t* title) {
     if (ProgressBar* bar = Find(progress)) bar->SetTitle(title != nullptr ? std::u16string(title) : std::u16string());
@@ -256,9 +252,7 @@ int32_t ProgressIsCancelled(Progress progress) {
     return bar != nullptr && bar->IsCancelled() ? 1 : 0;
 }
 
-void ProgressDestroy(Progress progress) {
-    Bars().Destroy(progress);
-}
+void ProgressDestroy(Progress progress) { Bars().Destroy(progress); }
 
 void ProgressSetState(Progress progress, int32_t state) {
     if (ProgressBar* bar = Find(progress)) bar->SetState(state);

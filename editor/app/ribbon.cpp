@@ -99,17 +99,14 @@ Element* Bar::FindElement(const std::string& name) const {
     return nullptr;
 }
 
-bool Bar::IsEnabled(const Element& element) {
-    return element.Enabled() != nullptr && element.Enabled()();
-}
+bool Bar::IsEnabled(const Element& element) { return element.Enabled() != nullptr && element.Enabled()(); }
 
 std::vector<Bar::Command> Bar::Commands() const {
     std::vector<Command> out;
     for (const auto& c : categories_)
         for (const auto& p : c->Panels())
             for (const auto& e : p->Elements())
-                if (e->Execute() != nullptr)
-                    out.push_back({c->Name(), p->Name(), e->Name(), IsEnabled(*e)});
+                if (e->Execute() != nullptr) out.push_back({c->Name(), p->Name(), e->Name(), IsEnabled(*e)});
     return out;
 }
 

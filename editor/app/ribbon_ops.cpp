@@ -35,18 +35,15 @@ RibbonElement RibbonPanelGetElement(RibbonPanel panel, const char* name) {
 }
 
 void RibbonElementSetExecuteProc(RibbonElement element, RibbonExecuteProc proc) {
-    if (ribbon::Element* e = LiveElement(element))
-        e->SetExecute(proc, Application::Instance().CurrentPluginId());
+    if (ribbon::Element* e = LiveElement(element)) e->SetExecute(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetEnabledProc(RibbonElement element, RibbonEnabledProc proc) {
-    if (ribbon::Element* e = LiveElement(element))
-        e->SetEnabled(proc, Application::Instance().CurrentPluginId());
+    if (ribbon::Element* e = LiveElement(element)) e->SetEnabled(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetStateProc(RibbonElement element, RibbonStateProc proc) {
-    if (ribbon::Element* e = LiveElement(element))
-        e->SetState(proc, Application::Instance().CurrentPluginId());
+    if (ribbon::Element* e = LiveElement(element)) e->SetState(proc, Application::Instance().CurrentPluginId());
 }
 
 void RibbonElementSetData(RibbonElement element, void* data, int32_t flags) {

@@ -22,8 +22,7 @@ std::optional<int32_t> ParseInt(const std::string& text) {
     }
     auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
     return static_cast<int32_t>(value);
 }
 
@@ -62,9 +61,7 @@ void AppSetPrefInt(const char* section, const char* key, int32_t value) {
     SetText(Preferences(), section, key, std::to_string(value));
 }
 
-int32_t AppGetPrefInt(const char* section, const char* key) {
-    return GetInt(Preferences(), section, key).value_or(0);
-}
+int32_t AppGetPrefInt(const char* section, const char* key) { return GetInt(Preferences(), section, key).value_or(0); }
 
 int32_t AppPrefSectionExists(const char* section) {
     return section != nullptr && Preferences().HasSection(section) ? 1 : 0;

@@ -37,8 +37,7 @@ std::string Escape(std::string_view text, std::string_view special) {
         }
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8) || special.find(ch) != std::string_view::npos)
             AppendHex(out, c);
-        else
-            out += ch;
+        else out += ch;
     }
     return out;
 }

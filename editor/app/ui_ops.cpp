@@ -35,12 +35,8 @@ int32_t UiMessageBoxEx(const char16_t* text, uint32_t flags, int32_t kind, const
     return ShowMessage(std::move(m), type);
 }
 
-void UiRegisterWindow(HostWindow window) {
-    RegisterModuleWindow(window);
-}
+void UiRegisterWindow(HostWindow window) { RegisterModuleWindow(window); }
 
-void UiRegisterComboBox(void* comboBox) {
-    RegisterModuleComboBox(comboBox);
-}
+void UiRegisterComboBox(void* comboBox) { RegisterModuleComboBox(comboBox); }
 
 }  // namespace editor::ops

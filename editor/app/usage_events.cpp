@@ -63,7 +63,7 @@ std::filesystem::path UsageLogPath() {
 
 std::string UsageLogLine(const UsageEvent& event, int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
-    std::tm utc {};
+    std::tm utc{};
     char stamp[32] = "";
     if (::gmtime_r(&t, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     std::string line = stamp;

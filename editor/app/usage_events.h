@@ -31,7 +31,6 @@ struct PropertySet {
     void Set(std::string key, std::string value);
 };
 
-
 PropertySet* NewPropertySet(int32_t kind);
 // Null for null and for handles that are not live sets.
 PropertySet* LivePropertySet(PropSet handle);

@@ -8,13 +8,9 @@
 
 namespace editor::ops {
 
-PropSet PropsNew(int32_t kind) {
-    return ToHandle(NewPropertySet(kind));
-}
+PropSet PropsNew(int32_t kind) { return ToHandle(NewPropertySet(kind)); }
 
-void PropsFree(PropSet props) {
-    FreePropertySet(props);
-}
+void PropsFree(PropSet props) { FreePropertySet(props); }
 
 void PropsSetString(PropSet props, const char* key, BStr value) {
     PropertySet* set = LivePropertySet(props);

@@ -7,18 +7,13 @@ namespace editor {
 
 ViewDocument::ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path)
     : pdf_(std::move(pdf)), filePath_(win32::WindowsPath(path.string())) {
-    if (!pdf_->IsEncrypted())
-        securityState_ = annotix_sdk::kSecurityNone;
-    else if (pdf_->OpenedWithOwnerPassword())
-        securityState_ = annotix_sdk::kSecurityOwner;
-    else
-        securityState_ = annotix_sdk::kSecurityUser;
-    permissions_ = securityState_ == annotix_sdk::kSecurityUser ? pdf_->Permissions()
-                                                                : PdfDocument::kAllPermissions;
+    if (!pdf_->IsEncrypted()) securityState_ = annotix_sdk::kSecurityNone;
+    else if (pdf_->OpenedWithOwnerPassword()) securityState_ = annotix_sdk::kSecurityOwner;
+    else securityState_ = annotix_sdk::kSecurityUser;
+    permissions_ = securityState_ == annotix_sdk::kSecurityUser ? pdf_->Permissions() : PdfDocument::kAllPermissions;
 }
 
-std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::u16string name, int32_t securityState,
-                                                     uint32_t permissions) {
+std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::u16string name, int32_t securityState, uint32_t permissions) {
     std::unique_ptr<ViewDocument> doc(new ViewDocument);
     doc->pdf_ = PdfDocument::CreateEmpty();
     doc->filePath_ = std::move(name);

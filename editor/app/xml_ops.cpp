@@ -30,9 +30,8 @@ int32_t XmlCountChildren(XmlNode node) {
 int32_t XmlGetChildKind(XmlNode node, int32_t index) {
     XmlElement* e = LiveElement(node);
     if (e == nullptr || index < 0 || static_cast<std::size_t>(index) >= e->children.size()) return 0;
-    return e->children[static_cast<std::size_t>(index)].kind == XmlElement::Kind::Element
-               ? annotix_sdk::kXmlElement
-               : annotix_sdk::kXmlText;
+    return e->children[static_cast<std::size_t>(index)].kind == XmlElement::Kind::Element ? annotix_sdk::kXmlElement
+                                                                                          : annotix_sdk::kXmlText;
 }
 
 // `index` counts the element's text children only.

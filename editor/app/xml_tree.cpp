@@ -102,8 +102,8 @@ struct XmlBuilder {
     // Only an entity declared somewhere unread is skipped: refused too.
     static void SkippedEntity(void* data, const XML_Char*, int) { static_cast<XmlBuilder*>(data)->Refuse(); }
 
-    static void EntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
-                                  const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    static void EntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                  const XML_Char*, const XML_Char*, const XML_Char*) {
         static_cast<XmlBuilder*>(data)->Refuse();
     }
 };

@@ -9,15 +9,18 @@ ParseResult ParseArguments(const std::vector<std::string>& words) {
     Arguments& args = result.arguments;
 
     const std::map<std::string, std::optional<std::string>*> valued = {
-        {"--lang", &args.language},         {"--config-dir", &args.configDir},
-        {"--plugins", &args.pluginsDir},    {"--password", &args.password},
-        {"--password-file", &args.passwordFile},
+        {"--lang", &args.language},     {"--config-dir", &args.configDir},       {"--plugins", &args.pluginsDir},
+        {"--password", &args.password}, {"--password-file", &args.passwordFile},
     };
     const std::map<std::string, bool*> flags = {
-        {"--old-ribbon", &args.oldRibbon}, {"--rtl", &args.rightToLeft},
-        {"--help", &args.help},            {"-h", &args.help},
-        {"--version", &args.version},     {"--quiet", &args.quiet},
-        {"-q", &args.quiet},               {"--verbose", &args.verbose},
+        {"--old-ribbon", &args.oldRibbon},
+        {"--rtl", &args.rightToLeft},
+        {"--help", &args.help},
+        {"-h", &args.help},
+        {"--version", &args.version},
+        {"--quiet", &args.quiet},
+        {"-q", &args.quiet},
+        {"--verbose", &args.verbose},
         {"-v", &args.verbose},
     };
 

@@ -11,7 +11,7 @@
 namespace cli {
 
 struct Arguments {
-    std::string command;                  // empty when none was given
+    std::string command;  // empty when none was given
     // What follows the command, global options removed; a "--" that ended
     // the options stays, for the command's own parsing.
     std::vector<std::string> operands;
@@ -30,7 +30,7 @@ struct Arguments {
 
 struct ParseResult {
     Arguments arguments;
-    std::string error;   // non-empty: a usage error to report
+    std::string error;  // non-empty: a usage error to report
 };
 
 ParseResult ParseArguments(const std::vector<std::string>& words);

@@ -224,8 +224,7 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     if (operands.files.empty()) return UsageError(name + " needs a PDF file or a folder");
     if (std::find(operands.files.begin(), operands.files.end(), "-") != operands.files.end())
         return UsageError(name + ": standard input is one file; it cannot be read among others");
-    if (operands.options.count("--gui"))
-        return UsageError(name + ": --gui shows the dialog for one file; give it one");
+    if (operands.options.count("--gui")) return UsageError(name + ": --gui shows the dialog for one file; give it one");
     if (OptionValue(operands, "-o", "--output"))
         return UsageError(name + ": -o names the output of one input; give several an --output-dir");
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -250,7 +249,8 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         return kExitInputMissing;
     }
     if (inputs.empty()) {
-        FileError(operands.files.front(), "no PDF file in it", recursive ? "" : "--recursive looks into its folders too");
+        FileError(operands.files.front(), "no PDF file in it",
+                  recursive ? "" : "--recursive looks into its folders too");
         return kExitInputMissing;
     }
     Scratch scratch;
@@ -407,10 +407,8 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     const std::string summary = std::to_string(succeeded) + " of " + std::to_string(inputs.size()) + " files done, " +
                                 std::to_string(failed) + " failed" + (outputGone ? ", the rest not run" : "");
     // Like the line after a success, unless some file failed: then always.
-    if (failed > 0 || outputGone)
-        Error(summary);
-    else
-        Done(summary);
+    if (failed > 0 || outputGone) Error(summary);
+    else Done(summary);
     if (outputGone && StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
     return worst;
 }

@@ -39,7 +39,8 @@ bool KnownLanguage(const std::string& code) {
 
 std::string LanguageCodes() {
     std::string out;
-    for (const editor::HostLanguage& known : editor::HostLanguages()) out += (out.empty() ? "" : ", ") + std::string(known.code);
+    for (const editor::HostLanguage& known : editor::HostLanguages())
+        out += (out.empty() ? "" : ", ") + std::string(known.code);
     return out;
 }
 
@@ -59,8 +60,7 @@ int RunVersion(const Arguments& args) {
     Session session(args);
     editor::LoadedModule* module = nullptr;
     if (auto failed = session.LoadModule(&module)) return *failed;
-    std::printf("module %s: SDK version %s\n", module->InternalName().c_str(),
-                module->ExportedSdkVersion().c_str());
+    std::printf("module %s: SDK version %s\n", module->InternalName().c_str(), module->ExportedSdkVersion().c_str());
     return kExitOk;
 }
 
@@ -110,7 +110,8 @@ int Run(const std::vector<std::string>& words) {
     if (!parsed.error.empty()) return UsageError(parsed.error);
     const Arguments& args = parsed.arguments;
     SetQuiet(args.quiet);
-    if (args.help) return PrintHelp(args.command == "help" ? (args.operands.empty() ? "" : args.operands[0]) : args.command);
+    if (args.help)
+        return PrintHelp(args.command == "help" ? (args.operands.empty() ? "" : args.operands[0]) : args.command);
     if (args.command == "help") {
         if (args.operands.size() > 1) return UsageError("help takes one command");
         return PrintHelp(args.operands.empty() ? "" : args.operands[0]);

@@ -156,7 +156,8 @@ std::optional<std::string> IsoDate(std::string_view text) {
     std::string iso;
     iso.reserve(25);
     AppendDigits(iso, year, 4);
-    for (const auto& [separator, value] : {std::pair{'-', month}, {'-', day}, {'T', hour}, {':', minute}, {':', second}}) {
+    for (const auto& [separator, value] :
+         {std::pair{'-', month}, {'-', day}, {'T', hour}, {':', minute}, {':', second}}) {
         iso += separator;
         AppendDigits(iso, value, 2);
     }
@@ -183,8 +184,7 @@ std::optional<std::string> EntryText(QPDFObjectHandle annot, const char* key) {
         QPDFObjectHandle value = annot.getKey(key);
         if (value.isString()) return value.getUTF8Value();
         if (value.isName()) return value.getName().substr(1);
-    } catch (...) {
-    }
+    } catch (...) {}
     return std::nullopt;
 }
 
@@ -268,7 +268,8 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
 // A one-line field of a Markdown line: line breaks become blanks.
 std::string InlineMarkdown(std::u16string_view text) {
     std::u16string flat(text);
-    std::replace_if(flat.begin(), flat.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    std::replace_if(
+        flat.begin(), flat.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
     return MarkdownText(flat);
 }
 
@@ -285,8 +286,7 @@ std::string MarkdownHeading(std::u16string_view kind, const ExportedComment& c) 
 // One comment at `indent` (its first line's prefix already written), with
 // its marked text quoted, its text, and its replies and review states as
 // a list beneath.
-void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string& indent, int depth,
-                   Context& context) {
+void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string& indent, int depth, Context& context) {
     const std::u16string marked =
         MarksText(c.type)
             ? editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u"")
@@ -308,8 +308,8 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
         const ExportedComment* state = c.reviewStates[i];
         if (!state) continue;
         // The state's own name ("Accepted"); its text is the writer's summary of it.
-        std::string name = editor::NameBytes(
-            editor::ValueOf(editor::DictOf(editor::objects::Live(state->annotDict)), "/State"));
+        std::string name =
+            editor::NameBytes(editor::ValueOf(editor::DictOf(editor::objects::Live(state->annotDict)), "/State"));
         const std::u16string kind = name.empty() ? std::u16string(u"Review") : editor::Utf8ToUtf16(name);
         out += "\n" + indent + "- " + MarkdownHeading(kind, *state) + "\n";
     }
@@ -384,9 +384,8 @@ std::vector<const ExportedComment*> Ordered(const ExportedCommentArray& comments
 }  // namespace
 
 int RunComments(const Arguments& args) {
-    CommandOperands operands =
-        ParseCommandOperands(args.operands, WithBatchValued({"--pages", "--visible-pages", "--format", "--sort"}),
-                             WithBatchFlags({}));
+    CommandOperands operands = ParseCommandOperands(
+        args.operands, WithBatchValued({"--pages", "--visible-pages", "--format", "--sort"}), WithBatchFlags({}));
     if (!operands.error.empty()) return UsageError("comments: " + operands.error);
     const std::optional<std::string> format = OptionValue(operands, "--format");
     if (auto batch = RunBatchIfMany(args, operands, WithBatchFlags({}),
@@ -423,11 +422,11 @@ int RunComments(const Arguments& args) {
 
     editor::HftTable* table =
         session.App().Hfts().Find(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion);
-    auto get = table ? reinterpret_cast<GetDocumentCommentsProc>(table->Get(annotix_sdk::kEntryGetDocumentComments))
-                     : nullptr;
-    auto release = table ? reinterpret_cast<FreeDocumentCommentsProc>(
-                               table->Get(annotix_sdk::kEntryFreeDocumentComments))
-                         : nullptr;
+    auto get =
+        table ? reinterpret_cast<GetDocumentCommentsProc>(table->Get(annotix_sdk::kEntryGetDocumentComments)) : nullptr;
+    auto release = table
+                       ? reinterpret_cast<FreeDocumentCommentsProc>(table->Get(annotix_sdk::kEntryFreeDocumentComments))
+                       : nullptr;
     if (!get || !release) {
         Error("the comment module offers no comment table");
         return kExitModule;

@@ -95,7 +95,8 @@ int PaperRow(const std::string& name) {
 
 std::string PaperChoices() {
     std::string out;
-    for (const annotix_ui::PaperRow& paper : annotix_ui::kPaperRows) out += (out.empty() ? "" : ", ") + std::string(paper.name);
+    for (const annotix_ui::PaperRow& paper : annotix_ui::kPaperRows)
+        out += (out.empty() ? "" : ", ") + std::string(paper.name);
     return out;
 }
 
@@ -105,7 +106,8 @@ std::optional<ChoiceFlags::Missing> ChoiceFlags::Failed(const winsys::HeadlessBa
     for (const auto& [at, flag] : flags_) {
         if (at != *action) continue;
         Missing missing{flag, {}};
-        for (const std::u16string& text : backend.LastFailureItems()) missing.shown.push_back(Trimmed(Utf16ToUtf8(text)));
+        for (const std::u16string& text : backend.LastFailureItems())
+            missing.shown.push_back(Trimmed(Utf16ToUtf8(text)));
         return missing;
     }
     return std::nullopt;

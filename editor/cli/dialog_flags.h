@@ -60,7 +60,9 @@ std::string Joined(const char* const* names, int count);
 class ChoiceFlags {
 public:
     // The action added next to the script comes from the flag.
-    void Next(const winsys::Script& script, std::string flag) { flags_.emplace_back(script.Actions().size(), std::move(flag)); }
+    void Next(const winsys::Script& script, std::string flag) {
+        flags_.emplace_back(script.Actions().size(), std::move(flag));
+    }
     // The flag whose choice the dialog lacked, with what the control showed
     // instead; nothing when the script failed otherwise or not at all.
     struct Missing {
@@ -80,8 +82,8 @@ struct DialogCommandFlags {
     std::optional<std::string> output;  // -o; "-" is standard output
     bool toStdout = false;
     std::optional<std::string> pagesFlag;
-    std::optional<PageRange> pages;     // --pages FROM-TO
-    std::optional<PageRange> visible;   // --visible-pages
+    std::optional<PageRange> pages;    // --pages FROM-TO
+    std::optional<PageRange> visible;  // --visible-pages
 };
 // A usage error's status when a value does not parse; nothing when all is well.
 std::optional<int> ReadDialogCommandFlags(const std::string& command, const CommandOperands& operands,
@@ -103,7 +105,7 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
 // How a dialog run ended, as the window system saw it.
 struct DialogOutcome {
     bool fileDialogShown = false;
-    bool fileChosen = false;  // the file dialog was answered with a file
+    bool fileChosen = false;      // the file dialog was answered with a file
     std::u16string proposedFile;  // what the file dialog proposed
     // The first message box shown before any file dialog, and the first after one.
     std::optional<std::u16string> messageBefore;

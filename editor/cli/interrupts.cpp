@@ -39,8 +39,7 @@ CleanUps& Pending() {
 
 void Watch() {
     unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {}
     static const char kNothing[] = "annotix: interrupted; nothing was written\n";
     static const char kIncomplete[] = "annotix: interrupted; the output is incomplete\n";
     EndAtOnce(kExitInterrupted, win32::WroteInPlace() ? kIncomplete : kNothing);
@@ -57,8 +56,7 @@ void EndAtOnce(int status, const char* line) {
             // One clean-up that fails keeps none of the others from running.
             try {
                 it->second();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, std::strlen(line));

@@ -82,9 +82,8 @@ JsonLine& JsonLine::Number(double value) {
     // Values that came from single precision are written as such, in their
     // shortest form, rather than with the digits of their double widening.
     const float single = static_cast<float>(value);
-    auto [end, ec] = static_cast<double>(single) == value
-                         ? std::to_chars(buffer, buffer + sizeof buffer, single)
-                         : std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = static_cast<double>(single) == value ? std::to_chars(buffer, buffer + sizeof buffer, single)
+                                                          : std::to_chars(buffer, buffer + sizeof buffer, value);
     out_.append(buffer, ec == std::errc() ? end : buffer);
     needComma_ = true;
     return *this;

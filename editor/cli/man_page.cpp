@@ -24,12 +24,9 @@ std::string Trim(const std::string& text) {
 std::string Roff(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\')
-            out += "\\e";
-        else if (c == '-')
-            out += "\\-";
-        else
-            out += c;
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
     return out;
@@ -80,8 +77,8 @@ bool Balanced(const std::string& text) {
 // Whether the line's description starts at the description column, right
 // after a term that ends there ("  settings [show|reset] print ...").
 bool SplitsAtColumn(const std::string& line) {
-    return line.size() > kDescriptionColumn && line[kDescriptionColumn - 1] == ' ' &&
-           line[kDescriptionColumn] != ' ' && Balanced(line.substr(0, kDescriptionColumn));
+    return line.size() > kDescriptionColumn && line[kDescriptionColumn - 1] == ' ' && line[kDescriptionColumn] != ' ' &&
+           Balanced(line.substr(0, kDescriptionColumn));
 }
 
 // Splits "  name args   description" at its first gap of two blanks or at
@@ -178,7 +175,8 @@ std::string ManPage(const std::string& help, const std::string& version) {
         if (title != section.title) {
             // "Options (before or after the command)": the aside as a sentence.
             std::string aside = section.title.substr(title.size() + 2, section.title.size() - title.size() - 3);
-            if (!aside.empty() && aside[0] >= 'a' && aside[0] <= 'z') aside[0] = static_cast<char>(aside[0] - 'a' + 'A');
+            if (!aside.empty() && aside[0] >= 'a' && aside[0] <= 'z')
+                aside[0] = static_cast<char>(aside[0] - 'a' + 'A');
             out += Roff(aside) + ".\n";
         }
         int depth = 0;

@@ -11,11 +11,19 @@ namespace {
 // punctuation, which CommonMark lets a backslash escape.
 bool AlwaysEscaped(char c) {
     switch (c) {
-        case '\\': case '`': case '*': case '_': case '[': case ']': case '<': case '>':
-        case '|': case '~': case '&': case '#':
-            return true;
-        default:
-            return false;
+        case '\\':
+        case '`':
+        case '*':
+        case '_':
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+        case '|':
+        case '~':
+        case '&':
+        case '#': return true;
+        default: return false;
     }
 }
 

@@ -22,10 +22,8 @@ bool ReadAll(const fs::path& path, std::string& bytes) {
 
 bool WriteOutput(const std::string& output, std::string_view bytes) {
     win32::OutputFile file;
-    if (output == "-")
-        file.Adopt(STDOUT_FILENO);
-    else
-        file.Open(output);
+    if (output == "-") file.Adopt(STDOUT_FILENO);
+    else file.Open(output);
     if (file.IsOpen() && file.Write(bytes) && file.Commit()) return true;
     OutputError(output, file.Error());
     return false;
@@ -33,10 +31,8 @@ bool WriteOutput(const std::string& output, std::string_view bytes) {
 
 bool MoveOutput(const fs::path& finished, const std::string& output) {
     win32::OutputFile file;
-    if (output == "-")
-        file.Adopt(STDOUT_FILENO);
-    else
-        file.Open(output);
+    if (output == "-") file.Adopt(STDOUT_FILENO);
+    else file.Open(output);
     const bool moved = file.IsOpen() && file.CommitFile(finished);
     std::error_code ec;
     fs::remove(finished, ec);

@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 // Longer than any path the module's temporary folder gives.
 constexpr uint32_t kPathCapacity = 4096;
 
-fs::path DefaultOutput(const std::string& input) {
-    return fs::path(fs::path(input).stem().string() + " comments.pdf");
-}
+fs::path DefaultOutput(const std::string& input) { return fs::path(fs::path(input).stem().string() + " comments.pdf"); }
 
 }  // namespace
 
@@ -61,8 +59,8 @@ int RunPrintSummary(const Arguments& args) {
 
     editor::HftTable* table =
         session.App().Hfts().Find(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion);
-    auto print = table ? reinterpret_cast<PrintCommentSummaryProc>(table->Get(annotix_sdk::kEntryPrintCommentSummary))
-                       : nullptr;
+    auto print =
+        table ? reinterpret_cast<PrintCommentSummaryProc>(table->Get(annotix_sdk::kEntryPrintCommentSummary)) : nullptr;
     if (!print) {
         Error("the comment module offers no summary entry");
         return kExitModule;

@@ -205,8 +205,7 @@ void Session::ShowNewWarnings() {
     if (total <= warningsShown_) return;
     const auto& kept = pdf.Warnings();
     std::size_t shown = 0;
-    for (std::size_t i = warningsShown_; i < kept.size() && shown < kShownWarnings; ++i, ++shown)
-        Warning(kept[i]);
+    for (std::size_t i = warningsShown_; i < kept.size() && shown < kShownWarnings; ++i, ++shown) Warning(kept[i]);
     if (total - warningsShown_ > shown)
         Warning(std::to_string(total - warningsShown_ - shown) + " more warnings about " + pdf.Path().string());
     warningsShown_ = total;

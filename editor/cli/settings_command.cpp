@@ -51,7 +51,8 @@ std::string ColumnsText(const std::string& stored) {
         const std::string piece = stored.substr(start, end - start);
         start = end + 1;
         for (const annotix_ui::CsvColumn& column : annotix_ui::kCsvColumns)
-            if (piece == std::to_string(column.value)) out += (out.empty() ? "" : ", ") + std::string(column.englishName);
+            if (piece == std::to_string(column.value))
+                out += (out.empty() ? "" : ", ") + std::string(column.englishName);
     }
     return out.empty() ? "none" : out;
 }
@@ -74,7 +75,8 @@ void ShowSummaryChoices() {
     const int layout = value("Layout"), paper = value("PageSize"), font = value("FontSize"), sort = value("SortBy");
     std::printf("  layout: %s\n", layout >= 0 && layout < 5 ? kLayouts[layout] : "unknown");
     std::printf("  comment type: %s\n", KindRowName(value("CommentType")).c_str());
-    std::printf("  paper: %s\n", paper >= 0 && paper < annotix_ui::kPaperRowCount ? annotix_ui::kPaperRows[paper].name : "unknown");
+    std::printf("  paper: %s\n",
+                paper >= 0 && paper < annotix_ui::kPaperRowCount ? annotix_ui::kPaperRows[paper].name : "unknown");
     std::printf("  font size: %s\n", font >= 0 && font < 3 ? kFontSizes[font] : "unknown");
     std::printf("  sort: %s\n", sort >= 0 && sort < 4 ? kSorts[sort] : "unknown");
     std::printf("  pages: %s\n", PagesText(value("IncludePages")).c_str());
@@ -148,8 +150,7 @@ bool RememberedChoices::Restore() const {
         struct stat st {};
         const bool exists = ::lstat(kept.path.c_str(), &st) == 0;
         bool restored = true;
-        if (!kept.bytes)
-            restored = !exists || ::unlink(kept.path.c_str()) == 0;
+        if (!kept.bytes) restored = !exists || ::unlink(kept.path.c_str()) == 0;
         else if (!exists || !ReadAll(kept.path, now) || now != *kept.bytes)
             restored = win32::WritePrivateFile(kept.path, *kept.bytes);
         if (!restored) {
@@ -188,7 +189,8 @@ int RunSettings(const Arguments& args) {
     if (!operands.error.empty()) return UsageError("settings: " + operands.error);
     if (operands.files.size() > 1) return UsageError("settings takes show or reset");
     const std::string action = operands.files.empty() ? "show" : operands.files[0];
-    if (action != "show" && action != "reset") return UsageError("settings: unknown action " + action, "use show or reset");
+    if (action != "show" && action != "reset")
+        return UsageError("settings: unknown action " + action, "use show or reset");
 
     Session session(args);
     const fs::path folder = session.App().Options().configDir;
@@ -212,7 +214,8 @@ int RunSettings(const Arguments& args) {
     std::printf("Remembered choices in %s\n", fs::absolute(folder, ec).c_str());
     ShowSummaryChoices();
     ShowCsvChoices();
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : (OutputError("-", "cannot write"), kExitCannotWrite);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk
+                                                            : (OutputError("-", "cannot write"), kExitCannotWrite);
 }
 
 }  // namespace cli

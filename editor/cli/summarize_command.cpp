@@ -44,11 +44,11 @@ std::optional<uint32_t> ParseColour(const std::string& text) {
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-
 }  // namespace
 
 int RunSummarize(const Arguments& givenArgs) {
-    const std::set<std::string> flagNames = WithBatchFlags({"--empty-pages", "--no-empty-pages", "--defaults", "--gui"});
+    const std::set<std::string> flagNames =
+        WithBatchFlags({"--empty-pages", "--no-empty-pages", "--defaults", "--gui"});
     CommandOperands operands = ParseCommandOperands(
         givenArgs.operands,
         WithBatchValued({"-o", "--output", "--layout", "--type", "--paper", "--font-size", "--sort", "--pages",
@@ -82,8 +82,8 @@ int RunSummarize(const Arguments& givenArgs) {
     if (auto v = OptionValue(operands, "--line-color"); v && !(colour = ParseColour(*v)))
         return UsageError("summarize: --line-color takes a colour as #RRGGBB");
     std::optional<std::string> opacity = OptionValue(operands, "--line-opacity");
-    if (opacity && (opacity->empty() || opacity->size() > 9 ||
-                    opacity->find_first_not_of("0123456789") != std::string::npos))
+    if (opacity &&
+        (opacity->empty() || opacity->size() > 9 || opacity->find_first_not_of("0123456789") != std::string::npos))
         return UsageError("summarize: --line-opacity takes a percentage from 0 to 100");
 
     if (RefuseBinaryOnTerminal("summarize", flags.output.value_or(""))) return kExitUsage;
@@ -139,8 +139,8 @@ int RunSummarize(const Arguments& givenArgs) {
     editor::ViewDocument* source = session.Document();
     const std::size_t documentsBefore = session.App().Documents().size();
     const int interruptsBefore = editor::InterruptsReceived();
-    const bool clicked = RunDialogCommand(session, flags, std::move(script), {std::begin(kSummaryButtons),
-                                                                             std::end(kSummaryButtons)});
+    const bool clicked =
+        RunDialogCommand(session, flags, std::move(script), {std::begin(kSummaryButtons), std::end(kSummaryButtons)});
     if (!clicked) {
         FileError(flags.input, kNotPermitted, kNotPermittedFix);
         return failed(kExitNotPermitted);
@@ -151,9 +151,9 @@ int RunSummarize(const Arguments& givenArgs) {
         return failed(UsageError("summarize: --type takes one of " + KindChoices()));
     }
     if (!outcome.scriptFailure.empty()) {
-        const std::string why = "the PDF Summary dialog did not take the choices: " +
-                                editor::Utf16ToUtf8(outcome.scriptFailure) +
-                                ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : "");
+        const std::string why =
+            "the PDF Summary dialog did not take the choices: " + editor::Utf16ToUtf8(outcome.scriptFailure) +
+            ((colour || opacity) ? " (the line colour and opacity belong to the connector-line layouts)" : "");
         // A person finished the dialog anyway.
         if (!gui) {
             Error(why);
@@ -199,7 +199,8 @@ int RunSummarize(const Arguments& givenArgs) {
         return kExitOk;
     }
     // The dialog's title names the default; it never takes another file's place.
-    fs::path target = flags.output ? fs::path(*flags.output) : fs::path(win32::PosixPath(summary->FilePath())).filename();
+    fs::path target =
+        flags.output ? fs::path(*flags.output) : fs::path(win32::PosixPath(summary->FilePath())).filename();
     if (!flags.output) {
         if (target.extension() != ".pdf") target += ".pdf";
         target = UnusedName(target);

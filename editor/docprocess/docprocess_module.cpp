@@ -127,12 +127,9 @@ void GetPageLabel(PDDoc doc, int32_t pageIndex, WStr* label) {
         if (label == nullptr) return;
         const std::u16string text = LabelOf(doc, pageIndex);
         const auto length = static_cast<int32_t>(text.size());
-        if (*label == nullptr)
-            *label = Call<cat::WStrNewFromBuffer>(WStr{nullptr}, text.c_str(), length);
-        else
-            CallVoid<cat::WStrSetFromBuffer>(*label, text.c_str(), length);
-    } catch (...) {
-    }
+        if (*label == nullptr) *label = Call<cat::WStrNewFromBuffer>(WStr{nullptr}, text.c_str(), length);
+        else CallVoid<cat::WStrSetFromBuffer>(*label, text.c_str(), length);
+    } catch (...) {}
 }
 
 // Entry 7: a /PageLabels tree without a single range labels nothing either.

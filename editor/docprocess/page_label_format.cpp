@@ -14,8 +14,7 @@ std::u16string Roman(int64_t n, bool upper) {
     std::u16string out;
     for (const auto& part : kParts)
         for (; n >= part.value; n -= part.value)
-            for (const char* d = part.digits; *d != 0; ++d)
-                out += static_cast<char16_t>(upper ? *d - 'a' + 'A' : *d);
+            for (const char* d = part.digits; *d != 0; ++d) out += static_cast<char16_t>(upper ? *d - 'a' + 'A' : *d);
     return out;
 }
 

@@ -23,12 +23,10 @@ HftTable* ExtensionHfts::New(int32_t entryCount) {
 
 bool ExtensionHfts::IsLive(const HftTable* table) const {
     return table != nullptr &&
-           std::any_of(tables_.begin(), tables_.end(),
-                       [table](const auto& t) { return t.get() == table; });
+           std::any_of(tables_.begin(), tables_.end(), [table](const auto& t) { return t.get() == table; });
 }
 
-bool ExtensionHfts::Register(const std::string& name, int32_t version, HftTable* table,
-                             uint64_t owner) {
+bool ExtensionHfts::Register(const std::string& name, int32_t version, HftTable* table, uint64_t owner) {
     if (!IsLive(table)) return false;
     return published_.emplace(std::make_pair(name, version), Entry{table, owner}).second;
 }

@@ -30,8 +30,7 @@ HostProc HftManager::Lookup(int32_t table, int32_t entry, uint64_t pluginId) con
     return registry_.Find(table, entry);
 }
 
-HostProc HftManager::GetEntry(const HFTManager* manager, int32_t table, int32_t entry,
-                              uint64_t pluginId) noexcept {
+HostProc HftManager::GetEntry(const HFTManager* manager, int32_t table, int32_t entry, uint64_t pluginId) noexcept {
     if (manager == nullptr || manager->context == nullptr) return nullptr;
     return static_cast<const HftManager*>(manager->context)->Lookup(table, entry, pluginId);
 }

@@ -32,8 +32,7 @@ public:
 
 private:
     // Nothing in a look-up throws.
-    static HostProc GetEntry(const HFTManager* manager, int32_t table, int32_t entry,
-                             uint64_t pluginId) noexcept;
+    static HostProc GetEntry(const HFTManager* manager, int32_t table, int32_t entry, uint64_t pluginId) noexcept;
 
     const Registry& registry_;
     HFTManager record_;

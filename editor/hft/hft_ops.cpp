@@ -5,9 +5,7 @@
 
 namespace editor::ops {
 
-HFT HftNew(int32_t entryCount) {
-    return ToHandle(Application::Instance().Hfts().New(entryCount));
-}
+HFT HftNew(int32_t entryCount) { return ToHandle(Application::Instance().Hfts().New(entryCount)); }
 
 int32_t HftRegister(const char* name, int32_t version, HFT table) {
     if (name == nullptr) return 0;

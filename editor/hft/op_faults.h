@@ -10,7 +10,7 @@
 namespace editor {
 
 struct OpFault {
-    const char* op;           // the catalogue's name, static
+    const char* op;              // the catalogue's name, static
     std::array<char, 192> what;  // the exception's what(), cut; "" when it was no std::exception
 };
 

@@ -6,12 +6,9 @@
 namespace editor {
 
 void Registry::Serve(int32_t table, int32_t entry, const char* name, HostProc proc) {
-    if (proc == nullptr)
-        throw std::logic_error(std::string("no function for host operation ") + name);
+    if (proc == nullptr) throw std::logic_error(std::string("no function for host operation ") + name);
     auto [it, inserted] = ops_.emplace(std::make_pair(table, entry), Op{name, proc});
-    if (!inserted)
-        throw std::logic_error(std::string("host operation ") + name + " clashes with " +
-                               it->second.name);
+    if (!inserted) throw std::logic_error(std::string("host operation ") + name + " clashes with " + it->second.name);
     if (table < 0 || table >= kMaxTable || entry < 0 || entry >= kMaxEntry) {
         ops_.erase(it);
         throw std::logic_error(std::string("host operation ") + name + " lies outside the tables");

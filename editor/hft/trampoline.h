@@ -40,13 +40,13 @@ struct FailureResult {
     }
 };
 
-#define ANNOTIX_FAILS_WITH(NAME, VALUE)                            \
-    template <>                                                    \
-    struct FailureResult<annotix_sdk::catalog::NAME> {             \
-        template <typename... A>                                   \
+#define ANNOTIX_FAILS_WITH(NAME, VALUE)                                 \
+    template <>                                                         \
+    struct FailureResult<annotix_sdk::catalog::NAME> {                  \
+        template <typename... A>                                        \
         static ReturnOf<annotix_sdk::catalog::NAME> Of(A...) noexcept { \
-            return VALUE;                                          \
-        }                                                          \
+            return VALUE;                                               \
+        }                                                               \
     };
 
 ANNOTIX_FAILS_WITH(PageGetIndex, -1)
@@ -67,12 +67,10 @@ ANNOTIX_FAILS_WITH(UiMessageBoxEx, kMessageAnswerOk)
 #undef ANNOTIX_FAILS_WITH
 
 // "`fallback` when absent": the fallback is the last argument.
-#define ANNOTIX_FAILS_WITH_FALLBACK(NAME)                                 \
-    template <>                                                          \
-    struct FailureResult<annotix_sdk::catalog::NAME> {                   \
-        static int32_t Of(const char*, const char*, int32_t fallback) noexcept { \
-            return fallback;                                             \
-        }                                                                \
+#define ANNOTIX_FAILS_WITH_FALLBACK(NAME)                                                           \
+    template <>                                                                                     \
+    struct FailureResult<annotix_sdk::catalog::NAME> {                                              \
+        static int32_t Of(const char*, const char*, int32_t fallback) noexcept { return fallback; } \
     };
 ANNOTIX_FAILS_WITH_FALLBACK(ProfileGetInt)
 #undef ANNOTIX_FAILS_WITH_FALLBACK
@@ -83,14 +81,14 @@ struct FailureResult<annotix_sdk::catalog::DictGetIntegerOr> {
 };
 
 // "Returns out": the caller's value, set to what an absent value gives.
-#define ANNOTIX_FAILS_INTO_OUT(NAME, TYPE, CLEARED)                       \
-    template <>                                                          \
-    struct FailureResult<annotix_sdk::catalog::NAME> {                   \
-        template <typename... A>                                         \
-        static TYPE* Of(TYPE* out, A...) noexcept {                      \
-            if (out != nullptr) *out = CLEARED;                          \
-            return out;                                                  \
-        }                                                                \
+#define ANNOTIX_FAILS_INTO_OUT(NAME, TYPE, CLEARED)    \
+    template <>                                        \
+    struct FailureResult<annotix_sdk::catalog::NAME> { \
+        template <typename... A>                       \
+        static TYPE* Of(TYPE* out, A...) noexcept {    \
+            if (out != nullptr) *out = CLEARED;        \
+            return out;                                \
+        }                                              \
     };
 ANNOTIX_FAILS_INTO_OUT(MatrixTransformRect, FloatRect, FloatRect{})
 ANNOTIX_FAILS_INTO_OUT(DictGetRect, FloatRect, FloatRect{})

@@ -16,11 +16,9 @@ void ServeAs(Registry& registry, Fn proc) {
 
 void RegisterAllOps(Registry& registry) {
 #define ANNOTIX_HOST_OP(T, E, NAME, RET, PARAMS, ARGS) \
-    ServeAs<annotix_sdk::catalog::NAME>(               \
-        registry, &Trampoline<annotix_sdk::catalog::NAME, &ops::NAME>::Call);
+    ServeAs<annotix_sdk::catalog::NAME>(registry, &Trampoline<annotix_sdk::catalog::NAME, &ops::NAME>::Call);
 #define ANNOTIX_HOST_OP_VARIADIC(T, E, NAME, RET, PARAMS, ARGS) \
-    ServeAs<annotix_sdk::catalog::NAME>(                        \
-        registry, &VariadicTrampoline<annotix_sdk::catalog::NAME, &ops::NAME>::Call);
+    ServeAs<annotix_sdk::catalog::NAME>(registry, &VariadicTrampoline<annotix_sdk::catalog::NAME, &ops::NAME>::Call);
 #include "annotix/host_ops.inc"
 #undef ANNOTIX_HOST_OP
 #undef ANNOTIX_HOST_OP_VARIADIC

@@ -118,8 +118,8 @@ bool IsRightToLeft(char16_t c) {
 }
 
 bool IsLeftToRight(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7) ||
-           (c >= 0x0900 && c < 0xFB1D);
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7) || (c >= 0x0900 && c < 0xFB1D);
 }
 
 // Positive: more right-to-left letters than left-to-right ones.
@@ -163,10 +163,8 @@ std::u16string Expanded(const std::u16string& text) {
     static const char16_t* const kLigatures[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
     std::u16string out;
     for (char16_t c : text) {
-        if (c >= 0xFB00 && c <= 0xFB06)
-            out += kLigatures[c - 0xFB00];
-        else
-            out += c;
+        if (c >= 0xFB00 && c <= 0xFB06) out += kLigatures[c - 0xFB00];
+        else out += c;
     }
     return out;
 }
@@ -298,10 +296,8 @@ std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIn
             const PageWord& next = words[piece.word];
             if (!SameLine(prev, next)) {
                 // A hyphen at the end of a line joins the word's halves.
-                if (before.toEnd && piece.fromStart && !out.empty() && IsHyphen(out.back()))
-                    out.pop_back();
-                else
-                    out += u' ';
+                if (before.toEnd && piece.fromStart && !out.empty() && IsHyphen(out.back())) out.pop_back();
+                else out += u' ';
             } else if (words[std::min(before.word, piece.word)].spaceAfter || !before.toEnd || !piece.fromStart ||
                        (piece.word != before.word + 1 && piece.word + 1 != before.word)) {
                 // The blank follows the word on its left: on a right-to-left
@@ -396,8 +392,8 @@ std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::
     // The editor reports what is wrong with a file; the second reading
     // says nothing of its own.
     auto library = std::make_unique<Library>();
-    auto document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()), GooString(password),
-                                             GooString(password));
+    auto document =
+        std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()), GooString(password), GooString(password));
     if (!document->isOk()) return nullptr;
     return std::unique_ptr<MarkedTextReader>(new MarkedTextReader(std::move(library), std::move(document)));
 }
@@ -415,7 +411,8 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
     // document's object cache kept across pages.
     TextOutputDev device(nullptr, false, 0, false, false);
     if (Page* page = document_->getPage(pageIndex + 1)) {
-        std::unique_ptr<Gfx> gfx(page->createGfx(&device, 72, 72, 0, false, false, -1, -1, -1, -1, false, nullptr, nullptr));
+        std::unique_ptr<Gfx> gfx(
+            page->createGfx(&device, 72, 72, 0, false, false, -1, -1, -1, -1, false, nullptr, nullptr));
         page->display(gfx.get());
     }
     const std::unique_ptr<TextWordList> list = device.makeWordList();

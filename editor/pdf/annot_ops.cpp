@@ -14,9 +14,7 @@
 namespace editor::ops {
 namespace {
 
-const std::vector<AnnotObject*>& Replies(AnnotObject* a) {
-    return a->doc->State().annotations.Replies(a);
-}
+const std::vector<AnnotObject*>& Replies(AnnotObject* a) { return a->doc->State().annotations.Replies(a); }
 
 }  // namespace
 
@@ -48,9 +46,8 @@ Annot AnnotGetReply(Annot annot, int32_t index) {
     AnnotObject* a = LiveAnnot(annot);
     if (a == nullptr || index < 0) return nullptr;
     const auto& replies = Replies(a);
-    return static_cast<std::size_t>(index) < replies.size()
-               ? ToHandle(replies[static_cast<std::size_t>(index)])
-               : nullptr;
+    return static_cast<std::size_t>(index) < replies.size() ? ToHandle(replies[static_cast<std::size_t>(index)])
+                                                            : nullptr;
 }
 
 AnnotList AnnotListNew(PageObj page) {
@@ -65,9 +62,7 @@ AnnotList AnnotListNew(PageObj page) {
     return ToHandle(AnnotLists().Add(std::move(list)));
 }
 
-void AnnotListDestroy(AnnotList list) {
-    AnnotLists().Destroy(list);
-}
+void AnnotListDestroy(AnnotList list) { AnnotLists().Destroy(list); }
 
 Annot AnnotListGet(AnnotList list, int32_t index) {
     AnnotListObject* l = AnnotLists().Find(list);
@@ -85,9 +80,7 @@ DAParser DefaultAppearanceNew(const char* da) {
     return ToHandle(Appearances().Add(std::make_unique<DefaultAppearance>(da != nullptr ? da : "")));
 }
 
-void DefaultAppearanceDestroy(DAParser parser) {
-    Appearances().Destroy(parser);
-}
+void DefaultAppearanceDestroy(DAParser parser) { Appearances().Destroy(parser); }
 
 // `which` selects nothing here: a /DA string carries one colour, the fill.
 int32_t DefaultAppearanceHasColor(DAParser parser, int32_t /*which*/) {

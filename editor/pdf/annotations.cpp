@@ -25,8 +25,7 @@ AnnotationIndex::~AnnotationIndex() {
     for (const auto& [key, annot] : annots_) LiveAnnots().erase(annot.get());
 }
 
-AnnotObject* AnnotationIndex::Annot(PdfDocument* doc, const QPDFObjectHandle& page,
-                                    const QPDFObjectHandle& dict) {
+AnnotObject* AnnotationIndex::Annot(PdfDocument* doc, const QPDFObjectHandle& page, const QPDFObjectHandle& dict) {
     auto& slot = annots_[{page.getObjectPtr(), dict.getObjectPtr()}];
     if (!slot) {
         PdfObject* handle = objects::Wrap(dict, false, doc);
@@ -55,8 +54,7 @@ AnnotationIndex::Page& AnnotationIndex::Current(PdfDocument* doc, const QPDFObje
         annots = QPDFObjectHandle();
         count = 0;
     }
-    const bool same = entry.count == count &&
-                      entry.annotsArray.isInitialized() == annots.isInitialized() &&
+    const bool same = entry.count == count && entry.annotsArray.isInitialized() == annots.isInitialized() &&
                       (!annots.isInitialized() || entry.annotsArray.getObjectPtr() == annots.getObjectPtr());
     if (same) return entry;
 
@@ -86,14 +84,12 @@ AnnotationIndex::Page& AnnotationIndex::Current(PdfDocument* doc, const QPDFObje
             if (!parent.isDictionary()) continue;
             auto it = byDict.find(parent.getObjectPtr());
             if (it != byDict.end() && it->second != a) entry.replies[it->second].push_back(a);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return entry;
 }
 
-const std::vector<AnnotObject*>& AnnotationIndex::Annotations(PdfDocument* doc,
-                                                              const QPDFObjectHandle& page) {
+const std::vector<AnnotObject*>& AnnotationIndex::Annotations(PdfDocument* doc, const QPDFObjectHandle& page) {
     return Current(doc, page).annots;
 }
 

@@ -60,7 +60,8 @@ Family FamilyFor(QPDF& q, const std::string& resource) {
     if (fonts.isDictionary()) fonts = fonts.getKey("/Font");
     if (fonts.isDictionary() && !resource.empty()) {
         QPDFObjectHandle font = fonts.getKey("/" + resource);
-        if (font.isDictionary() && font.getKey("/BaseFont").isName()) base = font.getKey("/BaseFont").getName().substr(1);
+        if (font.isDictionary() && font.getKey("/BaseFont").isName())
+            base = font.getKey("/BaseFont").getName().substr(1);
     }
     if (base.size() > 7 && base[6] == '+') base = base.substr(7);
     std::string lower;
@@ -101,8 +102,7 @@ std::u16string CommentText(QPDFObjectHandle annot) {
 
 std::string FillOf(const DefaultAppearance& da) {
     const uint32_t rgb = da.Rgb();
-    return Num(((rgb >> 16) & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " +
-           Num((rgb & 0xFF) / 255.0);
+    return Num(((rgb >> 16) & 0xFF) / 255.0) + " " + Num(((rgb >> 8) & 0xFF) / 255.0) + " " + Num((rgb & 0xFF) / 255.0);
 }
 
 // Shows the text laid out in the plate; its fonts go into the drawing's
@@ -262,8 +262,8 @@ bool DrawStamp(PdfDocument& doc, QPDFObjectHandle annot, Drawing& d) {
     layout.SetFontSize(static_cast<float>(size));
     const double lineHeight = layout.LineHeight();
     const double top = bottom + h / 2 + lines * lineHeight / 2 + 0.02 * size;
-    layout.SetPlate({static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(left + w),
-                     static_cast<float>(top)});
+    layout.SetPlate(
+        {static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(left + w), static_cast<float>(top)});
     ShowText(doc, d, layout, operands);
     return true;
 }

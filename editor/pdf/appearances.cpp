@@ -43,8 +43,8 @@ void Drawing::Line(Point p) {
 }
 void Drawing::Curve(Point c1, Point c2, Point p) {
     Extend(c1), Extend(c2), Extend(p);
-    content += Num(c1.x) + " " + Num(c1.y) + " " + Num(c2.x) + " " + Num(c2.y) + " " + Num(p.x) + " " +
-               Num(p.y) + " c\n";
+    content +=
+        Num(c1.x) + " " + Num(c1.y) + " " + Num(c2.x) + " " + Num(c2.y) + " " + Num(p.x) + " " + Num(p.y) + " c\n";
 }
 void Drawing::Rect(double x, double y, double w, double h) {
     Extend({x, y}), Extend({x + w, y + h});
@@ -208,13 +208,12 @@ std::vector<Quad> QuadsOf(QPDFObjectHandle annot, const FloatRect& rect) {
     for (std::size_t i = 0; i + 3 < p.size(); i += 4) {
         const Point a = p[i], b = p[i + 1], c = p[i + 2], d = p[i + 3];
         const Point ab = Sub(b, a);
-        if (std::fabs(ab.x) >= std::fabs(ab.y))
-            quads.push_back(a.y >= c.y ? Quad{a, b, c, d} : Quad{d, c, a, b});
-        else
-            quads.push_back(b.y >= a.y ? Quad{b, d, a, c} : Quad{a, c, b, d});
+        if (std::fabs(ab.x) >= std::fabs(ab.y)) quads.push_back(a.y >= c.y ? Quad{a, b, c, d} : Quad{d, c, a, b});
+        else quads.push_back(b.y >= a.y ? Quad{b, d, a, c} : Quad{a, c, b, d});
     }
     if (quads.empty())
-        quads.push_back({{rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}});
+        quads.push_back(
+            {{rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}});
     return quads;
 }
 
@@ -298,10 +297,8 @@ bool DrawSquareOrCircle(QPDFObjectHandle annot, Drawing& d, const FloatRect& rec
     d.Add(stroke + fill);
     d.Stroke(border);
     const FloatRect r = InnerRect(annot, rect, stroke.empty() ? 0 : border.width);
-    if (circle)
-        d.Ellipse(r.left, r.bottom, r.right, r.top);
-    else
-        d.Rect(r.left, r.bottom, r.right - r.left, r.top - r.bottom);
+    if (circle) d.Ellipse(r.left, r.bottom, r.right, r.top);
+    else d.Rect(r.left, r.bottom, r.right - r.left, r.top - r.bottom);
     d.Add(paint);
     return true;
 }
@@ -315,8 +312,7 @@ std::string EndingName(QPDFObjectHandle endings, int index) {
 
 }  // namespace
 
-void DrawLineEnding(Drawing& d, const std::string& name, Point tip, Point from, double width,
-                    const std::string& fill) {
+void DrawLineEnding(Drawing& d, const std::string& name, Point tip, Point from, double width, const std::string& fill) {
     if (name == "None" || name.empty()) return;
     const Point u = Unit(Sub(tip, from));  // outward along the line
     const Point n{-u.y, u.x};
@@ -539,10 +535,8 @@ bool DrawIcon(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect, bool at
     DrawIconFrame(annot, box);
     QPDFObjectHandle name = annot.getKey("/Name");
     const std::string icon = name.isName() ? name.getName().substr(1) : std::string(attachment ? "PushPin" : "Note");
-    if (attachment)
-        DrawAttachmentSymbol(icon, box);
-    else
-        DrawNoteSymbol(icon, box);
+    if (attachment) DrawAttachmentSymbol(icon, box);
+    else DrawNoteSymbol(icon, box);
     return true;
 }
 
@@ -692,7 +686,8 @@ bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     QPDFObjectHandle box = QPDFObjectHandle::newArray();
-    for (float v : {d.box.left, d.box.bottom, d.box.right, d.box.top}) box.appendItem(QPDFObjectHandle::newReal(Num(v)));
+    for (float v : {d.box.left, d.box.bottom, d.box.right, d.box.top})
+        box.appendItem(QPDFObjectHandle::newReal(Num(v)));
     dict.replaceKey("/BBox", box);
     dict.replaceKey("/Resources", d.resources);
     // A dictionary of its own: /AP may be shared with other annotations.
@@ -723,8 +718,7 @@ std::size_t GenerateMissingAppearances(PdfDocument& doc) noexcept {
                 }
             }
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     // Free text and stamps named fonts of the document's map.
     if (made > 0) text::EmbedFonts(doc);
     return made;

@@ -18,9 +18,7 @@ QPDFObjectHandle Item(QPDFObjectHandle array, int32_t index) {
 
 }  // namespace
 
-PDObj ArrayNew() {
-    return ToHandle(objects::NewUnattached(QPDFObjectHandle::newArray()));
-}
+PDObj ArrayNew() { return ToHandle(objects::NewUnattached(QPDFObjectHandle::newArray())); }
 
 int32_t ArrayGetCount(PDObj array) {
     QPDFObjectHandle a = ArrayOf(objects::Live(array));

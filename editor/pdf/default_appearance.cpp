@@ -9,13 +9,11 @@
 namespace editor {
 namespace {
 
-bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
-}
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
 
 bool IsDelimiter(char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+           c == '%';
 }
 
 // A PDF number: optional sign, digits with at most one point.
@@ -84,8 +82,7 @@ DefaultAppearance::DefaultAppearance(std::string_view da) {
             }
             ++i;
             push(kNotANumber);
-        } else if (c == '/' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-                   c == ')') {
+        } else if (c == '/' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == ')') {
             ++i;
             while (i < da.size() && !IsWhite(da[i]) && !IsDelimiter(da[i])) ++i;
             push(kNotANumber);
@@ -110,8 +107,7 @@ DefaultAppearance::DefaultAppearance(std::string_view da) {
                 const double k = Clamp01(comps[3]);
                 space_ = 4;
                 rgb_ = (Channel((1 - Clamp01(comps[0])) * (1 - k)) << 16) |
-                       (Channel((1 - Clamp01(comps[1])) * (1 - k)) << 8) |
-                       Channel((1 - Clamp01(comps[2])) * (1 - k));
+                       (Channel((1 - Clamp01(comps[1])) * (1 - k)) << 8) | Channel((1 - Clamp01(comps[2])) * (1 - k));
             }
             operands.clear();
         }

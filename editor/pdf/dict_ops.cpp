@@ -20,9 +20,7 @@ namespace {
 
 // The value under the key of the dictionary behind the handle;
 // uninitialised when there is none.
-QPDFObjectHandle Value(PDObj dict, const char* key) {
-    return ValueOf(DictOf(objects::Live(dict)), PdfKey(key));
-}
+QPDFObjectHandle Value(PDObj dict, const char* key) { return ValueOf(DictOf(objects::Live(dict)), PdfKey(key)); }
 
 // For the getters whose keys are mostly there (resources, contents).
 QPDFObjectHandle LikelyValue(PDObj dict, const char* key) {
@@ -54,9 +52,7 @@ void Store(PDObj dict, const char* key, PdfObject* value, PdfDocument* doc, bool
 
 }  // namespace
 
-PDObj DictNew() {
-    return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary()));
-}
+PDObj DictNew() { return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary())); }
 
 PDObj DictGetElement(PDObj dict, const char* key) {
     QPDFObjectHandle v = LikelyValue(dict, key);
@@ -80,10 +76,8 @@ void DictGetText(PDObj dict, const char* key, WStr* out) {
     std::u16string text;
     try {
         QPDFObjectHandle v = Value(dict, key);
-        if (v.isInitialized() && v.isString())
-            text = PdfTextToUtf16(v.getStringValue());
-        else if (v.isInitialized() && v.isName())
-            text = Utf8ToUtf16(v.getName().substr(1));
+        if (v.isInitialized() && v.isString()) text = PdfTextToUtf16(v.getStringValue());
+        else if (v.isInitialized() && v.isName()) text = Utf8ToUtf16(v.getName().substr(1));
     } catch (...) {
         // An unreadable value reads as absent, not as the string's old text.
         RecordCurrentFault("DictGetText");

@@ -11,15 +11,11 @@
 namespace editor::ops {
 namespace {
 
-int32_t PageCount(PdfDocument* doc) {
-    return static_cast<int32_t>(doc->Qpdf().getAllPages().size());
-}
+int32_t PageCount(PdfDocument* doc) { return static_cast<int32_t>(doc->Qpdf().getAllPages().size()); }
 
 }  // namespace
 
-PDDoc PDDocNew() {
-    return ToHandle(CreatedDocuments().Add(PdfDocument::CreateEmpty()));
-}
+PDDoc PDDocNew() { return ToHandle(CreatedDocuments().Add(PdfDocument::CreateEmpty())); }
 
 void PDDocClose(PDDoc doc) {
     // Only documents the caller owns; a view's document stays open.
@@ -66,10 +62,8 @@ PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page = q.makeIndirectObject(page);
-    if (static_cast<std::size_t>(index) == pages.size())
-        q.addPage(page, false);
-    else
-        q.addPageAt(page, true, QPDFObjectHandle(pages[static_cast<std::size_t>(index)]));
+    if (static_cast<std::size_t>(index) == pages.size()) q.addPage(page, false);
+    else q.addPageAt(page, true, QPDFObjectHandle(pages[static_cast<std::size_t>(index)]));
     return ToHandle(objects::Wrap(page, false, d));
 }
 
@@ -77,11 +71,9 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
     PdfDocument* d = LiveDocument(doc);
     PdfObject* o = objects::Live(object);
     if (d == nullptr || o == nullptr) return 0;
-    if (o->pending)
-        return objects::Attach(o, d) && o->owner == d ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
+    if (o->pending) return objects::Attach(o, d) && o->owner == d ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
     QPDFObjectHandle h = o->object;
-    if (h.isIndirect())
-        return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;
+    if (h.isIndirect()) return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;
     if (o->owner != nullptr && o->owner != d) return 0;
     // Made indirect, a shared value would be indirect wherever it is.
     if (o->shares) {
@@ -90,7 +82,8 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
     }
     // Every direct null shares one handle: a null of its own is made
     // indirect instead.
-    if (h.isNull()) return static_cast<uint32_t>(d->Qpdf().makeIndirectObject(QPDFObjectHandle::newNull()).getObjectID());
+    if (h.isNull())
+        return static_cast<uint32_t>(d->Qpdf().makeIndirectObject(QPDFObjectHandle::newNull()).getObjectID());
     QPDFObjectHandle indirect = d->Qpdf().makeIndirectObject(h);
     objects::Attach(o, d);
     return static_cast<uint32_t>(indirect.getObjectID());

@@ -16,8 +16,7 @@ QPDFObjectHandle DocumentState::ObjectByNumber(uint32_t objNum) {
         try {
             for (const auto& [og, entry] : q.getXRefTable())
                 if (og.getGen() != 0) generations_.emplace(og.getObj(), og.getGen());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     const int number = static_cast<int>(objNum);
     auto it = generations_.find(number);

@@ -6,12 +6,8 @@
 namespace editor::geometry {
 
 Matrix Concat(const Matrix& m1, const Matrix& m2) {
-    return {m1.a * m2.a + m1.b * m2.c,
-            m1.a * m2.b + m1.b * m2.d,
-            m1.c * m2.a + m1.d * m2.c,
-            m1.c * m2.b + m1.d * m2.d,
-            m1.e * m2.a + m1.f * m2.c + m2.e,
-            m1.e * m2.b + m1.f * m2.d + m2.f};
+    return {m1.a * m2.a + m1.b * m2.c, m1.a * m2.b + m1.b * m2.d,        m1.c * m2.a + m1.d * m2.c,
+            m1.c * m2.b + m1.d * m2.d, m1.e * m2.a + m1.f * m2.c + m2.e, m1.e * m2.b + m1.f * m2.d + m2.f};
 }
 
 Matrix Rotation(float radians) {

@@ -16,9 +16,7 @@ HandleTable<AnnotListObject>& AnnotLists() { return LiveHandles<AnnotListObject>
 HandleTable<DefaultAppearance>& Appearances() { return LiveHandles<DefaultAppearance>(); }
 HandleTable<StreamReader>& StreamReaders() { return LiveHandles<StreamReader>(); }
 
-std::unique_ptr<PdfDocument> TakeCreatedDocument(const PdfDocument* doc) {
-    return CreatedDocuments().Take(doc);
-}
+std::unique_ptr<PdfDocument> TakeCreatedDocument(const PdfDocument* doc) { return CreatedDocuments().Take(doc); }
 
 void ReleaseHostPdfObjects() {
     PageObjects().Clear();

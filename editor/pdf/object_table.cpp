@@ -99,9 +99,7 @@ private:
         PdfObject* value = nullptr;
     };
 
-    std::size_t Home(uintptr_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
+    std::size_t Home(uintptr_t key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
 
     void Resize(std::size_t capacity) {
         std::vector<Slot> old = std::move(slots_);
@@ -137,8 +135,8 @@ struct Table {
     Block* BlockOf(const void* address) {
         const auto p = reinterpret_cast<uintptr_t>(address);
         if (lastBlock < blocks.size() && p - blocks[lastBlock].begin < kBlockBytes) return &blocks[lastBlock];
-        auto it = std::upper_bound(blocks.begin(), blocks.end(), p,
-                                   [](uintptr_t v, const Block& b) { return v < b.begin; });
+        auto it =
+            std::upper_bound(blocks.begin(), blocks.end(), p, [](uintptr_t v, const Block& b) { return v < b.begin; });
         if (it == blocks.begin()) return nullptr;
         --it;
         if (p - it->begin >= kBlockBytes) return nullptr;
@@ -218,9 +216,9 @@ class SharedValues {
 public:
     QPDFObjectHandle Of(QPDFObjectHandle value) {
         switch (value.getTypeCode()) {
-            case ::ot_boolean: return Keep(bools_[value.getBoolValue() ? 1 : 0], [&] {
-                return QPDFObjectHandle::newBool(value.getBoolValue());
-            });
+            case ::ot_boolean:
+                return Keep(bools_[value.getBoolValue() ? 1 : 0],
+                            [&] { return QPDFObjectHandle::newBool(value.getBoolValue()); });
             case ::ot_integer: {
                 const long long v = value.getIntValue();
                 if (v < kLeast || v > kMost) return {};
@@ -278,9 +276,7 @@ Table& T() {
 }  // namespace
 
 struct ObjectTableAccess {
-    static ObjectPool& PoolOf(PdfDocument* owner) {
-        return owner != nullptr ? owner->State().objects : T().unattached;
-    }
+    static ObjectPool& PoolOf(PdfDocument* owner) { return owner != nullptr ? owner->State().objects : T().unattached; }
 
     static PdfObject* New(PdfDocument* owner) {
         PdfObject* object = T().NewRecord();
@@ -383,10 +379,8 @@ PdfObject* Wrap(const QPDFObjectHandle& h, bool reference, PdfDocument* context)
     PdfObject* object = ObjectTableAccess::New(ownerOf());
     object->object = h;
     object->reference = reference;
-    if (!indirect && Shared().Has(h.getObjectPtr()))
-        object->shares = true;
-    else
-        ObjectTableAccess::Register(object);
+    if (!indirect && Shared().Has(h.getObjectPtr())) object->shares = true;
+    else ObjectTableAccess::Register(object);
     return object;
 }
 

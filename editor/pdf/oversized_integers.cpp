@@ -300,7 +300,8 @@ std::size_t ReadObjectStream(QPDF& qpdf, int number, const std::set<int>& member
     // a number listed again takes its last offset, as qpdf reads it.
     std::map<int, std::size_t> offsets;
     {
-        auto input = std::make_shared<BufferInputSource>("object stream", text.substr(0, static_cast<std::size_t>(first)));
+        auto input =
+            std::make_shared<BufferInputSource>("object stream", text.substr(0, static_cast<std::size_t>(first)));
         QPDFTokenizer tokenizer;
         for (long long i = 0; i < count; ++i) {
             long long object = 0, offset = 0;
@@ -347,8 +348,7 @@ std::size_t ReadObjectStream(QPDF& qpdf, int number, const std::set<int>& member
 
 }  // namespace
 
-std::size_t ReadOversizedIntegers(QPDF& qpdf, std::string_view bytes, int fd, bool encrypted,
-                                  std::size_t preloaded) {
+std::size_t ReadOversizedIntegers(QPDF& qpdf, std::string_view bytes, int fd, bool encrypted, std::size_t preloaded) {
     std::size_t integers = 0;
     try {
         const FileBytes file(bytes, fd);

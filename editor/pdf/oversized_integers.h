@@ -21,7 +21,6 @@ namespace editor {
 // of object streams are read again. Returns how many integers were read as
 // real numbers. `preloaded`: how many objects of object streams were read
 // already; when that is all of them, no object stream is looked at.
-std::size_t ReadOversizedIntegers(QPDF& qpdf, std::string_view bytes, int fd, bool encrypted,
-                                  std::size_t preloaded);
+std::size_t ReadOversizedIntegers(QPDF& qpdf, std::string_view bytes, int fd, bool encrypted, std::size_t preloaded);
 
 }  // namespace editor

@@ -9,13 +9,9 @@
 
 namespace editor::ops {
 
-PageObj PageObjNew() {
-    return ToHandle(PageObjects().Add(std::make_unique<PageObject>()));
-}
+PageObj PageObjNew() { return ToHandle(PageObjects().Add(std::make_unique<PageObject>())); }
 
-void PageObjDestroy(PageObj page) {
-    PageObjects().Destroy(page);
-}
+void PageObjDestroy(PageObj page) { PageObjects().Destroy(page); }
 
 int32_t PageObjLoad(PageObj page, PDDoc doc, PDObj pageDict, int32_t /*flags*/) {
     PageObject* p = PageObjects().Find(page);

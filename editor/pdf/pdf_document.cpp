@@ -45,8 +45,7 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-PdfOpenResult Failure(PdfOpenStatus status, const std::filesystem::path& path,
-                      std::string_view detail = {}) {
+PdfOpenResult Failure(PdfOpenStatus status, const std::filesystem::path& path, std::string_view detail = {}) {
     PdfOpenResult result;
     result.status = status;
     result.message = OneLine(path.string()) + ": " + Describe(status);
@@ -94,9 +93,7 @@ PdfDocument::~PdfDocument() {
     state_.reset();
 }
 
-bool PdfDocument::IsLive(const PdfDocument* doc) {
-    return doc != nullptr && Live().documents.count(doc) != 0;
-}
+bool PdfDocument::IsLive(const PdfDocument* doc) { return doc != nullptr && Live().documents.count(doc) != 0; }
 
 PdfDocument* PdfDocument::OfQpdf(const QPDF* qpdf) {
     auto it = Live().byQpdf.find(qpdf);
@@ -168,8 +165,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             const int error = errno;
-            if (error == ENOENT || error == ENOTDIR)
-                return Failure(PdfOpenStatus::MissingFile, path);
+            if (error == ENOENT || error == ENOTDIR) return Failure(PdfOpenStatus::MissingFile, path);
             return Failure(PdfOpenStatus::Unreadable, path, std::strerror(error));
         }
         struct stat st {};
@@ -204,20 +200,15 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         QPDF& q = *doc->qpdf_;
         try {
             const char* pw = password.empty() ? nullptr : password.c_str();
-            if (file)
-                q.processFile(path.string().c_str(), file, true, pw);
-            else
-                q.processMemoryFile(path.string().c_str(), doc->bytes_.data(), doc->bytes_.size(), pw);
+            if (file) q.processFile(path.string().c_str(), file, true, pw);
+            else q.processMemoryFile(path.string().c_str(), doc->bytes_.data(), doc->bytes_.size(), pw);
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() == qpdf_e_password)
-                return Failure(password.empty() ? PdfOpenStatus::PasswordRequired
-                                                : PdfOpenStatus::WrongPassword,
-                               path);
+                return Failure(password.empty() ? PdfOpenStatus::PasswordRequired : PdfOpenStatus::WrongPassword, path);
             return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
                            header ? e.getMessageDetail() : std::string());
         } catch (const std::exception& e) {
-            return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path,
-                           header ? e.what() : "");
+            return Failure(header ? PdfOpenStatus::Damaged : PdfOpenStatus::NotPdf, path, header ? e.what() : "");
         }
         std::size_t prunedPageTreeEntries = 0;
         // Before anything resolves them (the catalog is usually in one).
@@ -243,9 +234,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         doc->ownerPassword_ = doc->encrypted_ && q.ownerPasswordMatched();
         if (doc->encrypted_ && !doc->ownerPassword_) {
             uint32_t bits = static_cast<uint32_t>(p);
-            const auto grant = [&bits](uint32_t bit, bool allowed) {
-                bits = allowed ? (bits | bit) : (bits & ~bit);
-            };
+            const auto grant = [&bits](uint32_t bit, bool allowed) { bits = allowed ? (bits | bit) : (bits & ~bit); };
             grant(4, q.allowPrintLowRes());
             grant(8, q.allowModifyOther());
             grant(16, q.allowExtractAll());

@@ -38,9 +38,7 @@ inline Saver ToHandle(SaverObject* saver) { return reinterpret_cast<Saver>(saver
 
 // Dictionary positions are 1-based indexes into the dictionary's key
 // snapshot; null is the end.
-inline DictPos ToPosition(std::size_t index) {
-    return reinterpret_cast<DictPos>(static_cast<uintptr_t>(index + 1));
-}
+inline DictPos ToPosition(std::size_t index) { return reinterpret_cast<DictPos>(static_cast<uintptr_t>(index + 1)); }
 inline std::size_t FromPosition(DictPos position) {
     return static_cast<std::size_t>(reinterpret_cast<uintptr_t>(position)) - 1;
 }

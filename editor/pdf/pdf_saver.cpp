@@ -62,10 +62,8 @@ public:
 
     void write(unsigned char const* data, size_t len) override {
         if (buffer_.size() + len > kSize) Flush();
-        if (len >= kSize)
-            WriteAll(data, len);
-        else
-            buffer_.append(reinterpret_cast<const char*>(data), len);
+        if (len >= kSize) WriteAll(data, len);
+        else buffer_.append(reinterpret_cast<const char*>(data), len);
     }
     void finish() override { Flush(); }
 
@@ -88,9 +86,7 @@ private:
 
 void PrepareForSave(PdfDocument& doc) { text::EmbedFonts(doc); }
 
-std::filesystem::path PathFromModule(std::u16string_view path) {
-    return std::filesystem::path(win32::PosixPath(path));
-}
+std::filesystem::path PathFromModule(std::u16string_view path) { return std::filesystem::path(win32::PosixPath(path)); }
 
 bool SavePdf(PdfDocument& doc, win32::OutputFile& file, std::string* error) {
     try {

@@ -30,8 +30,7 @@ std::u16string Utf16Text(std::string_view bytes, bool bigEndian) {
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             out.push_back(u);
             out.push_back(units[++i]);
         } else if (u >= 0xD800 && u <= 0xDFFF) {

@@ -22,8 +22,7 @@ QPDFObjectHandle DictOf(const PdfObject* object) {
         QPDFObjectHandle h = object->object;
         if (h.isDictionary()) return h;
         if (h.isStream()) return h.getDict();
-    } catch (...) {
-    }
+    } catch (...) {}
     return {};
 }
 
@@ -97,8 +96,7 @@ bool NumberOf(QPDFObjectHandle value, double& out) {
             out = value.getNumericValue();
             return true;
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
@@ -122,8 +120,7 @@ std::string NameBytes(QPDFObjectHandle v) {
         if (!v.isInitialized()) return {};
         if (v.isName()) return v.getName().substr(1);
         if (v.isString()) return v.getStringValue();
-    } catch (...) {
-    }
+    } catch (...) {}
     return {};
 }
 
@@ -140,8 +137,7 @@ FloatRect RectOf(QPDFObjectHandle array) {
                 if (!IsUsableCoordinate(d)) return {};
                 v[i] = static_cast<float>(d);
             }
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return {v[0], v[1], v[2], v[3]};
 }
@@ -153,8 +149,8 @@ bool ReadBox(QPDFObjectHandle value, FloatRect& out) {
         double v[4];
         for (int i = 0; i < 4; ++i)
             if (!NumberOf(value.getArrayItem(i), v[i]) || !IsUsableCoordinate(v[i])) return false;
-        out = geometry::Normalized({static_cast<float>(v[0]), static_cast<float>(v[1]),
-                                    static_cast<float>(v[2]), static_cast<float>(v[3])});
+        out = geometry::Normalized(
+            {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])});
         return true;
     } catch (...) {
         return false;

@@ -72,7 +72,16 @@ constexpr int kMaxDepth = 500;
 bool IsRegular(unsigned char c) {
     if (c < 0x21 || c > 0x7E) return false;
     switch (c) {
-        case '#': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
+        case '#':
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '/':
         case '%': return false;
         default: return true;
     }
@@ -110,14 +119,10 @@ public:
             offsets_.push_back(offset_ + buffer_.size());
             Number(static_cast<long long>(next) + 1);
             Append(" 0 obj\n");
-            if (auto join = joinAt_.find(next); join != joinAt_.end())
-                EmitJoined(joins_[join->second]);
-            else if (const PdfObject* kept = Kept(object))
-                EmitKeptStream(*kept);
-            else if (object.isStream())
-                EmitStream(object);
-            else
-                EmitValue(object, 0, true);
+            if (auto join = joinAt_.find(next); join != joinAt_.end()) EmitJoined(joins_[join->second]);
+            else if (const PdfObject* kept = Kept(object)) EmitKeptStream(*kept);
+            else if (object.isStream()) EmitStream(object);
+            else EmitValue(object, 0, true);
             Append("\nendobj\n");
             if (buffer_.size() >= kFlushAt) Flush();
         }
@@ -243,7 +248,8 @@ private:
                             std::map<std::string, QPDFObjectHandle>::iterator& filter) {
         QPDFObjectHandle parts = QPDFObjectHandle::newDictionary();
         parts.replaceKey("/Filter", filter->second);
-        if (auto parms = entries.find("/DecodeParms"); parms != entries.end()) parts.replaceKey("/DecodeParms", parms->second);
+        if (auto parms = entries.find("/DecodeParms"); parms != entries.end())
+            parts.replaceKey("/DecodeParms", parms->second);
         if (!streams::MendFilters(parts)) return;
         entries.erase("/DecodeParms");
         entries.erase(filter);
@@ -261,7 +267,8 @@ private:
     void EmitStreamParts(std::map<std::string, QPDFObjectHandle>& entries, const unsigned char* bytes,
                          std::size_t size) {
         auto filter = entries.find("/Filter");
-        if (filter != entries.end() && !filter->second.isName() && !filter->second.isNull()) MendFilters(entries, filter);
+        if (filter != entries.end() && !filter->second.isName() && !filter->second.isNull())
+            MendFilters(entries, filter);
         const bool filtered = filter != entries.end() && !filter->second.isNull();
         const bool compressed = !filtered && compressor_.Compress(bytes, size, packed_);
         if (compressed) {
@@ -436,7 +443,12 @@ private:
         buffer_ += '(';
         for (char c : s) {
             switch (c) {
-                case '(': case ')': case '\\': buffer_ += '\\'; buffer_ += c; break;
+                case '(':
+                case ')':
+                case '\\':
+                    buffer_ += '\\';
+                    buffer_ += c;
+                    break;
                 case '\n': buffer_ += "\\n"; break;
                 case '\r': buffer_ += "\\r"; break;
                 case '\t': buffer_ += "\\t"; break;

@@ -35,7 +35,8 @@ namespace {
 class SharedValues {
 public:
     QPDFObjectHandle Real(std::string_view text) {
-        return Find(reals_, text, kLongestReal, kMostReals, [&] { return QPDFObjectHandle::newReal(std::string(text)); });
+        return Find(reals_, text, kLongestReal, kMostReals,
+                    [&] { return QPDFObjectHandle::newReal(std::string(text)); });
     }
 
     QPDFObjectHandle String(const std::string& text) {
@@ -211,8 +212,7 @@ private:
         const std::size_t start = p_++;
         while (p_ < s_.size() && IsRegular(s_[p_])) {
             // Escapes and characters outside printable ASCII are qpdf's.
-            if (s_[p_] == '#' || static_cast<unsigned char>(s_[p_]) < 0x21 ||
-                static_cast<unsigned char>(s_[p_]) > 0x7E)
+            if (s_[p_] == '#' || static_cast<unsigned char>(s_[p_]) < 0x21 || static_cast<unsigned char>(s_[p_]) > 0x7E)
                 return false;
             ++p_;
         }
@@ -288,8 +288,7 @@ private:
                 SkipWhite();
                 if (p_ > second && Keyword("R")) {
                     auto known = generations_->find(static_cast<int>(value));
-                    if (value <= 0 || value > 0x7FFFFFFF || known == generations_->end() ||
-                        known->second != generation)
+                    if (value <= 0 || value > 0x7FFFFFFF || known == generations_->end() || known->second != generation)
                         return false;
                     out = qpdf_.getObject(static_cast<int>(value), static_cast<int>(generation));
                     return true;
@@ -324,7 +323,9 @@ private:
                     case 't': text += '\t'; continue;
                     case 'b': text += '\b'; continue;
                     case 'f': text += '\f'; continue;
-                    case '(': case ')': case '\\': text += e; continue;
+                    case '(':
+                    case ')':
+                    case '\\': text += e; continue;
                     default: break;
                 }
                 if (e < '0' || e > '7') return false;
@@ -373,10 +374,8 @@ private:
 PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes)
     : qpdf_(qpdf), bytes_(bytes), generations_(Generations(qpdf)) {
     for (const auto& [og, entry] : qpdf.getXRefTable()) {
-        if (entry.getType() == 1)
-            xref_[og.getObj()] = Entry{og.getGen(), entry.getOffset()};
-        else if (entry.getType() == 2)
-            xref_[og.getObj()] = Entry{og.getGen(), -1};
+        if (entry.getType() == 1) xref_[og.getObj()] = Entry{og.getGen(), entry.getOffset()};
+        else if (entry.getType() == 2) xref_[og.getObj()] = Entry{og.getGen(), -1};
     }
 }
 
@@ -489,8 +488,7 @@ std::size_t PreloadObjectStreams(QPDF& qpdf) {
             // again when it reads the stream itself.
             if (qpdf.anyWarnings()) qpdf.getWarnings();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     return read;
 }
 

@@ -33,9 +33,7 @@ Saver SaverNew(PDDoc doc) {
     return ToHandle(Savers().Add(std::make_unique<SaverObject>(SaverObject{d})));
 }
 
-void SaverDestroy(Saver saver) {
-    Savers().Destroy(saver);
-}
+void SaverDestroy(Saver saver) { Savers().Destroy(saver); }
 
 // Every save writes the whole document, whatever the flags ask for.
 int32_t SaverSaveAs(Saver saver, const char16_t* path, int32_t) {

@@ -46,7 +46,7 @@ private:
     bool Flush();
 
     int fd_ = -1;
-    bool failed_ = false;  // no file could be made: never tried again
+    bool failed_ = false;   // no file could be made: never tried again
     uint64_t written_ = 0;  // offset of the next byte put
     uint64_t flushed_ = 0;  // bytes before this offset are in the file
     std::string tail_;      // bytes from flushed_ on, not yet in the file

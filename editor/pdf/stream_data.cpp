@@ -97,7 +97,7 @@ bool MendFilters(QPDFObjectHandle& dict) {
         keptNames.push_back(names[i]);
         if (parallel)
             keptParms.push_back(static_cast<int>(i) < parms.getArrayNItems() ? parms.getArrayItem(static_cast<int>(i))
-                                                                            : QPDFObjectHandle::newNull());
+                                                                             : QPDFObjectHandle::newNull());
     }
     dict = dict.shallowCopy();
     dict.replaceKey("/Filter", QPDFObjectHandle::newArray(keptNames));
@@ -169,8 +169,7 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
             QPDFObjectHandle dict = h.getDict();
             if (!MendFilters(dict)) {
                 bool filtered = false;
-                ok = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) &&
-                     (filtered || !HasFilter(dict));
+                ok = h.pipeStreamData(&sink, &filtered, 0, qpdf_dl_all, true, false) && (filtered || !HasFilter(dict));
             } else {
                 const std::string* raw = RawData(stream);
                 if (raw == nullptr) return false;

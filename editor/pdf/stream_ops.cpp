@@ -27,9 +27,7 @@ int32_t ClampSize(std::size_t n) {
 
 }  // namespace
 
-PDObj StreamNew() {
-    return ToHandle(objects::NewPendingStream(QPDFObjectHandle::newDictionary(), {}, false));
-}
+PDObj StreamNew() { return ToHandle(objects::NewPendingStream(QPDFObjectHandle::newDictionary(), {}, false)); }
 
 void StreamSetData(PDObj stream, const uint8_t* data, int32_t length, PDObj dict) {
     PdfObject* s = LiveStream(stream);
@@ -38,7 +36,8 @@ void StreamSetData(PDObj stream, const uint8_t* data, int32_t length, PDObj dict
     QPDFObjectHandle newDict;
     if (d != nullptr && !d->pending && IsDictionary(d->object)) newDict = d->object;
     std::string bytes;
-    if (data != nullptr && length > 0) bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    if (data != nullptr && length > 0)
+        bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
     if (!streams::SetData(s, std::move(bytes), false, newDict)) return;
     // The dictionary's handle now belongs with the stream.
     if (d != nullptr && s->owner != nullptr && !newDict.isIndirect()) objects::Attach(d, s->owner);
@@ -81,13 +80,9 @@ int32_t StreamGetRawData(PDObj stream, int32_t offset, uint8_t* buffer, int32_t 
     return static_cast<int32_t>(n);
 }
 
-StreamAcc StreamAccNew() {
-    return ToHandle(StreamReaders().Add(std::make_unique<StreamReader>()));
-}
+StreamAcc StreamAccNew() { return ToHandle(StreamReaders().Add(std::make_unique<StreamReader>())); }
 
-void StreamAccDestroy(StreamAcc reader) {
-    StreamReaders().Destroy(reader);
-}
+void StreamAccDestroy(StreamAcc reader) { StreamReaders().Destroy(reader); }
 
 int32_t StreamAccLoad(StreamAcc reader, PDObj stream, int32_t raw, int32_t limit) {
     StreamReader* r = StreamReaders().Find(reader);
@@ -117,8 +112,6 @@ int32_t StreamAccGetSize(StreamAcc reader) {
     return r != nullptr ? ClampSize(r->data.size()) : 0;
 }
 
-void* MemAlloc(uint64_t size, int32_t flags) {
-    return host_memory::Allocate(size, (flags & 1) != 0);
-}
+void* MemAlloc(uint64_t size, int32_t flags) { return host_memory::Allocate(size, (flags & 1) != 0); }
 
 }  // namespace editor::ops

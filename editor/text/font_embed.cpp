@@ -67,8 +67,7 @@ std::string Subset(const MapFont& font) {
     std::string bytes;
     if (face.Kind() == Outlines::CidKeyedCff)
         bytes = Blob(hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))).Bytes();
-    else
-        bytes = Blob(hb_face_reference_blob(subset)).Bytes();
+    else bytes = Blob(hb_face_reference_blob(subset)).Bytes();
     hb_face_destroy(subset);
     if (bytes.empty()) throw std::runtime_error("empty subset");
     return bytes;
@@ -244,10 +243,8 @@ void EmbedFont(QPDF& q, MapFont& font) {
     cidFont.replaceKey("/CIDSystemInfo", info);
     cidFont.replaceKey("/FontDescriptor", descriptor);
     cidFont.replaceKey("/W", Widths(font));
-    if (trueType)
-        cidFont.replaceKey("/CIDToGIDMap", Name("Identity"));
-    else
-        cidFont.removeKey("/CIDToGIDMap");
+    if (trueType) cidFont.replaceKey("/CIDToGIDMap", Name("Identity"));
+    else cidFont.removeKey("/CIDToGIDMap");
 
     QPDFObjectHandle toUnicode = StreamAt(q, font.toUnicode);
     toUnicode.replaceStreamData(Deflate(ToUnicodeCMap(font)), Name("FlateDecode"), QPDFObjectHandle::newNull());
@@ -275,8 +272,7 @@ void EmbedFonts(PdfDocument& doc) noexcept {
                 // This font stays as it was; the others still embed.
             }
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace editor::text

@@ -80,21 +80,17 @@ std::shared_ptr<const FontFace> FontFace::Load(const FaceKey& key) {
     face->upem_ = hb_face_get_upem(face->face_);
     if (hb_face_get_glyph_count(face->face_) == 0 || face->upem_ < 16 || face->upem_ > 16384)
         return faces[key] = nullptr;
-    if (HasTable(face->face_, HB_TAG('g', 'l', 'y', 'f')))
-        face->kind_ = Outlines::TrueType;
-    else if (HasTable(face->face_, HB_TAG('C', 'F', 'F', ' ')))
-        face->kind_ = Outlines::NameKeyedCff;
-    else
-        return faces[key] = nullptr;  // bitmaps only, or variable CFF2
+    if (HasTable(face->face_, HB_TAG('g', 'l', 'y', 'f'))) face->kind_ = Outlines::TrueType;
+    else if (HasTable(face->face_, HB_TAG('C', 'F', 'F', ' '))) face->kind_ = Outlines::NameKeyedCff;
+    else return faces[key] = nullptr;  // bitmaps only, or variable CFF2
     face->font_ = hb_font_create(face->face_);
     hb_font_set_scale(face->font_, static_cast<int>(face->upem_), static_cast<int>(face->upem_));
 
     unsigned length = 0;
     const char* data = hb_blob_get_data(face->blob_, &length);
     FT_Face ft = nullptr;
-    if (FreeType() == nullptr ||
-        FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(length),
-                           key.index, &ft) != 0)
+    if (FreeType() == nullptr || FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(data),
+                                                    static_cast<FT_Long>(length), key.index, &ft) != 0)
         return faces[key] = nullptr;
     face->ft_ = ft;
 
@@ -135,8 +131,8 @@ std::shared_ptr<const FontFace> FontFace::Load(const FaceKey& key) {
     face->descender_ = descender;
     face->lineGap_ = std::clamp(gap, 0, 2 * upem);
     d.capHeight = ascender * 7 / 10;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 != nullptr && os2->version >= 2 &&
-                                                                             os2->sCapHeight > 0)
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        os2 != nullptr && os2->version >= 2 && os2->sCapHeight > 0)
         d.capHeight = os2->sCapHeight;
     return faces[key] = face;
 }

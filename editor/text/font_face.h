@@ -30,7 +30,7 @@ enum class Outlines { TrueType, CidKeyedCff, NameKeyedCff };
 struct FaceDescriptor {
     int bbox[4] = {0, 0, 0, 0};  // font units
     double italicAngle = 0;
-    int capHeight = 0;           // font units
+    int capHeight = 0;  // font units
     bool fixedPitch = false;
     bool italic = false;
     std::string registry = "Adobe";  // CIDSystemInfo of a CID-keyed face

@@ -123,24 +123,32 @@ private:
         if (c == 0) return false;
         ++p;
         switch (c) {
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-            case 's': case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-            case 'p': case '%':
-                spec.conversion = static_cast<char>(c);
-                return true;
-            default:
-                return false;
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o':
+            case 'c':
+            case 's':
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'p':
+            case '%': spec.conversion = static_cast<char>(c); return true;
+            default: return false;
         }
     }
 
     void Pad(std::size_t count, Ch fill) { out_.append(count, fill); }
 
     // Writes prefix + body padded to the width; zeros go between them.
-    void Emit(std::basic_string_view<Ch> prefix, std::basic_string_view<Ch> body,
-              const Spec& spec, bool zeroPad) {
+    void Emit(std::basic_string_view<Ch> prefix, std::basic_string_view<Ch> body, const Spec& spec, bool zeroPad) {
         const std::size_t length = prefix.size() + body.size();
-        const std::size_t fill =
-            static_cast<std::size_t>(spec.width) > length ? spec.width - length : 0;
+        const std::size_t fill = static_cast<std::size_t>(spec.width) > length ? spec.width - length : 0;
         if (!spec.left && !zeroPad) Pad(fill, ' ');
         out_.append(prefix);
         if (!spec.left && zeroPad) Pad(fill, '0');
@@ -148,8 +156,7 @@ private:
         if (spec.left) Pad(fill, ' ');
     }
 
-    void EmitAscii(std::string_view prefix, std::string_view body, const Spec& spec,
-                   bool zeroPad) {
+    void EmitAscii(std::string_view prefix, std::string_view body, const Spec& spec, bool zeroPad) {
         const std::basic_string<Ch> p(prefix.begin(), prefix.end());
         const std::basic_string<Ch> b(body.begin(), body.end());
         Emit(p, b, spec, zeroPad);
@@ -208,9 +215,8 @@ private:
     }
 
     void Floating(const Spec& spec) {
-        const double v = spec.length == Length::LongDouble
-                             ? static_cast<double>(va_arg(args_, long double))
-                             : va_arg(args_, double);
+        const double v =
+            spec.length == Length::LongDouble ? static_cast<double>(va_arg(args_, long double)) : va_arg(args_, double);
         const char c = spec.conversion;
         const bool upper = c == 'F' || c == 'E' || c == 'G';
         std::string sign = std::signbit(v) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
@@ -241,10 +247,8 @@ private:
         const int value = va_arg(args_, int);
         std::basic_string<Ch> body;
         if constexpr (sizeof(Ch) == 1) {
-            if (spec.length == Length::Long)
-                body = Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(value)));
-            else
-                body.push_back(static_cast<char>(value));
+            if (spec.length == Length::Long) body = Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(value)));
+            else body.push_back(static_cast<char>(value));
         } else {
             body.push_back(static_cast<char16_t>(value));
         }
@@ -260,8 +264,7 @@ private:
 
     void String(const Spec& spec) {
         // Which argument type this conversion takes, by the formatter's width.
-        const bool narrowArg = sizeof(Ch) == 1 ? spec.length != Length::Long
-                                               : spec.length == Length::Short;
+        const bool narrowArg = sizeof(Ch) == 1 ? spec.length != Length::Long : spec.length == Length::Short;
         std::basic_string<Ch> body;
         if (narrowArg) {
             const char* s = va_arg(args_, const char*);
@@ -297,8 +300,18 @@ private:
     void Convert(const Spec& spec) {
         switch (spec.conversion) {
             case '%': out_.push_back('%'); break;
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': Integer(spec); break;
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': Floating(spec); break;
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o': Integer(spec); break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G': Floating(spec); break;
             case 'c': Character(spec); break;
             case 's': String(spec); break;
             case 'p': Pointer(spec); break;
@@ -313,12 +326,8 @@ private:
 
 }  // namespace
 
-std::string FormatBytes(const char* format, va_list args) {
-    return Formatter<char>(format, args).Run();
-}
+std::string FormatBytes(const char* format, va_list args) { return Formatter<char>(format, args).Run(); }
 
-std::u16string FormatWide(const char16_t* format, va_list args) {
-    return Formatter<char16_t>(format, args).Run();
-}
+std::u16string FormatWide(const char16_t* format, va_list args) { return Formatter<char16_t>(format, args).Run(); }
 
 }  // namespace editor

@@ -99,8 +99,7 @@ bool Free(PointerSet StringTable::*set, Handle handle) {
 
 StringCounters StringStats() {
     auto& t = Table();
-    return {static_cast<int64_t>(t.bytes.size()), static_cast<int64_t>(t.wides.size()),
-            t.badFrees, t.badHandles};
+    return {static_cast<int64_t>(t.bytes.size()), static_cast<int64_t>(t.wides.size()), t.badFrees, t.badHandles};
 }
 
 BStr NewByteString(std::string value) {
@@ -117,21 +116,13 @@ WStr NewWideString(std::u16string value) {
     return ToHandle(s);
 }
 
-std::string* ByteStringOf(BStr handle) {
-    return Lookup(&StringTable::bytes, handle);
-}
+std::string* ByteStringOf(BStr handle) { return Lookup(&StringTable::bytes, handle); }
 
-std::u16string* WideStringOf(WStr handle) {
-    return Lookup(&StringTable::wides, handle);
-}
+std::u16string* WideStringOf(WStr handle) { return Lookup(&StringTable::wides, handle); }
 
-bool FreeByteString(BStr handle) {
-    return Free(&StringTable::bytes, handle);
-}
+bool FreeByteString(BStr handle) { return Free(&StringTable::bytes, handle); }
 
-bool FreeWideString(WStr handle) {
-    return Free(&StringTable::wides, handle);
-}
+bool FreeWideString(WStr handle) { return Free(&StringTable::wides, handle); }
 
 void StoreOut(BStr* out, std::string value) {
     if (out == nullptr) return;

@@ -31,9 +31,7 @@ std::size_t Length16(const char16_t* text) {
 
 }  // namespace
 
-BStr BStrNew() {
-    return NewByteString();
-}
+BStr BStrNew() { return NewByteString(); }
 
 BStr BStrNewFromBuffer(const char* data, int32_t length) {
     if (data == nullptr) return NewByteString();
@@ -41,39 +39,23 @@ BStr BStrNewFromBuffer(const char* data, int32_t length) {
     return NewByteString(std::string(data, n));
 }
 
-void BStrFromWStr(WStr source, BStr* out) {
-    StoreOut(out, Utf16ToUtf8(Units(source)));
-}
+void BStrFromWStr(WStr source, BStr* out) { StoreOut(out, Utf16ToUtf8(Units(source))); }
 
-void BStrFree(BStr string) {
-    FreeByteString(string);
-}
+void BStrFree(BStr string) { FreeByteString(string); }
 
-int32_t BStrGetLength(BStr string) {
-    return static_cast<int32_t>(Bytes(string).size());
-}
+int32_t BStrGetLength(BStr string) { return static_cast<int32_t>(Bytes(string).size()); }
 
-int32_t BStrEqualBStr(BStr a, BStr b) {
-    return Bytes(a) == Bytes(b) ? 1 : 0;
-}
+int32_t BStrEqualBStr(BStr a, BStr b) { return Bytes(a) == Bytes(b) ? 1 : 0; }
 
-void BStrFormat(BStr* out, const char* format, std::va_list args) {
-    StoreOut(out, FormatBytes(format, args));
-}
+void BStrFormat(BStr* out, const char* format, std::va_list args) { StoreOut(out, FormatBytes(format, args)); }
 
-const char* BStrGetText(BStr string) {
-    return Bytes(string).c_str();
-}
+const char* BStrGetText(BStr string) { return Bytes(string).c_str(); }
 
 const char* BStrGetChars(BStr string) { return BStrGetText(string); }
 
-int32_t BStrEqual(BStr string, const char* text) {
-    return Bytes(string) == (text != nullptr ? text : "") ? 1 : 0;
-}
+int32_t BStrEqual(BStr string, const char* text) { return Bytes(string) == (text != nullptr ? text : "") ? 1 : 0; }
 
-WStr WStrNew() {
-    return NewWideString();
-}
+WStr WStrNew() { return NewWideString(); }
 
 WStr WStrNewFromBuffer(const char16_t* data, int32_t length) {
     if (data == nullptr) return NewWideString();
@@ -81,13 +63,9 @@ WStr WStrNewFromBuffer(const char16_t* data, int32_t length) {
     return NewWideString(std::u16string(data, n));
 }
 
-void WStrFree(WStr string) {
-    FreeWideString(string);
-}
+void WStrFree(WStr string) { FreeWideString(string); }
 
-int32_t WStrIsEmpty(WStr string) {
-    return Units(string).empty() ? 1 : 0;
-}
+int32_t WStrIsEmpty(WStr string) { return Units(string).empty() ? 1 : 0; }
 
 void WStrSetFromBuffer(WStr string, const char16_t* data, int32_t length) {
     std::u16string* s = WideStringOf(string);
@@ -104,19 +82,13 @@ void WStrClear(WStr string) {
     if (std::u16string* s = WideStringOf(string)) s->clear();
 }
 
-void WStrFormat(WStr* out, const char16_t* format, std::va_list args) {
-    StoreOut(out, FormatWide(format, args));
-}
+void WStrFormat(WStr* out, const char16_t* format, std::va_list args) { StoreOut(out, FormatWide(format, args)); }
 
 void WStrToBStr(WStr source, BStr* out) { BStrFromWStr(source, out); }
 
-const char16_t* WStrGetChars(WStr string) {
-    return Units(string).c_str();
-}
+const char16_t* WStrGetChars(WStr string) { return Units(string).c_str(); }
 
-void WStrFromBStr(BStr source, WStr* out) {
-    StoreOut(out, DecodeTextBytes(Bytes(source)));
-}
+void WStrFromBStr(BStr source, WStr* out) { StoreOut(out, DecodeTextBytes(Bytes(source))); }
 
 int32_t WStrCompare(WStr string, const char16_t* text) {
     const std::u16string_view a = Units(string);

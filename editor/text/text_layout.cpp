@@ -25,8 +25,7 @@ constexpr double kEpsilon = 1e-4;
 bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
 bool IsBlank(char32_t c) {
-    return c == 0x20 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B && c != 0x2007) || c == 0x205F ||
-           c == 0x1680;
+    return c == 0x20 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B && c != 0x2007) || c == 0x205F || c == 0x1680;
 }
 
 bool IsHyphen(char32_t c) { return c == u'-' || c == 0x2010 || c == 0x2013; }
@@ -157,7 +156,8 @@ std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int
             }
             std::size_t e = k;
             while (e < order.size() && levelOf(e) >= level) ++e;
-            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(e));
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k),
+                         order.begin() + static_cast<std::ptrdiff_t>(e));
             k = e;
         }
     }
@@ -311,8 +311,8 @@ struct Geometry {
 // logical order. Nothing in it depends on the plate, so one shaping serves
 // every width and origin.
 struct ShapedParagraph {
-    int from = 0;      // first index
-    int endIndex = 0;  // where the text after the paragraph resumes
+    int from = 0;        // first index
+    int endIndex = 0;    // where the text after the paragraph resumes
     bool shown = false;  // it had characters to shape
     std::vector<Cluster> clusters;
     std::vector<ShapedGlyph> glyphs;
@@ -387,10 +387,8 @@ private:
         for (const Char& ch : chars_) {
             if (ch.c < 0x20 || ch.c > 0x7E || face.Glyph(ch.c) == 0) return false;
             const hb_script_t script = ScriptOf(ch.c);
-            if (script == HB_SCRIPT_LATIN)
-                letter = true;
-            else if (script != HB_SCRIPT_COMMON)
-                return false;
+            if (script == HB_SCRIPT_LATIN) letter = true;
+            else if (script != HB_SCRIPT_COMMON) return false;
         }
         levels_.assign(chars_.size(), 0);
         fonts_.assign(chars_.size(), primary_);
@@ -401,8 +399,7 @@ private:
     void AssignLevels() {
         // Below U+0590 no character is right-to-left or an Arabic number,
         // so a left-to-right paragraph of them is all at level 0.
-        if (!rightToLeft_ &&
-            std::all_of(chars_.begin(), chars_.end(), [](const Char& ch) { return ch.c < 0x0590; })) {
+        if (!rightToLeft_ && std::all_of(chars_.begin(), chars_.end(), [](const Char& ch) { return ch.c < 0x0590; })) {
             levels_.assign(chars_.size(), 0);
             return;
         }
@@ -450,10 +447,8 @@ private:
         }
         hb_script_t next = HB_SCRIPT_INVALID;
         for (std::size_t k = chars_.size(); k-- > 0;) {
-            if (scripts[k] == HB_SCRIPT_INVALID)
-                scripts[k] = next;
-            else
-                next = scripts[k];
+            if (scripts[k] == HB_SCRIPT_INVALID) scripts[k] = next;
+            else next = scripts[k];
         }
         return scripts;
     }
@@ -648,7 +643,7 @@ private:
     std::vector<Cluster> clusters_;
     std::vector<ShapedGlyph> glyphs_;
     std::u32string text_;
-    std::vector<int> starts_;  // of one run's clusters, ascending
+    std::vector<int> starts_;         // of one run's clusters, ascending
     std::vector<std::size_t> slots_;  // of one run's glyphs: their clusters
     std::vector<hb_glyph_info_t> asciiInfos_;
     std::vector<hb_glyph_position_t> asciiPositions_;
@@ -661,10 +656,8 @@ public:
         : p_(p), clusters_(p.clusters), g_(g), lines_(lines) {}
 
     void Build(const ShapedParagraph& p) {
-        if (!p.shown)
-            EmitLine(p.from, p.endIndex, {});
-        else
-            Break(p.endIndex);
+        if (!p.shown) EmitLine(p.from, p.endIndex, {});
+        else Break(p.endIndex);
     }
 
 private:
@@ -685,10 +678,8 @@ private:
                     continue;
                 }
                 if (width + c.advance > g_.width + kEpsilon) {
-                    if (lastBreak > lineStart)
-                        j = lastBreak;
-                    else if (j == lineStart)
-                        ++j;  // a single cluster wider than the line still goes somewhere
+                    if (lastBreak > lineStart) j = lastBreak;
+                    else if (j == lineStart) ++j;  // a single cluster wider than the line still goes somewhere
                     break;
                 }
                 width += c.advance;
@@ -697,12 +688,9 @@ private:
             std::size_t contentEnd = j;
             while (contentEnd > lineStart && clusters_[contentEnd - 1].blank) --contentEnd;
             int end;
-            if (j >= n)
-                end = endIndex;
-            else if (clusters_[j - 1].blank)
-                end = clusters_[j - 1].lastCharStart;
-            else
-                end = clusters_[j].start;
+            if (j >= n) end = endIndex;
+            else if (clusters_[j - 1].blank) end = clusters_[j - 1].lastCharStart;
+            else end = clusters_[j].start;
             EmitLine(clusters_[lineStart].start, end,
                      VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd)));
             i = j;
@@ -717,10 +705,8 @@ private:
         double width = 0;
         for (int i : order) width += clusters_[static_cast<std::size_t>(i)].advance;
         double x = g_.left;
-        if (g_.alignment == 2)
-            x = g_.right - width;
-        else if (g_.alignment == 1)
-            x = (g_.left + g_.right - width) / 2;
+        if (g_.alignment == 2) x = g_.right - width;
+        else if (g_.alignment == 1) x = (g_.left + g_.right - width) / 2;
         line.left = x;
         line.clusters.reserve(order.size());
         line.glyphs.reserve(order.size());
@@ -735,8 +721,8 @@ private:
             const int clusterIndex = static_cast<int>(line.clusters.size());
             for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
                 const ShapedGlyph& g = p_.glyphs[k];
-                line.glyphs.push_back({g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance,
-                                       clusterIndex});
+                line.glyphs.push_back(
+                    {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex});
                 x += g.advance;
             }
             placed.right = x;
@@ -936,8 +922,7 @@ void Layout::Relayout() {
             int to = from;
             if (multiLine_)
                 while (to < n && !IsLineBreak(text_[static_cast<std::size_t>(to)])) ++to;
-            else
-                to = n;
+            else to = n;
             int next = to + 1;
             int endIndex = to;
             if (to < n && text_[static_cast<std::size_t>(to)] == u'\r' && to + 1 < n &&
@@ -991,10 +976,8 @@ TextPlace Layout::HitTest(double x, double y) {
     int found = -1;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const double bottom = top - static_cast<double>(k + 1) * lineHeight_;
-        if (bottom >= y - kEpsilon)
-            found = static_cast<int>(k);
-        else
-            break;
+        if (bottom >= y - kEpsilon) found = static_cast<int>(k);
+        else break;
     }
     if (found < 0 || !std::isfinite(x)) return TextPlace{0, 0, 0};
     const LaidLine& line = lines[static_cast<std::size_t>(found)];
@@ -1027,9 +1010,9 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     }
     const std::string size = Operand(size_);
     int current = -1;
-    std::string array;         // one segment's glyph codes, reused
-    std::vector<char> named;   // per line: the clusters whose text went with a glyph
-    std::u32string scratch;    // a glyph's part of its cluster's text
+    std::string array;        // one segment's glyph codes, reused
+    std::vector<char> named;  // per line: the clusters whose text went with a glyph
+    std::u32string scratch;   // a glyph's part of its cluster's text
     for (const LaidLine& line : lines) {
         named.assign(line.clusters.size(), 0);
         const bool marked = !line.glyphs.empty() && NeedsActualText(line);
@@ -1109,10 +1092,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
             }
             if (open) array += '>';
-            if (adjusted)
-                out.append("[").append(array).append("] TJ\n");
-            else
-                out.append(array).append(" Tj\n");
+            if (adjusted) out.append("[").append(array).append("] TJ\n");
+            else out.append(array).append(" Tj\n");
             g = e;
         }
         if (marked) out.append("EMC\n");

@@ -58,8 +58,8 @@ struct PlacedCluster {
 };
 
 struct LaidLine {
-    int start = 0;     // first index
-    int end = 0;       // where text after this line resumes
+    int start = 0;               // first index
+    int end = 0;                 // where text after this line resumes
     double left = 0, right = 0;  // extent of what is drawn, page coordinates
     double baseline = 0;
     std::vector<PlacedCluster> clusters;  // visual order, left to right
@@ -71,12 +71,27 @@ public:
     static constexpr std::size_t kMaxTextLength = 1 << 20;  // UTF-16 units laid out
 
     void SetFontMap(FontMap* map, int fontIndex);
-    void SetPlate(const FloatRect& plate) { plate_ = plate; dirty_ = true; }
-    void SetAlignment(int alignment) { alignment_ = alignment; dirty_ = true; }
-    void SetMultiLine(bool on) { multiLine_ = on; dirty_ = reshape_ = true; }
-    void SetAutoWrap(bool on) { autoWrap_ = on; dirty_ = true; }
+    void SetPlate(const FloatRect& plate) {
+        plate_ = plate;
+        dirty_ = true;
+    }
+    void SetAlignment(int alignment) {
+        alignment_ = alignment;
+        dirty_ = true;
+    }
+    void SetMultiLine(bool on) {
+        multiLine_ = on;
+        dirty_ = reshape_ = true;
+    }
+    void SetAutoWrap(bool on) {
+        autoWrap_ = on;
+        dirty_ = true;
+    }
     void SetFontSize(float size);
-    void SetRightToLeft(bool on) { rightToLeft_ = on; dirty_ = reshape_ = true; }
+    void SetRightToLeft(bool on) {
+        rightToLeft_ = on;
+        dirty_ = reshape_ = true;
+    }
     // Copies at most kMaxTextLength units; null is the empty text.
     void SetText(const char16_t* text);
     void Initialize() { dirty_ = true; }

@@ -26,9 +26,7 @@ Layout* LayoutOf(TextLayout handle) { return LiveHandles<Layout>().Find(handle);
 
 TextPlace TextPlaceNew(int32_t index, int32_t line, int32_t flags) { return TextPlace{index, line, flags}; }
 
-FontMap PDDocGetFontMap(PDDoc doc) {
-    return ToHandle(text::MapOfDocument(LiveDocument(doc)));
-}
+FontMap PDDocGetFontMap(PDDoc doc) { return ToHandle(text::MapOfDocument(LiveDocument(doc))); }
 
 void PDDocReleaseFontMap(PDDoc) {
     // The map stays with its document until it closes: saving embeds what
@@ -48,13 +46,9 @@ PDObj FontGetDict(HostFont font) {
     return ToHandle(objects::Wrap(doc->Qpdf().getObject(f->dict), false, doc));
 }
 
-TextLayout TextLayoutNew() {
-    return ToHandle(LiveHandles<Layout>().Add(std::make_unique<Layout>()));
-}
+TextLayout TextLayoutNew() { return ToHandle(LiveHandles<Layout>().Add(std::make_unique<Layout>())); }
 
-void TextLayoutDestroy(TextLayout layout) {
-    LiveHandles<Layout>().Destroy(layout);
-}
+void TextLayoutDestroy(TextLayout layout) { LiveHandles<Layout>().Destroy(layout); }
 
 void TextLayoutSetFontMap(TextLayout layout, FontMap map, int32_t fontIndex) {
     if (Layout* l = LayoutOf(layout)) l->SetFontMap(text::LiveMap(map), fontIndex);

@@ -21,12 +21,12 @@ std::u16string Utf16Bytes(std::string_view bytes, bool bigEndian) {
 // PDFDocEncoding differs from Latin-1 in 0x18..0x1F and 0x7F..0xAD.
 constexpr char16_t kPdfDocLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
 constexpr char16_t kPdfDocHigh[0x22] = {
-    0xFFFD,                                                  // 0x7F
+    0xFFFD,                                                          // 0x7F
     0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,  // 0x80
     0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,  // 0x88
     0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,  // 0x90
     0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD,  // 0x98
-    0x20AC,                                                  // 0xA0
+    0x20AC,                                                          // 0xA0
 };
 
 }  // namespace
@@ -36,14 +36,10 @@ std::u16string PdfDocToUtf16(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
-        if (b >= 0x18 && b <= 0x1F)
-            out.push_back(kPdfDocLow[b - 0x18]);
-        else if (b >= 0x7F && b <= 0xA0)
-            out.push_back(kPdfDocHigh[b - 0x7F]);
-        else if (b == 0xAD)
-            out.push_back(kReplacement);
-        else
-            out.push_back(b);
+        if (b >= 0x18 && b <= 0x1F) out.push_back(kPdfDocLow[b - 0x18]);
+        else if (b >= 0x7F && b <= 0xA0) out.push_back(kPdfDocHigh[b - 0x7F]);
+        else if (b == 0xAD) out.push_back(kReplacement);
+        else out.push_back(b);
     }
     return out;
 }

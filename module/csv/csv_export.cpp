@@ -123,8 +123,8 @@ bool CheckCsvPathWritable(HWND parent, const std::u16string& path, bool* created
     // A link whose file is missing is there: the check makes that file, and
     // removing the path afterwards would take the link instead.
     const bool named = Exists(path);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         if (created) *created = !named && GetLastError() != ERROR_ALREADY_EXISTS;
         CloseHandle(file);

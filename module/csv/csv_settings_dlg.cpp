@@ -219,10 +219,8 @@ void CsvSettingsDlg::OnPageTextChanged(Wexel::ComboBox* list) {
     const std::u16string text = list->GetText();
     if (text.empty()) return;
     int32_t page = 0;
-    if (!LeadingNumber(text, page) || page < 1)
-        list->SetText(u"1");
-    else if (page > pageCount_)
-        list->SetText(Decimal(pageCount_));
+    if (!LeadingNumber(text, page) || page < 1) list->SetText(u"1");
+    else if (page > pageCount_) list->SetText(Decimal(pageCount_));
 }
 
 void CsvSettingsDlg::OnSelectAllChecked() {
@@ -287,17 +285,14 @@ bool CsvSettingsDlg::GatherCsvOptions(SummaryOptions& options) {
             options.firstPage = 0;
             options.lastPage = pageCount_ - 1;
             break;
-        case kIncludeVisible:
-            GetPageRangeOfView(doc, &options.firstPage, &options.lastPage);
-            break;
+        case kIncludeVisible: GetPageRangeOfView(doc, &options.firstPage, &options.lastPage); break;
         case kIncludeFromTo: {
             const int32_t a = PageNumber(fromList_), b = PageNumber(toList_);
             options.firstPage = std::min(a, b) - 1;
             options.lastPage = std::max(a, b) - 1;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 
     CommentType type = kCommentAll;

@@ -67,13 +67,10 @@ bool NeedsApostrophe(std::u16string_view text) {
         case u'=':
         case u'@':
         case u'\t':
-        case u'\r':
-            return true;
+        case u'\r': return true;
         case u'+':
-        case u'-':
-            return !IsPlainDecimal(text);
-        default:
-            return false;
+        case u'-': return !IsPlainDecimal(text);
+        default: return false;
     }
 }
 

@@ -41,8 +41,7 @@ private:
 // The document is asked for the words of its text markups when the host
 // offers them (a column the dialog does not list); the progress bar is
 // not used.
-bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
-                      Progress progress);
+bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options, Progress progress);
 
 // The columns that the options' map gives cells for, in file order.
 std::vector<ExportItemData> CsvColumns(const SummaryOptions& options);

@@ -37,8 +37,7 @@ void CGW_ColorButton::PreSubclassWindow() {
 
 BOOL CGW_ColorButton::PreTranslateMessage(MSG* pMsg) {
     // A dialog would give Return to its default button; here it means this one.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_hWnd &&
-        ::GetFocus() == m_hWnd) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == m_hWnd && ::GetFocus() == m_hWnd) {
         SendMessage(BM_CLICK);
         return TRUE;
     }
@@ -82,8 +81,8 @@ void LoadCustomColours(CSettingsDlg* dialog) {
 void SaveCustomColours(const CSettingsDlg* dialog) {
     if (dialog->m_customColorKeyPath.empty()) return;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, dialog->m_customColorKeyPath.c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, dialog->m_customColorKeyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     BYTE bytes[kCustomColourBytes];
     for (int i = 0; i < kCustomColourCount; ++i)

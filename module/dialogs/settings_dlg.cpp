@@ -36,7 +36,7 @@ constexpr UINT kPreviewBitmaps[kLayoutCount] = {IDB_LAYOUT_CONNECTORS_SEPARATE, 
                                                 IDB_LAYOUT_COMMENTS_ONLY, IDB_LAYOUT_NUMBERS_SEPARATE,
                                                 IDB_LAYOUT_NUMBERS_SINGLE};
 // Shown only for the connector-line layouts.
-constexpr UINT kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,   IDC_LINE_COLOR, IDC_OPACITY_LABEL,
+constexpr UINT kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,    IDC_LINE_COLOR,  IDC_OPACITY_LABEL,
                                     IDC_PERCENT_LABEL,   IDC_OPACITY_SLIDER, IDC_OPACITY_EDIT};
 
 constexpr UINT kNoCommentsFlags = 0x30;  // exclamation icon, OK button
@@ -113,10 +113,8 @@ std::u16string OutputPath(const std::u16string& folder, const std::u16string& ti
 
 void StoreUsageEvent(ViewDoc view, int32_t pageCount, int32_t first, int32_t last) {
     host::ScopedBStr range = host::ScopedBStr::New();
-    if (pageCount == 1)
-        host::BStrFormat(range.out(), "%d", 1);
-    else
-        host::BStrFormat(range.out(), "%d-%d", first + 1, last + 1);
+    if (pageCount == 1) host::BStrFormat(range.out(), "%d", 1);
+    else host::BStrFormat(range.out(), "%d-%d", first + 1, last + 1);
     PropSet properties = host::PropsNew(1);
     host::PropsSetString(properties, "PageRange", range.get());
     host::AppLogUsageEvent(view, "Comment", "SummarizeComments", properties);
@@ -138,16 +136,16 @@ HBITMAP LoadScaledBitmap(UINT id) {
 }
 
 BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
-    ON_COMMAND_RANGE(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE, OnLayoutClicked)
-    ON_BN_CLICKED(IDC_ALL_PAGES, OnAllPages)
-    ON_BN_CLICKED(IDC_VISIBLE_PAGES, OnVisiblePages)
-    ON_BN_CLICKED(IDC_FROM_PAGES, OnFromPages)
-    ON_CBN_SELCHANGE(IDC_FIRST_PAGE, OnFirstPageChanged)
-    ON_CBN_SELCHANGE(IDC_LAST_PAGE, OnLastPageChanged)
-    ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_OPACITY_SLIDER, OnSliderReleased)
-    ON_EN_CHANGE(IDC_OPACITY_EDIT, OnOpacityChanged)
-    ON_BN_CLICKED(IDC_LINE_COLOR, OnColorButton)
-    ON_WM_NCCREATE()
+ON_COMMAND_RANGE(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE, OnLayoutClicked)
+ON_BN_CLICKED(IDC_ALL_PAGES, OnAllPages)
+ON_BN_CLICKED(IDC_VISIBLE_PAGES, OnVisiblePages)
+ON_BN_CLICKED(IDC_FROM_PAGES, OnFromPages)
+ON_CBN_SELCHANGE(IDC_FIRST_PAGE, OnFirstPageChanged)
+ON_CBN_SELCHANGE(IDC_LAST_PAGE, OnLastPageChanged)
+ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_OPACITY_SLIDER, OnSliderReleased)
+ON_EN_CHANGE(IDC_OPACITY_EDIT, OnOpacityChanged)
+ON_BN_CLICKED(IDC_LINE_COLOR, OnColorButton)
+ON_WM_NCCREATE()
 END_MESSAGE_MAP()
 
 CSettingsDlg::CSettingsDlg(CWnd* pParent) : CDialog(IDD, pParent) {
@@ -197,7 +195,8 @@ BOOL CSettingsDlg::OnInitDialog() {
     m_layout = stored ? host::AppGetPrefInt(kSection, "Layout") : kDefaultLayout;
     // A layout the summary does not have would give pages without a box.
     if (m_layout < 0 || m_layout >= kLayoutCount) m_layout = kDefaultLayout;
-    CheckRadioButton(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE, IDC_LAYOUT_CONNECTORS_SEPARATE + m_layout);
+    CheckRadioButton(IDC_LAYOUT_CONNECTORS_SEPARATE, IDC_LAYOUT_NUMBERS_SINGLE,
+                     IDC_LAYOUT_CONNECTORS_SEPARATE + m_layout);
     ShowLayout(m_layout);
 
     FillList(m_commentTypeList, ModuleStrings(IDS_KIND_ALL, kTypeListCount));
@@ -211,7 +210,8 @@ BOOL CSettingsDlg::OnInitDialog() {
 
     m_includePages = stored ? host::AppGetPrefInt(kSection, "IncludePages") : kIncludeAll;
     if (m_includePages == kIncludeAll || m_includePages == kIncludeVisible) {
-        CheckRadioButton(IDC_ALL_PAGES, IDC_FROM_PAGES, m_includePages == kIncludeAll ? IDC_ALL_PAGES : IDC_VISIBLE_PAGES);
+        CheckRadioButton(IDC_ALL_PAGES, IDC_FROM_PAGES,
+                         m_includePages == kIncludeAll ? IDC_ALL_PAGES : IDC_VISIBLE_PAGES);
         EnablePageLists(false);
     } else if (m_includePages == kIncludeFromTo) {
         CheckRadioButton(IDC_ALL_PAGES, IDC_FROM_PAGES, IDC_FROM_PAGES);
@@ -293,15 +293,12 @@ void CSettingsDlg::OnOK() {
             options.firstPage = 0;
             options.lastPage = pageCount - 1;
             break;
-        case kIncludeVisible:
-            GetPageRangeOfView(view, &options.firstPage, &options.lastPage);
-            break;
+        case kIncludeVisible: GetPageRangeOfView(view, &options.firstPage, &options.lastPage); break;
         case kIncludeFromTo:
             options.firstPage = LeadingNumber(WindowText(m_firstPageList)) - 1;
             options.lastPage = LeadingNumber(WindowText(m_lastPageList)) - 1;
             break;
-        default:
-            break;
+        default: break;
     }
     options.firstPage = std::max(std::min(options.firstPage, pageCount - 1), 0);
     options.lastPage = std::max(std::min(options.lastPage, pageCount - 1), 0);
@@ -392,8 +389,8 @@ void CSettingsDlg::ShowLayout(int layout) {
     HBITMAP preview = LoadScaledBitmap(kPreviewBitmaps[layout]);
     if (!preview) return;
     // What the picture showed before, the template's bitmap or an earlier preview, is now ours.
-    const LRESULT previous = SendDlgItemMessageW(m_hWnd, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP,
-                                                 reinterpret_cast<LPARAM>(preview));
+    const LRESULT previous =
+        SendDlgItemMessageW(m_hWnd, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(preview));
     if (previous) DeleteObject(reinterpret_cast<HBITMAP>(previous));
     m_preview = preview;
 }
@@ -410,10 +407,8 @@ void CSettingsDlg::EnablePageLists(bool enable) {
 
 void CSettingsDlg::ClampPageSelection(CComboBox& list) {
     const int page = LeadingNumber(WindowText(list));
-    if (page < 1)
-        list.SetCurSel(0);
-    else if (page > list.GetCount())
-        list.SetCurSel(list.GetCount() - 1);
+    if (page < 1) list.SetCurSel(0);
+    else if (page > list.GetCount()) list.SetCurSel(list.GetCount() - 1);
 }
 
 }  // namespace annotix

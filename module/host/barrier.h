@@ -22,8 +22,7 @@ template <typename Body>
 void Guarded(Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace annotix

@@ -28,20 +28,19 @@ inline constexpr bool kIsVarArg = std::is_arithmetic_v<A> || std::is_pointer_v<A
 
 }  // namespace detail
 
-#define ANNOTIX_HOST_OP(T, E, NAME, RET, PARAMS, ARGS)          \
-    inline RET NAME PARAMS {                                    \
-        auto fn = detail::Fetch<annotix_sdk::catalog::NAME>();  \
-        if (!fn) return detail::Fallback<RET>();                \
-        return fn ARGS;                                         \
+#define ANNOTIX_HOST_OP(T, E, NAME, RET, PARAMS, ARGS)         \
+    inline RET NAME PARAMS {                                   \
+        auto fn = detail::Fetch<annotix_sdk::catalog::NAME>(); \
+        if (!fn) return detail::Fallback<RET>();               \
+        return fn ARGS;                                        \
     }
-#define ANNOTIX_HOST_OP_VARIADIC(T, E, NAME, RET, PARAMS, ARGS)                      \
-    template <class... A>                                                            \
-    inline RET NAME(ANNOTIX_SDK_UNPAREN PARAMS, A... rest) {                         \
-        static_assert((detail::kIsVarArg<A> && ...),                                 \
-                      "format arguments must be numbers or pointers");               \
-        auto fn = detail::Fetch<annotix_sdk::catalog::NAME>();                       \
-        if (!fn) return detail::Fallback<RET>();                                     \
-        return fn(ANNOTIX_SDK_UNPAREN ARGS, rest...);                                \
+#define ANNOTIX_HOST_OP_VARIADIC(T, E, NAME, RET, PARAMS, ARGS)                                       \
+    template <class... A>                                                                             \
+    inline RET NAME(ANNOTIX_SDK_UNPAREN PARAMS, A... rest) {                                          \
+        static_assert((detail::kIsVarArg<A> && ...), "format arguments must be numbers or pointers"); \
+        auto fn = detail::Fetch<annotix_sdk::catalog::NAME>();                                        \
+        if (!fn) return detail::Fallback<RET>();                                                      \
+        return fn(ANNOTIX_SDK_UNPAREN ARGS, rest...);                                                 \
     }
 #include "annotix/host_ops.inc"
 #undef ANNOTIX_HOST_OP

@@ -7,9 +7,9 @@
 namespace annotix {
 
 struct ModuleState {
-    LangHandle language = nullptr;      // the module's own resources, from InitPlugin
-    HFT extensionHft = nullptr;         // the table published by ExportHFTs
-    HFT docProcessHft = nullptr;        // the sibling page-label module's table, once found
+    LangHandle language = nullptr;  // the module's own resources, from InitPlugin
+    HFT extensionHft = nullptr;     // the table published by ExportHFTs
+    HFT docProcessHft = nullptr;    // the sibling page-label module's table, once found
 };
 
 ModuleState& GetModuleState();

@@ -41,15 +41,13 @@ void ReadInsets(PDObj dict, float insets[4]) {
     for (int32_t i = 0; i < 4; ++i) insets[i] = rd ? host::ArrayGetNumber(rd, i) : 0.0f;
 }
 
-bool IsFreeTextCallout(PDObj dict) {
-    return host::DictKeyExists(dict, "IT") && NameIs(dict, "IT", "FreeTextCallout");
-}
+bool IsFreeTextCallout(PDObj dict) { return host::DictKeyExists(dict, "IT") && NameIs(dict, "IT", "FreeTextCallout"); }
 
 std::u16string PageLabel(PDDoc doc, int32_t pageIndex) {
     HFT hft = GetModuleState().docProcessHft;
     if (!hft) return {};
-    auto getLabel = reinterpret_cast<DocProcessGetPageLabelProc>(
-        host::HftGetEntry(hft, annotix_sdk::kDocProcessEntryPageLabel));
+    auto getLabel =
+        reinterpret_cast<DocProcessGetPageLabelProc>(host::HftGetEntry(hft, annotix_sdk::kDocProcessEntryPageLabel));
     if (getLabel) {
         auto label = ScopedWStr::New();
         getLabel(doc, pageIndex, label.out());
@@ -303,7 +301,6 @@ bool IsCommentAnnotation(PDObj dict) {
     return relation.empty() || relation == "R";
 }
 
-
 void RemoveFrom(CommentList& list, const CommentRecord* record, INT_PTR from = 0) {
     for (INT_PTR i = list.GetSize() - 1; i >= from; --i)
         if (list.GetAt(i) == record) list.RemoveAt(i);
@@ -358,10 +355,8 @@ public:
             if (CommentRecord* target = Find(p)) {
                 // A chain of /IRT that comes back to itself: the record whose
                 // link would close the loop stands at the top instead.
-                if (WouldLoop(child, target))
-                    AddTopLevel(child);
-                else
-                    Link(child, target, review);
+                if (WouldLoop(child, target)) AddTopLevel(child);
+                else Link(child, target, review);
                 return;
             }
             CommentRecord* placeholder = Enter(p);
@@ -437,7 +432,9 @@ public:
             CommentRecord* r = RecordAt(*out_, i);
             if (!r || placed_.count(r)) continue;
             auto first = below.firstRead.find(r);
-            const CommentRecord* place = !r->fromOtherPage ? r : first != below.firstRead.end() ? first->second : nullptr;
+            const CommentRecord* place = !r->fromOtherPage                ? r
+                                         : first != below.firstRead.end() ? first->second
+                                                                          : nullptr;
             r->placedBy = r->fromOtherPage ? place : nullptr;
             if (place) ComputeRect(r, place->annotDict, ReadCommentRect(place->annotDict, place->type));
         }
@@ -569,7 +566,8 @@ private:
                     if (!child) continue;
                     const bool read = !unread_.count(const_cast<CommentRecord*>(child));
                     auto below_child = below.firstRead.find(child);
-                    if (!first) first = read ? child : below_child != below.firstRead.end() ? below_child->second : nullptr;
+                    if (!first)
+                        first = read ? child : below_child != below.firstRead.end() ? below_child->second : nullptr;
                     checked = checked || (read && child->checkState == u"Checked") || below.checked.count(child);
                 }
             if (first) below.firstRead[r] = first;
@@ -587,10 +585,8 @@ private:
             INT_PTR kept = 0;
             for (INT_PTR i = 0; i < parent->replies.GetSize(); ++i) {
                 auto* child = static_cast<CommentRecord*>(parent->replies.GetAt(i));
-                if (reviews.count(child))
-                    parent->reviewStates.Add(child);
-                else
-                    parent->replies.SetAt(kept++, child);
+                if (reviews.count(child)) parent->reviewStates.Add(child);
+                else parent->replies.SetAt(kept++, child);
             }
             parent->replies.SetSize(kept);
         }
@@ -723,8 +719,7 @@ FloatRect GetRotatedAnnotBox(PDObj dict) {
         if (i == 0 || y > box.top) box.top = y;
     }
     // An appearance box without width or height has no angles to turn by.
-    if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.bottom) ||
-        !std::isfinite(box.top))
+    if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.bottom) || !std::isfinite(box.top))
         return r;
     return box;
 }
@@ -774,10 +769,8 @@ void MergeCommentCopies(CommentList* list) {
         CommentRecord* r = pending.back();
         pending.pop_back();
         if (!seen.insert(r).second) continue;
-        if (r->fromOtherPage)
-            anyCopy = true;
-        else
-            originals.emplace(r->annotDict, r);
+        if (r->fromOtherPage) anyCopy = true;
+        else originals.emplace(r->annotDict, r);
         for (const CommentList* children : {&r->replies, &r->reviewStates})
             for (INT_PTR i = 0; i < children->GetSize(); ++i)
                 if (CommentRecord* child = RecordAt(*children, i)) pending.push_back(child);
@@ -822,8 +815,7 @@ void MergeCommentCopies(CommentList* list) {
     list->SetSize(kept);
 }
 
-bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
-                         bool forCsv) {
+bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options, bool forCsv) {
     if (!out) return false;
     PDObj pageDict = host::PDDocGetPage(doc, pageIndex);
     if (!pageDict) return false;
@@ -879,7 +871,8 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         if (!parentDict) rect = ReadCommentRect(dict, type);
         if (forCsv) {
             readPage();
-            FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text, marks);
+            FillCsvFields(record, annot, dict, geometry, parentDict ? nullptr : &rect, pageIndex, pageLabel, text,
+                          marks);
         }
 
         if (!parentDict) {

@@ -18,8 +18,7 @@ struct SummaryOptions;
 // does not keep. True when `out` holds a record afterwards; false, adding
 // nothing, when the page does not exist. `forCsv` also fills the fields
 // that only the CSV export and the extension table read.
-bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options,
-                         bool forCsv);
+bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const SummaryOptions* options, bool forCsv);
 
 // A list of several pages holds a comment whose replies are on other pages
 // once as itself and once per such page as a copy (`fromOtherPage`): each

@@ -24,7 +24,7 @@ using CommentList = CPtrArray;
 struct CommentRecord {
     CommentRecord* parent = nullptr;
     CommentList replies;
-    CommentList reviewStates;  // replies whose StateModel is "Review"
+    CommentList reviewStates;   // replies whose StateModel is "Review"
     PDObj annotDict = nullptr;  // valid while the source document is open
     CommentType type = kCommentText;
     int32_t annotIndex = 0;
@@ -32,7 +32,7 @@ struct CommentRecord {
     std::u16string subject;
     std::u16string modDate;  // display text
     std::u16string contents;
-    float rect[4] = {};  // left, right, top, bottom; top-level comments only
+    float rect[4] = {};       // left, right, top, bottom; top-level comments only
     float storedRectTop = 0;  // top of /Rect as stored; rotated annotations only
     int32_t rotation = 0;
     int32_t textColor = 0;  // COLORREF, red in the low byte

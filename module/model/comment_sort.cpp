@@ -37,11 +37,11 @@ void SortComments(CommentList* list, int32_t sortBy) {
     if (!list || list->GetSize() < 2) return;
     int (*compare)(const void*, const void*) = nullptr;
     switch (sortBy) {
-    case kSortByAuthor: compare = &Compare<ByAuthor>; break;
-    case kSortByDate: compare = &Compare<ByDate>; break;
-    case kSortByPage: compare = &Compare<ByTop>; break;
-    case kSortByType: compare = &Compare<ByType>; break;
-    default: return;
+        case kSortByAuthor: compare = &Compare<ByAuthor>; break;
+        case kSortByDate: compare = &Compare<ByDate>; break;
+        case kSortByPage: compare = &Compare<ByTop>; break;
+        case kSortByType: compare = &Compare<ByType>; break;
+        default: return;
     }
     std::qsort(list->GetData(), static_cast<size_t>(list->GetSize()), sizeof(void*), compare);
 }

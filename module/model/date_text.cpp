@@ -93,8 +93,8 @@ int64_t PdfDateSortKey(const std::u16string& text) {
             break;
         }
     }
-    int64_t key = ((((year * 12 + fields[0] - 1) * 31 + fields[1] - 1) * 24 + fields[2]) * 60 + fields[3]) * 60 +
-                  fields[4];
+    int64_t key =
+        ((((year * 12 + fields[0] - 1) * 31 + fields[1] - 1) * 24 + fields[2]) * 60 + fields[3]) * 60 + fields[4];
     if (p < n && (text[p] == u'+' || text[p] == u'-')) {
         const int64_t sign = text[p] == u'+' ? 1 : -1;
         ++p;
@@ -110,22 +110,17 @@ int64_t PdfDateSortKey(const std::u16string& text) {
 
 std::u16string FormatDisplayDate(int year, int month, int day, int hour, int minute, int second) {
     switch (host::LangGetUILanguage()) {
-    case 49008:
-    case 49019:
-    case 49033:
-        if (hour < 12) return Format("%4-%2-%2 %2:%2:%2 am", {year, month, day, hour, minute, second});
-        return Format("%4-%2-%2 %2:%2:%2 pm", {year, month, day, hour - 12, minute, second});
-    case 49010:
-        return Format("%0:%2:%2 %0-%0-%4", {hour, minute, second, day, month, year});
-    case 49014:
-    case 49016:
-        return Format("%2-%2-%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
-    case 49018:
-        return Format("%2/%2/%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
-    case 49037:
-        return Format("%0/%0/%4 %0:%2:%2", {day, month, year, hour, minute, second});
-    default:
-        return Format("%4-%2-%2 %2:%2:%2", {year, month, day, hour, minute, second});
+        case 49008:
+        case 49019:
+        case 49033:
+            if (hour < 12) return Format("%4-%2-%2 %2:%2:%2 am", {year, month, day, hour, minute, second});
+            return Format("%4-%2-%2 %2:%2:%2 pm", {year, month, day, hour - 12, minute, second});
+        case 49010: return Format("%0:%2:%2 %0-%0-%4", {hour, minute, second, day, month, year});
+        case 49014:
+        case 49016: return Format("%2-%2-%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
+        case 49018: return Format("%2/%2/%4 %2:%2:%2 ", {day, month, year, hour, minute, second});
+        case 49037: return Format("%0/%0/%4 %0:%2:%2", {day, month, year, hour, minute, second});
+        default: return Format("%4-%2-%2 %2:%2:%2", {year, month, day, hour, minute, second});
     }
 }
 

@@ -105,10 +105,10 @@ void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict, host::ScopedWStr& t
     if (host::DictKeyExists(dict, "Slope")) {
         const float slope = host::DictGetNumber(dict, "Slope");
         switch (host::DictGetInteger(dict, "SlopeType")) {
-        case 0: record->slopeText = FixedTwoDigits(slope) + u"/12 Pitch"; break;
-        case 1: record->slopeText = TruncatedInteger(slope) + u"\u00B0"; break;
-        case 2: record->slopeText = FixedTwoDigits(slope) + u"% Grade"; break;
-        default: break;
+            case 0: record->slopeText = FixedTwoDigits(slope) + u"/12 Pitch"; break;
+            case 1: record->slopeText = TruncatedInteger(slope) + u"\u00B0"; break;
+            case 2: record->slopeText = FixedTwoDigits(slope) + u"% Grade"; break;
+            default: break;
         }
     }
 
@@ -127,8 +127,7 @@ void ReadSlopeAndRiseDrop(CommentRecord* record, PDObj dict, host::ScopedWStr& t
     std::u16string slopeInText;
     const int32_t count = host::XmlCountChildren(root);
     for (int32_t i = 0; i < count; ++i)
-        if (XmlNode child = host::XmlGetChild(root, i))
-            FindRiseDropText(child, &slopeInText, &record->riseDropText);
+        if (XmlNode child = host::XmlGetChild(root, i)) FindRiseDropText(child, &slopeInText, &record->riseDropText);
 }
 
 PageGeometry ReadPageGeometry(PageObj page) {
@@ -146,94 +145,94 @@ void ComputePositionBox(CommentRecord* record, const PageGeometry& page, PDObj d
     const auto readRect = [&] { return rect ? *rect : ReadRect(dict, "Rect"); };
     Point p1, p2;
     switch (record->type) {
-    case kCommentText:
-    case kCommentFileAttachment:
-        if (host::DictKeyExists(dict, "Rect")) {
+        case kCommentText:
+        case kCommentFileAttachment:
+            if (host::DictKeyExists(dict, "Rect")) {
+                const FloatRect r = readRect();
+                p1 = {r.left, r.bottom};
+                p2 = {r.right, r.top};
+            }
+            break;
+        case kCommentFreeText: {
             const FloatRect r = readRect();
-            p1 = {r.left, r.bottom};
-            p2 = {r.right, r.top};
+            if (host::DictKeyExists(dict, "IT") && host::DictKeyExists(dict, "RD")) {
+                float rd[4];
+                ReadInsets(dict, rd);
+                p1 = {r.left + rd[0], r.top - rd[3]};
+                p2 = {r.right - rd[2], r.bottom + rd[1]};
+            } else {
+                p1 = {r.left, r.top};
+                p2 = {r.right, r.bottom};
+            }
+            break;
         }
-        break;
-    case kCommentFreeText: {
-        const FloatRect r = readRect();
-        if (host::DictKeyExists(dict, "IT") && host::DictKeyExists(dict, "RD")) {
-            float rd[4];
-            ReadInsets(dict, rd);
-            p1 = {r.left + rd[0], r.top - rd[3]};
-            p2 = {r.right - rd[2], r.bottom + rd[1]};
-        } else {
+        case kCommentLine: {
+            FloatRect l{};
+            if (PDObj array = host::DictGetArray(dict, "L")) host::ArrayGetRect(&l, array);
+            l = Normalized(l);
+            p1 = {l.left, l.top};
+            p2 = {l.right, l.bottom};
+            if (host::DictKeyExists(dict, "MeasurementTypes") && host::DictGetUInt(dict, "MeasurementTypes") == 2178)
+                std::swap(p1.y, p2.y);
+            break;
+        }
+        case kCommentSquare:
+        case kCommentCircle:
+        case kCommentHighlight:
+        case kCommentUnderline:
+        case kCommentStrikeOut:
+        case kCommentStamp: {
+            const FloatRect r = Normalized(readRect());
             p1 = {r.left, r.top};
             p2 = {r.right, r.bottom};
+            break;
         }
-        break;
-    }
-    case kCommentLine: {
-        FloatRect l{};
-        if (PDObj array = host::DictGetArray(dict, "L")) host::ArrayGetRect(&l, array);
-        l = Normalized(l);
-        p1 = {l.left, l.top};
-        p2 = {l.right, l.bottom};
-        if (host::DictKeyExists(dict, "MeasurementTypes") && host::DictGetUInt(dict, "MeasurementTypes") == 2178)
-            std::swap(p1.y, p2.y);
-        break;
-    }
-    case kCommentSquare:
-    case kCommentCircle:
-    case kCommentHighlight:
-    case kCommentUnderline:
-    case kCommentStrikeOut:
-    case kCommentStamp: {
-        const FloatRect r = Normalized(readRect());
-        p1 = {r.left, r.top};
-        p2 = {r.right, r.bottom};
-        break;
-    }
-    case kCommentPolygon:
-    case kCommentPolyLine:
-        if (host::DictKeyExists(dict, "CountStyle")) {
-            if (host::DictGetInteger(dict, "NumCounts") < 2) {
-                record->hasPosition = false;
-                return;
-            }
-            const FloatRect r = readRect();
-            p1 = {(r.left + r.right) * 0.5f, (r.bottom + r.top) * 0.5f};
-        } else if (PDObj vertices = host::DictGetArray(dict, "Vertices")) {
-            const int32_t count = host::ArrayGetCount(vertices);
-            for (int32_t i = 0; i + 1 < count; i += 2) {
-                const float x = host::ArrayGetNumber(vertices, i);
-                const float y = host::ArrayGetNumber(vertices, i + 1);
-                if (i == 0) {
-                    p1 = {x, y};
-                    p2 = {x, y};
-                    continue;
+        case kCommentPolygon:
+        case kCommentPolyLine:
+            if (host::DictKeyExists(dict, "CountStyle")) {
+                if (host::DictGetInteger(dict, "NumCounts") < 2) {
+                    record->hasPosition = false;
+                    return;
                 }
-                p1 = {std::fmin(p1.x, x), std::fmax(p1.y, y)};
-                p2 = {std::fmax(p2.x, x), std::fmin(p2.y, y)};
+                const FloatRect r = readRect();
+                p1 = {(r.left + r.right) * 0.5f, (r.bottom + r.top) * 0.5f};
+            } else if (PDObj vertices = host::DictGetArray(dict, "Vertices")) {
+                const int32_t count = host::ArrayGetCount(vertices);
+                for (int32_t i = 0; i + 1 < count; i += 2) {
+                    const float x = host::ArrayGetNumber(vertices, i);
+                    const float y = host::ArrayGetNumber(vertices, i + 1);
+                    if (i == 0) {
+                        p1 = {x, y};
+                        p2 = {x, y};
+                        continue;
+                    }
+                    p1 = {std::fmin(p1.x, x), std::fmax(p1.y, y)};
+                    p2 = {std::fmax(p2.x, x), std::fmin(p2.y, y)};
+                }
             }
-        }
-        break;
-    case kCommentSquiggly:
-    case kCommentCaret:
-        for (float& v : record->positionBox) v = 0.0f;
-        return;
-    case kCommentInk:
-        if (PDObj paths = host::DictGetArray(dict, "InkList")) {
-            bool first = true;
-            const int32_t count = host::ArrayGetCount(paths);
-            for (int32_t i = 0; i < count; ++i) {
-                PDObj path = host::ArrayGetArray(paths, i);
-                if (!path) continue;
-                FloatRect r{};
-                host::ArrayGetRect(&r, path);
-                r = Normalized(r);
-                if (first || r.left < p1.x) p1 = {r.left, r.top};
-                if (first || r.right > p2.x) p2 = {r.right, r.bottom};
-                first = false;
+            break;
+        case kCommentSquiggly:
+        case kCommentCaret:
+            for (float& v : record->positionBox) v = 0.0f;
+            return;
+        case kCommentInk:
+            if (PDObj paths = host::DictGetArray(dict, "InkList")) {
+                bool first = true;
+                const int32_t count = host::ArrayGetCount(paths);
+                for (int32_t i = 0; i < count; ++i) {
+                    PDObj path = host::ArrayGetArray(paths, i);
+                    if (!path) continue;
+                    FloatRect r{};
+                    host::ArrayGetRect(&r, path);
+                    r = Normalized(r);
+                    if (first || r.left < p1.x) p1 = {r.left, r.top};
+                    if (first || r.right > p2.x) p2 = {r.right, r.bottom};
+                    first = false;
+                }
             }
-        }
-        break;
-    default:  // Projection
-        break;
+            break;
+        default:  // Projection
+            break;
     }
 
     const float w = page.width;

@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kMaxDepth = 256;
 
 bool IsBlock(const std::string& tag) {
-    static const char* const kBlocks[] = {"p", "div", "li", "ul", "ol", "h1", "h2", "h3",
-                                          "h4", "h5", "h6", "blockquote", "table", "tr"};
+    static const char* const kBlocks[] = {"p",  "div", "li", "ul", "ol",         "h1",    "h2",
+                                          "h3", "h4",  "h5", "h6", "blockquote", "table", "tr"};
     for (const char* block : kBlocks)
         if (tag == block) return true;
     return false;

@@ -32,8 +32,8 @@ enum ExportItemData : int32_t {
     kExportCheckmark = 17,
 };
 
-inline constexpr int32_t kIconCount = 17;        // PNG resources IDI_KIND_TEXT to IDI_KIND_PROJECTION
-inline constexpr int32_t kMarkupIconCount = 4;   // PNG resources IDI_MARKUP_LENGTH to IDI_MARKUP_RADIUS
+inline constexpr int32_t kIconCount = 17;       // PNG resources IDI_KIND_TEXT to IDI_KIND_PROJECTION
+inline constexpr int32_t kMarkupIconCount = 4;  // PNG resources IDI_MARKUP_LENGTH to IDI_MARKUP_RADIUS
 
 // Owns its bitmaps, so it is neither copied nor moved: one record, one run.
 struct SummaryOptions {

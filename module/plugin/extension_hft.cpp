@@ -60,9 +60,9 @@ ExportedComment* ExportFields(const CommentRecord& r, ExportedComment* parent) {
 }
 
 void FreeTexts(ExportedComment* e) {
-    for (WStr* text : {&e->author, &e->subject, &e->modDate, &e->contents, &e->pageLabel, &e->creationDate,
-                       &e->layerName, &e->label, &e->attachments, &e->checkState, &e->lockState,
-                       &e->riseDropText, &e->slopeText, &e->subtypeName}) {
+    for (WStr* text :
+         {&e->author, &e->subject, &e->modDate, &e->contents, &e->pageLabel, &e->creationDate, &e->layerName, &e->label,
+          &e->attachments, &e->checkState, &e->lockState, &e->riseDropText, &e->slopeText, &e->subtypeName}) {
         if (*text) host::WStrFree(*text);
     }
 }
@@ -182,10 +182,8 @@ void FreeDocumentComments(DocumentComments* comments) noexcept {
 void CreateExtensionHft() {
     HFT table = host::HftNew(annotix_sdk::kExtensionHftEntryCount);
     host::HftRegister(annotix_sdk::kExtensionHftName, annotix_sdk::kExtensionHftVersion, table);
-    host::HftSetEntry(table, annotix_sdk::kEntryPrintCommentSummary,
-                      reinterpret_cast<HostProc>(&PrintCommentSummary));
-    host::HftSetEntry(table, annotix_sdk::kEntryGetDocumentComments,
-                      reinterpret_cast<HostProc>(&GetDocumentComments));
+    host::HftSetEntry(table, annotix_sdk::kEntryPrintCommentSummary, reinterpret_cast<HostProc>(&PrintCommentSummary));
+    host::HftSetEntry(table, annotix_sdk::kEntryGetDocumentComments, reinterpret_cast<HostProc>(&GetDocumentComments));
     host::HftSetEntry(table, annotix_sdk::kEntryFreeDocumentComments,
                       reinterpret_cast<HostProc>(&FreeDocumentComments));
     GetModuleState().extensionHft = table;

@@ -46,11 +46,17 @@ bool ExportHFTs() noexcept {
     });
 }
 
-bool InitPlugin() noexcept { return Guarded(false, [] { return Initialise(); }); }
+bool InitPlugin() noexcept {
+    return Guarded(false, [] { return Initialise(); });
+}
 
-void RebuildRibbon() noexcept { Guarded([] { BuildRibbon(); }); }
+void RebuildRibbon() noexcept {
+    Guarded([] { BuildRibbon(); });
+}
 
-bool UnloadPlugin() noexcept { return Guarded(false, [] { return Unload(); }); }
+bool UnloadPlugin() noexcept {
+    return Guarded(false, [] { return Unload(); });
+}
 
 namespace {
 

@@ -59,7 +59,8 @@ uint32_t PrintCommentSummary(PDDoc doc, char16_t* pathBuffer, uint32_t* pathLeng
         options.commentTypeFilter = -1;
         options.lineOpacity = 100;
         for (int32_t i = 0; i < kIconCount; ++i) options.iconBitmaps[i] = LoadPngBitmap(IDI_KIND_TEXT + i);
-        for (int32_t i = 0; i < kMarkupIconCount; ++i) options.markupIconBitmaps[i] = LoadPngBitmap(IDI_MARKUP_LENGTH + i);
+        for (int32_t i = 0; i < kMarkupIconCount; ++i)
+            options.markupIconBitmaps[i] = LoadPngBitmap(IDI_MARKUP_LENGTH + i);
 
         int32_t failed = 0;
         PDDoc summary = BuildCommentSummary(doc, &options, &failed);

@@ -20,8 +20,7 @@ void PrepareActiveDocument() {
 
 }  // namespace
 
-void BindCommandButton(RibbonPanel panel, const char* name, RibbonExecuteProc execute,
-                       RibbonEnabledProc enabled) {
+void BindCommandButton(RibbonPanel panel, const char* name, RibbonExecuteProc execute, RibbonEnabledProc enabled) {
     RibbonElement element = host::RibbonPanelGetElement(panel, name);
     if (!element) return;
     host::RibbonElementSetData(element, element, 0);

@@ -13,8 +13,7 @@ inline constexpr const char* kSummarizePdfButton = "Comment_Panel_Summarize_PDF"
 inline constexpr const char* kSummarizeCsvButton = "Comment_Panel_Summarize_CSV";
 
 void BuildRibbon();
-void BindCommandButton(RibbonPanel panel, const char* name, RibbonExecuteProc execute,
-                       RibbonEnabledProc enabled);
+void BindCommandButton(RibbonPanel panel, const char* name, RibbonExecuteProc execute, RibbonEnabledProc enabled);
 // What the host calls for the buttons: noexcept, see host/barrier.h.
 bool IsCommandEnabled() noexcept;
 void OnSummarizeCommand() noexcept;

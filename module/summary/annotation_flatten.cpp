@@ -27,9 +27,7 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 
 bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 
-bool EndsToken(char c) {
-    return IsWhite(c) || std::strchr("()<>[]{}/%", c) != nullptr;
-}
+bool EndsToken(char c) { return IsWhite(c) || std::strchr("()<>[]{}/%", c) != nullptr; }
 
 // The dictionary (or stream) a resources entry lives in, created when absent.
 PDObj ChildDict(PDObj parent, const char* key, PDDoc doc) {

@@ -82,8 +82,8 @@ uint32_t NewImage(PDDoc summaryDoc, Bitmap bitmap, const char* colourSpace, int3
 
     uint8_t* encoded = nullptr;
     int32_t encodedLength = 0;
-    if (host::FlateEncode(reinterpret_cast<const uint8_t*>(rows.data()), static_cast<int32_t>(rows.size()),
-                          &encoded, &encodedLength) &&
+    if (host::FlateEncode(reinterpret_cast<const uint8_t*>(rows.data()), static_cast<int32_t>(rows.size()), &encoded,
+                          &encodedLength) &&
         encoded && encodedLength > 0) {
         host::DictSetName(dict, "Filter", "FlateDecode");
         host::DictSetInteger(dict, "Length", encodedLength);
@@ -144,7 +144,8 @@ Bitmap ConvertIconBitmap(Bitmap source, int32_t format) {
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t v = host::BitmapGetPixel(source, x, y);
-            host::BitmapSetPixel(copy, x, y, format == annotix_sdk::kBitmapAlpha8 ? (v & 0xFF000000u) : (v | 0xFF000000u));
+            host::BitmapSetPixel(copy, x, y,
+                                 format == annotix_sdk::kBitmapAlpha8 ? (v & 0xFF000000u) : (v | 0xFF000000u));
         }
     }
     return copy;

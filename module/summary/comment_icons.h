@@ -15,8 +15,8 @@ class CAX_PageComments;
 
 // Moves the anchor to the icon's lower corner; nothing (anchor unchanged)
 // for a kind without a loaded bitmap.
-void DrawCommentIcon(const CommentRecord* comment, PDDoc summaryDoc, CommentAnchor& anchor,
-                     SummaryOptions* options, const CAX_PageComments& writer);
+void DrawCommentIcon(const CommentRecord* comment, PDDoc summaryDoc, CommentAnchor& anchor, SummaryOptions* options,
+                     const CAX_PageComments& writer);
 // 0 none, 1 AD3, 2 RD3, 3 PD3, 4 LD3.
 int32_t GetMarkupKind(const CommentRecord* comment);
 // A copy of the bitmap's size in format 24 (colour) or 264 (alpha).

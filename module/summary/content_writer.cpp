@@ -102,8 +102,8 @@ std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float
 }
 
 std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
-    return "q /R0 gs " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y1) +
-           " m " + Operands(x2, y2) + " l S Q\n";
+    return "q /R0 gs " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y1) + " m " +
+           Operands(x2, y2) + " l S Q\n";
 }
 
 std::string BoxFillContent(uint32_t colour, float x, float y, float w, float h) {
@@ -154,8 +154,8 @@ void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content,
     }
 
     PDObj stream = host::StreamNew();
-    host::StreamSetData(stream, reinterpret_cast<const uint8_t*>(content.data()),
-                        static_cast<int32_t>(content.size()), host::DictNew());
+    host::StreamSetData(stream, reinterpret_cast<const uint8_t*>(content.data()), static_cast<int32_t>(content.size()),
+                        host::DictNew());
     const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, stream);
     if (contents && number) host::ArrayAddReference(contents, summaryDoc, number);
 }
@@ -181,8 +181,8 @@ int32_t LoadSummaryFont(FontMap fontMap) {
 }
 
 float CAX_PageComments::DrawTextBox(PDObj page, const TextBoxFrame& frame, FontMap fontMap, float fontSize,
-                                    const std::u16string& text, uint32_t textColour, bool fill,
-                                    uint32_t fillColour, bool border, uint32_t borderColour) {
+                                    const std::u16string& text, uint32_t textColour, bool fill, uint32_t fillColour,
+                                    bool border, uint32_t borderColour) {
     const FloatRect plate{frame.left, frame.bottom, frame.right, frame.top};
     TextLayout layout = NewTextLayout(fontMap, fontSize, plate);
     if (rightToLeft) {

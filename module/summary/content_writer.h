@@ -26,8 +26,7 @@ std::string BoxBorderContent(uint32_t colour, float x, float y, float w, float h
 // Appends the content as a new uncompressed content stream of the page and
 // registers the fonts under their resource names; nothing for empty content.
 // `count` is -1 when there is no font list.
-void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content, const FontEntry* fonts,
-                       int32_t count);
+void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content, const FontEntry* fonts, int32_t count);
 
 // Resources /ExtGState << /R0 << /CA opacity/100 >> >> of the page (replacing
 // any it had); nothing for a page without resources.
@@ -37,8 +36,8 @@ void SetStrokeOpacityState(PDObj page, int32_t opacityPercent, PDDoc summaryDoc)
 int32_t LoadSummaryFont(FontMap fontMap);
 
 // Height of text[start..end) laid out at the width (end -1: to the end).
-float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text,
-                        int32_t start, int32_t end = -1);
+float MeasureTextHeight(FontMap fontMap, float fontSize, float width, const std::u16string& text, int32_t start,
+                        int32_t end = -1);
 // Index into the whole text where the part of text[start..end) that fits
 // into width x height ends.
 int32_t FindTextSplit(FontMap fontMap, float fontSize, float width, float height, const std::u16string& text,

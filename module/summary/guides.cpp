@@ -113,13 +113,10 @@ AnchorPoint GetCommentAnchor(const CommentRecord* comment) {
             if (!strokes || host::ArrayGetCount(strokes) < 1) return corner;
             PDObj stroke = host::ArrayGetArray(strokes, 0);
             if (!stroke || host::ArrayGetCount(stroke) <= 1) return corner;
-            return RotateAnchor(AnchorPoint{host::ArrayGetNumber(stroke, 0), host::ArrayGetNumber(stroke, 1)},
-                                comment);
+            return RotateAnchor(AnchorPoint{host::ArrayGetNumber(stroke, 0), host::ArrayGetNumber(stroke, 1)}, comment);
         }
-        case kCommentStamp:
-            return RotateAnchor(corner, comment);
-        default:
-            return corner;
+        case kCommentStamp: return RotateAnchor(corner, comment);
+        default: return corner;
     }
 }
 
@@ -135,12 +132,9 @@ void CAX_PageComments::AddGuide(int32_t layout, const FloatRect& pageBox, PDObj 
                                 const CommentRecord* comment, float boxX, float boxY, int32_t sequenceNumber) {
     if (!comment) return;
     PDObj sourcePage = nullptr;
-    if (layout == 0 || layout == 3)
-        sourcePage = FindSourcePage(commentPage);
-    else if (layout == 1 || layout == 4)
-        sourcePage = commentPage;
-    else
-        return;
+    if (layout == 0 || layout == 3) sourcePage = FindSourcePage(commentPage);
+    else if (layout == 1 || layout == 4) sourcePage = commentPage;
+    else return;
     if (!sourcePage) return;
     auto placement = placements.find(sourcePage);
     if (placement == placements.end()) return;
@@ -161,8 +155,7 @@ void CAX_PageComments::AddGuide(int32_t layout, const FloatRect& pageBox, PDObj 
         if (x + kPullInTest + extra > edge) x = edge - kPullInTo - extra;
     }
     // A number at the foot or the head of the page still shows whole.
-    if (layout == 3 || layout == 4)
-        y = std::clamp(y, pageBox.bottom + kNumberBoxBelow, pageBox.top - kNumberBoxAbove);
+    if (layout == 3 || layout == 4) y = std::clamp(y, pageBox.bottom + kNumberBoxBelow, pageBox.top - kNumberBoxAbove);
 
     guides.push_back(new CAX_CommentsGuide{pageBox, sourcePage, commentPage, x, y, boxX, boxY, sequenceNumber});
 }
@@ -197,14 +190,13 @@ void CAX_PageComments::DrawGuides(int32_t layout, int32_t lineWidth, uint32_t li
             case 3:
             case 4: {
                 const float left = guide->anchorX + 1;
-                const TextBoxFrame frame{left, std::max(kNumberFrameRight, left + kNumberFrameMinWidth),
-                                         guide->anchorY, 0};
-                DrawTextBox(guide->sourcePage, frame, fontMap, kNumberBoxFontSize,
-                            Decimal(guide->sequenceNumber), 0, true, kNumberBoxFill, true, 0);
+                const TextBoxFrame frame{left, std::max(kNumberFrameRight, left + kNumberFrameMinWidth), guide->anchorY,
+                                         0};
+                DrawTextBox(guide->sourcePage, frame, fontMap, kNumberBoxFontSize, Decimal(guide->sequenceNumber), 0,
+                            true, kNumberBoxFill, true, 0);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

@@ -22,10 +22,9 @@ constexpr float kBoxGrowth = 2;  // a drawn text box is its text's height and th
 constexpr float kRuleStep = 1;   // how far the hairline under a header moves down
 constexpr uint32_t kBlack = 0;
 
-
 PDObj StartNewPage(const PageContext& context) {
-    return AddPagesForSourcePage(context.placer, context.pageIndex, context.layout, context.writer,
-                                 context.summaryDoc, context.pageBox, context.cropBox, false);
+    return AddPagesForSourcePage(context.placer, context.pageIndex, context.layout, context.writer, context.summaryDoc,
+                                 context.pageBox, context.cropBox, false);
 }
 
 // Where the text resumes after a piece that ends at `split`: the one blank
@@ -62,9 +61,7 @@ void CAX_PageComments::SetArea(const FloatRect& rect) {
     cursorY = area.top;
 }
 
-float CAX_PageComments::GetAvailableWidth() const {
-    return rightToLeft ? cursorX - area.left : area.right - cursorX;
-}
+float CAX_PageComments::GetAvailableWidth() const { return rightToLeft ? cursorX - area.left : area.right - cursorX; }
 
 void CAX_PageComments::AdvanceY(float height) { cursorY = std::max(cursorY - height, area.bottom); }
 
@@ -73,17 +70,13 @@ void CAX_PageComments::IndentForIcon() { cursorX += rightToLeft ? -kIconIndent :
 void CAX_PageComments::OutdentAfterIcon() { cursorX += rightToLeft ? kIconIndent : -kIconIndent; }
 
 void CAX_PageComments::IndentReply() {
-    if (rightToLeft)
-        cursorX = std::max(cursorX - kReplyIndent, area.left + kReplyLimit);
-    else
-        cursorX = std::min(cursorX + kReplyIndent, area.right - kReplyLimit);
+    if (rightToLeft) cursorX = std::max(cursorX - kReplyIndent, area.left + kReplyLimit);
+    else cursorX = std::min(cursorX + kReplyIndent, area.right - kReplyLimit);
 }
 
 void CAX_PageComments::OutdentReply() {
-    if (rightToLeft)
-        cursorX = std::min(cursorX + kReplyIndent, area.right);
-    else
-        cursorX = std::max(cursorX - kReplyIndent, area.left);
+    if (rightToLeft) cursorX = std::min(cursorX + kReplyIndent, area.right);
+    else cursorX = std::max(cursorX - kReplyIndent, area.left);
 }
 
 TextBoxFrame CAX_PageComments::GetTextFrame() const {
@@ -96,8 +89,8 @@ float CAX_PageComments::DrawTextRun(PDObj page, FontMap fontMap, float fontSize,
     const int32_t length = static_cast<int32_t>(text.size());
     end = std::min(end, length);
     start = std::clamp(start, 0, length);
-    const std::u16string piece = end > start ? text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))
-                                             : std::u16string();
+    const std::u16string piece =
+        end > start ? text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)) : std::u16string();
     return DrawTextBox(page, GetTextFrame(), fontMap, fontSize, piece, colour, false, 0, false, 0);
 }
 
@@ -187,8 +180,7 @@ void DrawRule(const PageContext& context, uint32_t colour, int32_t width) {
     const float x2 = writer.rightToLeft ? writer.area.left : writer.area.right;
     if (static_cast<float>(width) + writer.area.bottom > writer.cursorY) StartNewPage(context);
     const float y = writer.cursorY - static_cast<float>(width) / 2.0f;
-    AppendPageContent(context.summaryDoc, writer.GetCurrentPage(), RuleContent(width, colour, x1, y, x2), nullptr,
-                      -1);
+    AppendPageContent(context.summaryDoc, writer.GetCurrentPage(), RuleContent(width, colour, x1, y, x2), nullptr, -1);
     writer.AdvanceY(width > 0 ? static_cast<float>(width) : 1.0f);
 }
 
@@ -228,16 +220,13 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
     DrawRule(context, kBlack, 0);
 
     if (comment->contents.empty()) {
-        if (writer.GetRemainingHeight() < kEmptyTextGap)
-            StartNewPage(context);
-        else
-            writer.AdvanceY(kEmptyTextGap);
+        if (writer.GetRemainingHeight() < kEmptyTextGap) StartNewPage(context);
+        else writer.AdvanceY(kEmptyTextGap);
         return;
     }
     const int32_t saved = writer.headerRightToLeft;
     writer.headerRightToLeft = 0;
-    DrawFlowingText(context, fontMap, comment->contents, textSize, static_cast<uint32_t>(comment->textColor),
-                    nullptr);
+    DrawFlowingText(context, fontMap, comment->contents, textSize, static_cast<uint32_t>(comment->textColor), nullptr);
     writer.headerRightToLeft = saved ? 1 : 0;
 }
 

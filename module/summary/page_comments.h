@@ -57,12 +57,12 @@ public:
 
     // The text box primitive (content writer).
     float DrawTextBox(PDObj page, const TextBoxFrame& frame, FontMap fontMap, float fontSize,
-                      const std::u16string& text, uint32_t textColour, bool fill, uint32_t fillColour,
-                      bool border, uint32_t borderColour);
+                      const std::u16string& text, uint32_t textColour, bool fill, uint32_t fillColour, bool border,
+                      uint32_t borderColour);
 
     // Guides.
-    void AddGuide(int32_t layout, const FloatRect& pageBox, PDObj commentPage, const CommentRecord* comment,
-                  float boxX, float boxY, int32_t sequenceNumber);
+    void AddGuide(int32_t layout, const FloatRect& pageBox, PDObj commentPage, const CommentRecord* comment, float boxX,
+                  float boxY, int32_t sequenceNumber);
     void DrawGuides(int32_t layout, int32_t lineWidth, uint32_t lineColour, int32_t opacity, FontMap fontMap);
     PDObj FindSourcePage(PDObj commentPage) const;
 

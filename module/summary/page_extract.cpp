@@ -350,8 +350,7 @@ PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, i
             }
             return host::RefNew(summaryDoc, found->second);
         }
-        default:
-            return host::ObjClone(object, 1);
+        default: return host::ObjClone(object, 1);
     }
 }
 

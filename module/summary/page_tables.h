@@ -34,20 +34,20 @@ enum FontSizeColumn : int32_t {
     kFontCommentText = 5,
 };
 
-inline constexpr int32_t kFontSizeRows = 3;     // Small, Medium, Large
+inline constexpr int32_t kFontSizeRows = 3;  // Small, Medium, Large
 inline constexpr int32_t kFontSizeColumns = 6;
 extern const float FontSizeTable[kFontSizeRows][kFontSizeColumns];
 inline constexpr int32_t kFontSizeNameIds[kFontSizeRows] = {IDS_FONT_SMALL, IDS_FONT_MEDIUM, IDS_FONT_LARGE};
 
 // Distances of the layout, in points.
 inline constexpr float kDefaultMargin = 50;
-inline constexpr float kCommentGap = 15;               // after each comment
+inline constexpr float kCommentGap = 15;                 // after each comment
 inline constexpr float kMinColumnHeightForComment = 15;  // less: the next comment starts a new page
-inline constexpr float kIconOffsetLeft = 14;            // icon left of the comment's anchor
-inline constexpr float kIconOffsetMirrored = 2;         // right of it, right to left
+inline constexpr float kIconOffsetLeft = 14;             // icon left of the comment's anchor
+inline constexpr float kIconOffsetMirrored = 2;          // right of it, right to left
 inline constexpr float kIconOffsetDown = 15;
 inline constexpr FloatRect kFallbackPageBox{0, 0, 612, 792};  // for an empty or inverted source box
-inline constexpr float kMinSourceBoxSize = 1;          // width and height when fitting a source box
+inline constexpr float kMinSourceBoxSize = 1;                 // width and height when fitting a source box
 
 // A single-page layout page holds the source page and the comments side by side.
 inline float SinglePageWidth(const FloatRect& paperBox) { return 2 * paperBox.right; }

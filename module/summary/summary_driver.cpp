@@ -56,8 +56,7 @@ SummaryRects ComputeRects(const SummaryOptions& options) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return rects;
 }
@@ -117,19 +116,15 @@ PDObj AddPagesForSourcePage(CAX_PageExtract* placer, int32_t pageIndex, int32_t 
 std::u16string CommentGroupHeading(const CommentRecord* comment, int32_t sortBy) {
     if (!comment) return {};
     switch (sortBy) {
-        case kSortByAuthor:
-            return LoadModuleString(IDS_LABEL_AUTHOR) + comment->author;
-        case kSortByDate:
-            return LoadModuleString(IDS_LABEL_DATE) + comment->modDate;
-        case kSortByType:
-            return LoadModuleString(IDS_LABEL_TYPE) + CommentTypeName(comment->type);
-        default:
-            return {};
+        case kSortByAuthor: return LoadModuleString(IDS_LABEL_AUTHOR) + comment->author;
+        case kSortByDate: return LoadModuleString(IDS_LABEL_DATE) + comment->modDate;
+        case kSortByType: return LoadModuleString(IDS_LABEL_TYPE) + CommentTypeName(comment->type);
+        default: return {};
     }
 }
 
-bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList** pageLists,
-                            SummaryOptions* options, Progress progress) {
+bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList** pageLists, SummaryOptions* options,
+                            Progress progress) {
     FontMap fontMap = host::PDDocGetFontMap(summaryDoc);
     PDObj catalog = host::PDDocGetRoot(summaryDoc);
     if (!catalog) {
@@ -202,10 +197,8 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
                 DrawCommentIcon(comment, summaryDoc, anchor, options, *writer);
                 writer->OutdentAfterIcon();
                 writer->AddGuide(layout, rects.pageBox, anchor.page, comment, anchor.x, anchor.y, number);
-                if (writer->GetRemainingHeight() < kMinColumnHeightForComment && i + 1 < count)
-                    openPages(false);
-                else
-                    writer->AdvanceY(kCommentGap);
+                if (writer->GetRemainingHeight() < kMinColumnHeightForComment && i + 1 < count) openPages(false);
+                else writer->AdvanceY(kCommentGap);
             }
         } else if (list && options->includeEmptyPages) {
             if (options->emptyPagesSourceOnly) {
@@ -217,8 +210,8 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
         }
 
         const int32_t n = options->lastPage - first;
-        host::ProgressSetPos(progress, n < 1 ? kProgressMax
-                                             : static_cast<int32_t>(static_cast<int64_t>(p - first) * kProgressMax / n));
+        host::ProgressSetPos(
+            progress, n < 1 ? kProgressMax : static_cast<int32_t>(static_cast<int64_t>(p - first) * kProgressMax / n));
         host::ProgressPump(progress);
         if (host::ProgressIsCancelled(progress)) {
             host::ProgressSetState(progress, 0);

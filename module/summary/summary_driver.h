@@ -18,12 +18,11 @@ namespace annotix {
 PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* failed);
 
 // pageLists: one entry per page of firstPage..lastPage (entries may be null).
-bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList** pageLists,
-                            SummaryOptions* options, Progress progress);
+bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList** pageLists, SummaryOptions* options,
+                            Progress progress);
 
 PDObj AddPagesForSourcePage(CAX_PageExtract* placer, int32_t pageIndex, int32_t layout, CAX_PageComments* writer,
-                            PDDoc summaryDoc, const FloatRect& pageBox, const FloatRect& cropBox,
-                            bool sourceOnly);
+                            PDDoc summaryDoc, const FloatRect& pageBox, const FloatRect& cropBox, bool sourceOnly);
 PDObj AddSummaryPage(PDDoc summaryDoc, const FloatRect& pageBox, const FloatRect& cropBox);
 std::u16string CommentGroupHeading(const CommentRecord* comment, int32_t sortBy);
 

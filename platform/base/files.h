@@ -32,11 +32,11 @@ bool MakePrivateFolders(const std::filesystem::path& folder);
 // What tells that a file changed since it was last seen: another file in
 // its place, another size or another modification time.
 struct FileStamp {
-  bool exists = false;
-  bool regular = false;
-  std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t seconds = 0, nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
+    bool exists = false;
+    bool regular = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
 };
 
 // Follows links; an empty path or one that cannot be looked at gives a

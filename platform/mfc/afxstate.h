@@ -14,25 +14,25 @@ WIN32_HIDDEN_BEGIN
 class CWinApp;
 
 struct AFX_MODULE_STATE {
-  constexpr explicit AFX_MODULE_STATE(HINSTANCE (*imageInstance)()) : m_pfnImageInstance(imageInstance) {}
+    constexpr explicit AFX_MODULE_STATE(HINSTANCE (*imageInstance)()) : m_pfnImageInstance(imageInstance) {}
 
-  // The image instance of the binary that owns this state, unless set.
-  HINSTANCE GetInstanceHandle() const {
-    return m_hCurrentInstanceHandle ? m_hCurrentInstanceHandle : m_pfnImageInstance();
-  }
-  HINSTANCE GetResourceHandle() const {
-    return m_hCurrentResourceHandle ? m_hCurrentResourceHandle : GetInstanceHandle();
-  }
+    // The image instance of the binary that owns this state, unless set.
+    HINSTANCE GetInstanceHandle() const {
+        return m_hCurrentInstanceHandle ? m_hCurrentInstanceHandle : m_pfnImageInstance();
+    }
+    HINSTANCE GetResourceHandle() const {
+        return m_hCurrentResourceHandle ? m_hCurrentResourceHandle : GetInstanceHandle();
+    }
 
-  CWinApp* m_pCurrentWinApp = nullptr;
-  LPCWSTR m_lpszCurrentAppName = nullptr;
-  HINSTANCE m_hCurrentInstanceHandle = nullptr;
-  HINSTANCE m_hCurrentResourceHandle = nullptr;
+    CWinApp* m_pCurrentWinApp = nullptr;
+    LPCWSTR m_lpszCurrentAppName = nullptr;
+    HINSTANCE m_hCurrentInstanceHandle = nullptr;
+    HINSTANCE m_hCurrentResourceHandle = nullptr;
 
- private:
-  // Read on demand: the binary's resources register themselves during static
-  // initialisation, possibly after this state is first looked at.
-  HINSTANCE (*m_pfnImageInstance)();
+private:
+    // Read on demand: the binary's resources register themselves during static
+    // initialisation, possibly after this state is first looked at.
+    HINSTANCE (*m_pfnImageInstance)();
 };
 
 AFX_MODULE_STATE* AfxGetModuleState();
@@ -41,14 +41,14 @@ AFX_MODULE_STATE* AfxGetStaticModuleState();
 // Makes a module state current on this thread for its lifetime and restores
 // the previous one when it ends, exceptions included.
 class AFX_MAINTAIN_STATE2 {
- public:
-  explicit AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state);
-  ~AFX_MAINTAIN_STATE2();
-  AFX_MAINTAIN_STATE2(const AFX_MAINTAIN_STATE2&) = delete;
-  AFX_MAINTAIN_STATE2& operator=(const AFX_MAINTAIN_STATE2&) = delete;
+public:
+    explicit AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state);
+    ~AFX_MAINTAIN_STATE2();
+    AFX_MAINTAIN_STATE2(const AFX_MAINTAIN_STATE2&) = delete;
+    AFX_MAINTAIN_STATE2& operator=(const AFX_MAINTAIN_STATE2&) = delete;
 
- private:
-  void* m_pPrevious;
+private:
+    void* m_pPrevious;
 };
 
 #define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE2 _ctlState(p)

@@ -10,8 +10,8 @@ namespace Wexel {
 Key KeyFromCode(uint32_t keyCode);
 
 inline Event KeyEvent(uint32_t message, uintptr_t keyCode) {
-  const uint32_t code = static_cast<uint32_t>(keyCode);
-  return Event(message == winsys::msg::kKeyUp ? kEventKeyUp : kEventKeyDown, -1, KeyFromCode(code), code);
+    const uint32_t code = static_cast<uint32_t>(keyCode);
+    return Event(message == winsys::msg::kKeyUp ? kEventKeyUp : kEventKeyDown, -1, KeyFromCode(code), code);
 }
 
 }  // namespace Wexel

@@ -16,8 +16,7 @@ WEXEL_API std::u16string GetUiDirPath(const std::u16string& context);
 // its path relative to that folder (e.g. "translations/en.tr") in the loaded
 // module registered under the context's name. Relative paths may use '/' or
 // '\\'; paths that leave the context's folder are refused.
-WEXEL_API bool ReadUiFile(const std::u16string& context, const std::u16string& relativePath,
-                          std::string& bytes);
+WEXEL_API bool ReadUiFile(const std::u16string& context, const std::u16string& relativePath, std::string& bytes);
 // The same for a path under GetUiDirPath(context).
 WEXEL_API bool ReadUiFile(const std::u16string& path, std::string& bytes);
 

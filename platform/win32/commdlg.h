@@ -8,15 +8,15 @@ WIN32_HIDDEN_BEGIN
 typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct CHOOSECOLORW {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HWND hInstance;
-  COLORREF rgbResult;
-  COLORREF* lpCustColors;  // 16 colours, read and written back
-  DWORD Flags;
-  LPARAM lCustData;
-  LPCCHOOKPROC lpfnHook;   // not called
-  LPCWSTR lpTemplateName;  // not used
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;  // 16 colours, read and written back
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;   // not called
+    LPCWSTR lpTemplateName;  // not used
 };
 typedef CHOOSECOLORW* LPCHOOSECOLORW;
 

@@ -32,21 +32,21 @@ WIN32_HIDDEN_BEGIN
 namespace win32 {
 
 struct DialogControl {
-  WORD id = 0;
-  std::u16string className;
-  DWORD style = 0;
-  std::u16string text;
-  short x = 0, y = 0, cx = 0, cy = 0;
+    WORD id = 0;
+    std::u16string className;
+    DWORD style = 0;
+    std::u16string text;
+    short x = 0, y = 0, cx = 0, cy = 0;
 };
 
 struct DialogTemplate {
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  short cx = 0, cy = 0;
-  std::u16string caption;
-  WORD pointSize = 0;
-  std::u16string fontFace;
-  std::vector<DialogControl> controls;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short cx = 0, cy = 0;
+    std::u16string caption;
+    WORD pointSize = 0;
+    std::u16string fontFace;
+    std::vector<DialogControl> controls;
 };
 
 // False when the text is malformed, with "line N: what went wrong" in *error

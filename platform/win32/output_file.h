@@ -25,57 +25,57 @@
 namespace win32 {
 
 class OutputFile {
- public:
-  struct Options {
-    bool privateFile = false;  // a new file gets 0600 instead of the umask's mode
-  };
+public:
+    struct Options {
+        bool privateFile = false;  // a new file gets 0600 instead of the umask's mode
+    };
 
-  OutputFile() = default;
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
-  bool Open(const std::filesystem::path& target, Options options);
-  bool Open(const std::filesystem::path& target) { return Open(target, Options{}); }
-  // A descriptor the caller keeps open (standard output): written, not closed.
-  void Adopt(int fd);
+    bool Open(const std::filesystem::path& target, Options options);
+    bool Open(const std::filesystem::path& target) { return Open(target, Options{}); }
+    // A descriptor the caller keeps open (standard output): written, not closed.
+    void Adopt(int fd);
 
-  bool Write(const void* data, std::size_t size);
-  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
-  // Makes the bytes written the target's content; false when that failed.
-  bool Commit();
-  // Makes a finished file (one another writer saved) the target's content
-  // instead of what was written: renamed into place when it lies on the
-  // target's file system, else copied; it is gone afterwards on success.
-  bool CommitFile(const std::filesystem::path& finished);
-  // Drops what was written to a temporary file; in-place targets keep it.
-  void Discard();
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Makes the bytes written the target's content; false when that failed.
+    bool Commit();
+    // Makes a finished file (one another writer saved) the target's content
+    // instead of what was written: renamed into place when it lies on the
+    // target's file system, else copied; it is gone afterwards on success.
+    bool CommitFile(const std::filesystem::path& finished);
+    // Drops what was written to a temporary file; in-place targets keep it.
+    void Discard();
 
-  bool IsOpen() const { return fd_ >= 0; }
-  // True when the target is written in place (a device, a FIFO, a descriptor).
-  bool InPlace() const { return inPlace_; }
-  // The file the bytes are for, after links were followed.
-  const std::filesystem::path& Target() const { return target_; }
-  std::uint64_t BytesWritten() const { return written_; }
-  // The first failure: errno and what was being done ("cannot write: ...").
-  int ErrorNumber() const { return errno_; }
-  const std::string& Error() const { return error_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // True when the target is written in place (a device, a FIFO, a descriptor).
+    bool InPlace() const { return inPlace_; }
+    // The file the bytes are for, after links were followed.
+    const std::filesystem::path& Target() const { return target_; }
+    std::uint64_t BytesWritten() const { return written_; }
+    // The first failure: errno and what was being done ("cannot write: ...").
+    int ErrorNumber() const { return errno_; }
+    const std::string& Error() const { return error_; }
 
- private:
-  bool Fail(const char* what, int err);
+private:
+    bool Fail(const char* what, int err);
 
-  int fd_ = -1;
-  bool inPlace_ = false;
-  bool adopted_ = false;
-  bool keepOwner_ = false;
-  mode_t mode_ = 0;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
-  std::filesystem::path target_;
-  std::string temp_;  // the temporary file's path; empty once renamed or removed
-  std::uint64_t written_ = 0;
-  int errno_ = 0;
-  std::string error_;
+    int fd_ = -1;
+    bool inPlace_ = false;
+    bool adopted_ = false;
+    bool keepOwner_ = false;
+    mode_t mode_ = 0;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    std::filesystem::path target_;
+    std::string temp_;  // the temporary file's path; empty once renamed or removed
+    std::uint64_t written_ = 0;
+    int errno_ = 0;
+    std::string error_;
 };
 
 // The path a chain of symlinks leads to (the path itself when it is none);

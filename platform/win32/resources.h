@@ -7,7 +7,7 @@
 WIN32_HIDDEN_BEGIN
 
 inline LPCWSTR MAKEINTRESOURCEW(UINT_PTR id) {
-  return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id)));
+    return reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id)));
 }
 inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<UINT_PTR>(p) >> 16) == 0; }
 

@@ -17,13 +17,12 @@ inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 // Lengths of -1 mean zero-terminated input, and the result then counts the
 // terminator. An output size of 0 asks for the size needed. Invalid UTF-8
 // becomes U+FFFD unless MB_ERR_INVALID_CHARS is given.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest,
-                        int destChars);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest, int destChars);
 // Lone surrogates become U+FFFD (or defaultChar for CP_ACP) unless
 // WC_ERR_INVALID_CHARS is given. For CP_UTF8 defaultChar and usedDefaultChar
 // must be null, as on Windows.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest,
-                        int destBytes, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest, int destBytes,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 namespace win32 {
 // Replace invalid input with U+FFFD.

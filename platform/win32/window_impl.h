@@ -18,30 +18,30 @@ namespace win32::internal {
 
 // The state a window class keeps per window.
 struct ControlState {
-  virtual ~ControlState() = default;
+    virtual ~ControlState() = default;
 };
 
 struct WindowClass {
-  const char16_t* name;
-  WNDPROC proc;
-  int background;  // system colour of WM_ERASEBKGND
+    const char16_t* name;
+    WNDPROC proc;
+    int background;  // system colour of WM_ERASEBKGND
 };
 
 // A window made by this binary's CreateWindowExW.
 struct WindowData {
-  HWND hwnd = nullptr;
-  const WindowClass* windowClass = nullptr;
-  WNDPROC proc = nullptr;
-  HINSTANCE instance = nullptr;
-  LONG_PTR userData = 0;
-  HFONT font = nullptr;
-  std::unique_ptr<ControlState> control;
-  CREATESTRUCTW* creating = nullptr;  // set while it is being created
-  bool created = false;
-  bool gone = false;  // after WM_NCDESTROY
-  bool paintPending = false;
-  bool erasePending = false;
-  std::shared_ptr<Surface> surface;
+    HWND hwnd = nullptr;
+    const WindowClass* windowClass = nullptr;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    HFONT font = nullptr;
+    std::unique_ptr<ControlState> control;
+    CREATESTRUCTW* creating = nullptr;  // set while it is being created
+    bool created = false;
+    bool gone = false;  // after WM_NCDESTROY
+    bool paintPending = false;
+    bool erasePending = false;
+    std::shared_ptr<Surface> surface;
 };
 
 // Null for windows this binary did not make, and after WM_NCDESTROY.
@@ -50,14 +50,14 @@ WindowData* Find(HWND window);
 // The class's state of the window, or null.
 template <typename T>
 T* State(HWND window) {
-  WindowData* data = Find(window);
-  return data ? dynamic_cast<T*>(data->control.get()) : nullptr;
+    WindowData* data = Find(window);
+    return data ? dynamic_cast<T*>(data->control.get()) : nullptr;
 }
 
 // CreateWindowExW with the class state installed before the window gets
 // any message (the dialog class needs its procedure for WM_NCCREATE).
-HWND CreateWindowWithState(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+HWND CreateWindowWithState(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
                            std::unique_ptr<ControlState> state);
 
 // WM_COMMAND with the control's id and a notification code, to its parent.

@@ -118,91 +118,91 @@ inline constexpr LONG FW_BOLD = 700;
 inline constexpr int LF_FACESIZE = 32;
 
 struct LOGBRUSH {
-  UINT lbStyle;
-  COLORREF lbColor;
-  ULONG_PTR lbHatch;
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
 };
 
 struct LOGPEN {
-  UINT lopnStyle;
-  POINT lopnWidth;
-  COLORREF lopnColor;
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
 };
 
 struct LOGFONTW {
-  LONG lfHeight;  // negative: character height in pixels; positive: cell height
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
+    LONG lfHeight;  // negative: character height in pixels; positive: cell height
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
 };
 
 struct TEXTMETRICW {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  WCHAR tmFirstChar;
-  WCHAR tmLastChar;
-  WCHAR tmDefaultChar;
-  WCHAR tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
 };
 
 struct BITMAP {
-  LONG bmType;
-  LONG bmWidth;
-  LONG bmHeight;
-  LONG bmWidthBytes;
-  WORD bmPlanes;
-  WORD bmBitsPixel;
-  LPVOID bmBits;  // DIB sections only
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;  // DIB sections only
 };
 
 struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;  // positive: rows bottom-up
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // positive: rows bottom-up
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
 };
 
 struct RGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
 };
 
 struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
 };
 
 // ---- Objects ---------------------------------------------------------------------
@@ -287,8 +287,8 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 // recorded only. HALFTONE stretching averages, the other modes take the
 // nearest pixel.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                int sourceWidth, int sourceHeight, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+                int sourceHeight, DWORD rop);
 
 // ---- System colours and metrics -------------------------------------------------------------
 
@@ -313,33 +313,33 @@ BOOL EqualRect(const RECT* a, const RECT* b);
 namespace win32 {
 
 struct DrawOp {
-  enum class Kind {
-    kFill,          // FillRect, a Rectangle's inside, an opaque text background
-    kFrame,         // FrameRect, a Rectangle's outline (width: the pen's)
-    kLine,          // LineTo: from (rect.left, rect.top) to (rect.right, rect.bottom)
-    kText,          // DrawTextW, ExtTextOutW, TextOutW
-    kFrameControl,  // DrawFrameControl: type and flags (state)
-    kEdge,          // DrawEdge: type (edge) and flags
-    kFocusRect,     // DrawFocusRect
-    kCopy,          // BitBlt, StretchBlt: from source's sourceRect; type the raster operation
-    kPixel,         // SetPixel
-  };
-  Kind kind = Kind::kFill;
-  RECT rect{};
-  COLORREF colour = 0;  // what it paints with: brush, pen, text or pixel colour
-  int width = 1;        // kFrame and kLine
-  std::u16string text;  // kText
-  // kText: the font's face, character height in pixels and weight, and
-  // whether the text starts at the rectangle's top left (ExtTextOutW,
-  // TextOutW) rather than being laid out in it by flags (DrawTextW).
-  std::u16string fontFace;
-  int fontHeight = 0;
-  int fontWeight = 0;
-  bool atPoint = false;
-  UINT type = 0;
-  UINT flags = 0;       // kText: the DrawTextW format or ExtTextOutW options
-  HBITMAP source = nullptr;
-  RECT sourceRect{};
+    enum class Kind {
+        kFill,          // FillRect, a Rectangle's inside, an opaque text background
+        kFrame,         // FrameRect, a Rectangle's outline (width: the pen's)
+        kLine,          // LineTo: from (rect.left, rect.top) to (rect.right, rect.bottom)
+        kText,          // DrawTextW, ExtTextOutW, TextOutW
+        kFrameControl,  // DrawFrameControl: type and flags (state)
+        kEdge,          // DrawEdge: type (edge) and flags
+        kFocusRect,     // DrawFocusRect
+        kCopy,          // BitBlt, StretchBlt: from source's sourceRect; type the raster operation
+        kPixel,         // SetPixel
+    };
+    Kind kind = Kind::kFill;
+    RECT rect{};
+    COLORREF colour = 0;  // what it paints with: brush, pen, text or pixel colour
+    int width = 1;        // kFrame and kLine
+    std::u16string text;  // kText
+    // kText: the font's face, character height in pixels and weight, and
+    // whether the text starts at the rectangle's top left (ExtTextOutW,
+    // TextOutW) rather than being laid out in it by flags (DrawTextW).
+    std::u16string fontFace;
+    int fontHeight = 0;
+    int fontWeight = 0;
+    bool atPoint = false;
+    UINT type = 0;
+    UINT flags = 0;  // kText: the DrawTextW format or ExtTextOutW options
+    HBITMAP source = nullptr;
+    RECT sourceRect{};
 };
 
 // What the window's latest paint drew (BeginPaint starts afresh), and what

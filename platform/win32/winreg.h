@@ -27,7 +27,7 @@ typedef BYTE* LPBYTE;
 
 // The predefined roots, sign-extended as Windows defines them.
 #define WIN32_PREDEFINED_KEY(value) \
-  (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(value)))))
+    (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<LONG>(value)))))
 #define HKEY_CLASSES_ROOT WIN32_PREDEFINED_KEY(0x80000000)
 #define HKEY_CURRENT_USER WIN32_PREDEFINED_KEY(0x80000001)
 #define HKEY_LOCAL_MACHINE WIN32_PREDEFINED_KEY(0x80000002)
@@ -69,19 +69,16 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, P
 // Opens the key, creating it and the keys above it when missing; creating
 // through an open key needs KEY_CREATE_SUB_KEY on it. disposition (may be
 // null) says which happened. className and security are ignored.
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
-                        REGSAM desired, const LPSECURITY_ATTRIBUTES security, PHKEY result,
-                        LPDWORD disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options, REGSAM desired,
+                        const LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
 // With a null data: *dataSize := the value's size. Else copies it when
 // *dataSize is large enough (ERROR_MORE_DATA and the size needed
 // otherwise). A null or empty name is the key's default value. Needs
 // KEY_QUERY_VALUE.
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                         LPDWORD dataSize);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 // Stores the bytes as given under the type (strings include their
 // terminator, as the caller passes them). Needs KEY_SET_VALUE.
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                       DWORD dataSize);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 // Needs KEY_SET_VALUE; ERROR_FILE_NOT_FOUND when there is no such value.
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // The predefined roots may be closed and stay usable.

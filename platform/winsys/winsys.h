@@ -66,21 +66,21 @@ WINSYS_API std::string OutputFailureFor(const std::string& path);
 namespace msg {
 inline constexpr uint32_t kCreate = 0x0001;
 inline constexpr uint32_t kDestroy = 0x0002;
-inline constexpr uint32_t kSetFocus = 0x0007;      // wParam: the window losing focus
-inline constexpr uint32_t kKillFocus = 0x0008;     // wParam: the window getting focus
-inline constexpr uint32_t kEnable = 0x000A;        // wParam: 1 enabled, 0 disabled
-inline constexpr uint32_t kSetText = 0x000C;       // lParam: const char16_t*
+inline constexpr uint32_t kSetFocus = 0x0007;   // wParam: the window losing focus
+inline constexpr uint32_t kKillFocus = 0x0008;  // wParam: the window getting focus
+inline constexpr uint32_t kEnable = 0x000A;     // wParam: 1 enabled, 0 disabled
+inline constexpr uint32_t kSetText = 0x000C;    // lParam: const char16_t*
 inline constexpr uint32_t kClose = 0x0010;
-inline constexpr uint32_t kShowWindow = 0x0018;    // wParam: 1 shown, 0 hidden
-inline constexpr uint32_t kNotify = 0x004E;        // lParam: const NotifyHeader*
-inline constexpr uint32_t kKeyDown = 0x0100;       // wParam: key code (key::)
+inline constexpr uint32_t kShowWindow = 0x0018;  // wParam: 1 shown, 0 hidden
+inline constexpr uint32_t kNotify = 0x004E;      // lParam: const NotifyHeader*
+inline constexpr uint32_t kKeyDown = 0x0100;     // wParam: key code (key::)
 inline constexpr uint32_t kKeyUp = 0x0101;
-inline constexpr uint32_t kChar = 0x0102;          // wParam: one UTF-16 unit
+inline constexpr uint32_t kChar = 0x0102;  // wParam: one UTF-16 unit
 inline constexpr uint32_t kInitDialog = 0x0110;
-inline constexpr uint32_t kCommand = 0x0111;       // wParam: id | code << 16; lParam: control
+inline constexpr uint32_t kCommand = 0x0111;  // wParam: id | code << 16; lParam: control
 inline constexpr uint32_t kHScroll = 0x0114;
 inline constexpr uint32_t kVScroll = 0x0115;
-inline constexpr uint32_t kLButtonDown = 0x0201;   // lParam: MakePoint(x, y), client coordinates
+inline constexpr uint32_t kLButtonDown = 0x0201;  // lParam: MakePoint(x, y), client coordinates
 inline constexpr uint32_t kLButtonUp = 0x0202;
 inline constexpr uint32_t kLButtonDblClk = 0x0203;
 inline constexpr uint32_t kUser = 0x0400;
@@ -138,38 +138,38 @@ inline constexpr uint32_t kDelete = 0x2E;
 }  // namespace key
 
 struct Point {
-  int32_t x = 0;
-  int32_t y = 0;
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 struct Rect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
-  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  Point Centre() const { return {left + Width() / 2, top + Height() / 2}; }
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    Point Centre() const { return {left + Width() / 2, top + Height() / 2}; }
 };
 
 // Mouse positions travel in lParam as Windows packs them.
 inline intptr_t MakePoint(int32_t x, int32_t y) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
 }
 inline Point PointFrom(intptr_t lParam) {
-  return {static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
+    return {static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
 }
 inline uintptr_t MakeCommand(uint32_t id, uint32_t code) {
-  return static_cast<uintptr_t>((id & 0xFFFF) | (code & 0xFFFF) << 16);
+    return static_cast<uintptr_t>((id & 0xFFFF) | (code & 0xFFFF) << 16);
 }
 
 class Window;
 
 struct NotifyHeader {
-  Window* from = nullptr;
-  uintptr_t idFrom = 0;
-  uint32_t code = 0;
+    Window* from = nullptr;
+    uintptr_t idFrom = 0;
+    uint32_t code = 0;
 };
 
 // The window procedure: what a window does with a message. Anything it does
@@ -177,10 +177,10 @@ struct NotifyHeader {
 using WindowProc = std::function<intptr_t(Window*, uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
 struct Message {
-  Window* window = nullptr;
-  uint32_t message = 0;
-  uintptr_t wParam = 0;
-  intptr_t lParam = 0;
+    Window* window = nullptr;
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
 };
 
 // ---- Windows --------------------------------------------------------------
@@ -194,22 +194,21 @@ inline constexpr uint32_t kStyleDisabled = 0x08000000;
 inline constexpr uint32_t kStyleTabStop = 0x00010000;
 
 struct WindowSpec {
-  Window* parent = nullptr;       // for a child, its parent; for a top-level window, its owner
-  std::u16string className;       // what kind of control: "Button", "ComboBox", ...
-  std::u16string name;            // a name to find it by (layout element names); may be empty
-  std::u16string text;            // title or caption
-  uint32_t id = 0;                // control id; 0 for none
-  uint32_t style = 0;
-  uint32_t exStyle = 0;
-  Rect rect;                      // in the parent's client coordinates
-  WindowProc proc;                // empty: DefWindowProc only
+    Window* parent = nullptr;  // for a child, its parent; for a top-level window, its owner
+    std::u16string className;  // what kind of control: "Button", "ComboBox", ...
+    std::u16string name;       // a name to find it by (layout element names); may be empty
+    std::u16string text;       // title or caption
+    uint32_t id = 0;           // control id; 0 for none
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    Rect rect;        // in the parent's client coordinates
+    WindowProc proc;  // empty: DefWindowProc only
 };
 
 // Sends kCreate before returning. Null when parent is given but is not a live
 // window, or when the procedure answers kCreate with -1.
 WINSYS_API Window* CreateWindow(const WindowSpec& spec);
-WINSYS_API Window* CreateWindow(Window* parent, const std::u16string& title,
-                                uint32_t style, uint32_t exStyle);
+WINSYS_API Window* CreateWindow(Window* parent, const std::u16string& title, uint32_t style, uint32_t exStyle);
 // Sends kDestroy to the window and all its descendants (parents first) and
 // destroys them. False for a handle that is not live.
 WINSYS_API bool DestroyWindow(Window* window);
@@ -302,28 +301,28 @@ inline constexpr int32_t kAnswerNo = 7;
 }  // namespace box
 
 struct MessageBoxRequest {
-  Window* owner = nullptr;
-  std::u16string text;
-  std::u16string caption;
-  uint32_t type = 0;  // buttons | icon
+    Window* owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    uint32_t type = 0;  // buttons | icon
 };
 // Shows the box modally and returns the answer (box::kAnswer*).
 WINSYS_API int32_t MessageBox(const MessageBoxRequest& request);
 
 struct FileDialogRequest {
-  Window* owner = nullptr;
-  bool save = true;             // a save dialog, else an open dialog
-  std::u16string title;
-  std::u16string proposedPath;  // the name (and folder) offered
-  std::u16string filter;        // "Name(*.ext) |*.ext" pairs
+    Window* owner = nullptr;
+    bool save = true;  // a save dialog, else an open dialog
+    std::u16string title;
+    std::u16string proposedPath;  // the name (and folder) offered
+    std::u16string filter;        // "Name(*.ext) |*.ext" pairs
 };
 // The path chosen, or nothing when the user cancelled.
 WINSYS_API std::optional<std::u16string> FileDialog(const FileDialogRequest& request);
 
 struct ColourDialogRequest {
-  Window* owner = nullptr;
-  uint32_t initial = 0;                  // 0x00BBGGRR
-  std::vector<uint32_t> customColours;   // 16 values, kept or changed by the dialog
+    Window* owner = nullptr;
+    uint32_t initial = 0;                 // 0x00BBGGRR
+    std::vector<uint32_t> customColours;  // 16 values, kept or changed by the dialog
 };
 // The colour chosen, or nothing when the user cancelled. customColours
 // comes back as the dialog left it.
@@ -333,11 +332,11 @@ WINSYS_API std::optional<uint32_t> ColourDialog(ColourDialogRequest& request);
 // What a window draws with; a face of the dialog fonts' kind ("Segoe UI",
 // "MS Shell Dlg") stands for the desktop's interface font.
 struct Font {
-  std::u16string face;
-  int32_t height = 12;    // pixels of the character height (the em)
-  int32_t weight = 400;   // 400 normal, 700 bold
-  bool italic = false;
-  bool underline = false;
+    std::u16string face;
+    int32_t height = 12;   // pixels of the character height (the em)
+    int32_t weight = 400;  // 400 normal, 700 bold
+    bool italic = false;
+    bool underline = false;
 };
 
 // Text formats as Windows' DrawText numbers them.
@@ -349,51 +348,51 @@ inline constexpr uint32_t kVCentre = 0x4;
 inline constexpr uint32_t kBottom = 0x8;
 inline constexpr uint32_t kWordBreak = 0x10;
 inline constexpr uint32_t kSingleLine = 0x20;
-inline constexpr uint32_t kNoPrefix = 0x800;      // '&' is shown, not a mnemonic
-inline constexpr uint32_t kHidePrefix = 0x100000; // mnemonics not underlined
+inline constexpr uint32_t kNoPrefix = 0x800;       // '&' is shown, not a mnemonic
+inline constexpr uint32_t kHidePrefix = 0x100000;  // mnemonics not underlined
 inline constexpr uint32_t kEndEllipsis = 0x8000;
 }  // namespace text
 
 // The surface a back end lends a window for kPaintOn. Colours are
 // 0x00BBGGRR, coordinates the window's client coordinates.
 class WINSYS_API Painter {
- public:
-  // Parts of controls the desktop's theme draws.
-  enum class Part {
-    kPushButton,   // a push button's face and frame
-    kCheckBox,     // the box of a check box
-    kRadio,        // the circle of a radio button
-    kField,        // the frame and ground of an edit field or closed combo box
-    kDropButton,   // the arrow of a combo box
-    kGroupFrame,   // the frame of a group box
-    kFocus,        // the focus mark inside a control
-    kChannel,      // a track bar's channel
-    kThumb,        // a track bar's thumb
-    kListRow,      // a highlighted row of a list
-    kList,         // the frame and ground of an item list
-  };
-  // States of a part.
-  static constexpr uint32_t kPressed = 0x1;
-  static constexpr uint32_t kChecked = 0x2;
-  static constexpr uint32_t kDisabled = 0x4;
-  static constexpr uint32_t kFocused = 0x8;
-  static constexpr uint32_t kDefault = 0x10;
-  static constexpr uint32_t kIndeterminate = 0x20;
-  static constexpr uint32_t kOpen = 0x40;
+public:
+    // Parts of controls the desktop's theme draws.
+    enum class Part {
+        kPushButton,  // a push button's face and frame
+        kCheckBox,    // the box of a check box
+        kRadio,       // the circle of a radio button
+        kField,       // the frame and ground of an edit field or closed combo box
+        kDropButton,  // the arrow of a combo box
+        kGroupFrame,  // the frame of a group box
+        kFocus,       // the focus mark inside a control
+        kChannel,     // a track bar's channel
+        kThumb,       // a track bar's thumb
+        kListRow,     // a highlighted row of a list
+        kList,        // the frame and ground of an item list
+    };
+    // States of a part.
+    static constexpr uint32_t kPressed = 0x1;
+    static constexpr uint32_t kChecked = 0x2;
+    static constexpr uint32_t kDisabled = 0x4;
+    static constexpr uint32_t kFocused = 0x8;
+    static constexpr uint32_t kDefault = 0x10;
+    static constexpr uint32_t kIndeterminate = 0x20;
+    static constexpr uint32_t kOpen = 0x40;
 
-  virtual ~Painter();
-  virtual void Fill(const Rect& rect, uint32_t colour) = 0;
-  // An outline of that width inside the rectangle.
-  virtual void Frame(const Rect& rect, uint32_t colour, int32_t width) = 0;
-  virtual void Line(Point from, Point to, uint32_t colour, int32_t width) = 0;
-  // Text laid out in the rectangle by a text:: format.
-  virtual void Text(const Rect& rect, const std::u16string& text, const Font& font, uint32_t colour,
-                    uint32_t format) = 0;
-  // Pixels 0x00RRGGBB, rows top-down, scaled into the rectangle.
-  virtual void Image(const Rect& rect, int32_t width, int32_t height, const uint32_t* pixels) = 0;
-  virtual void Control(Part part, const Rect& rect, uint32_t state) = 0;
-  // The colour the theme gives text on a highlighted row (Part::kListRow).
-  virtual uint32_t SelectedTextColour() const = 0;
+    virtual ~Painter();
+    virtual void Fill(const Rect& rect, uint32_t colour) = 0;
+    // An outline of that width inside the rectangle.
+    virtual void Frame(const Rect& rect, uint32_t colour, int32_t width) = 0;
+    virtual void Line(Point from, Point to, uint32_t colour, int32_t width) = 0;
+    // Text laid out in the rectangle by a text:: format.
+    virtual void Text(const Rect& rect, const std::u16string& text, const Font& font, uint32_t colour,
+                      uint32_t format) = 0;
+    // Pixels 0x00RRGGBB, rows top-down, scaled into the rectangle.
+    virtual void Image(const Rect& rect, int32_t width, int32_t height, const uint32_t* pixels) = 0;
+    virtual void Control(Part part, const Rect& rect, uint32_t state) = 0;
+    // The colour the theme gives text on a highlighted row (Part::kListRow).
+    virtual uint32_t SelectedTextColour() const = 0;
 };
 
 // How wide text is as the current back end draws it in that font; nothing
@@ -407,12 +406,12 @@ WINSYS_API std::vector<Window*> TopLevelWindows();
 // What the desktop offers beyond windows; the program that hosts the session
 // installs it. Paths are the system's own ('/'-separated).
 class WINSYS_API Shell {
- public:
-  virtual ~Shell();
-  // The user's desktop folder; empty when there is none.
-  virtual std::u16string DesktopFolder() = 0;
-  // Opens the file with the desktop's preferred program; false when that failed.
-  virtual bool Open(const std::u16string& path) = 0;
+public:
+    virtual ~Shell();
+    // The user's desktop folder; empty when there is none.
+    virtual std::u16string DesktopFolder() = 0;
+    // Opens the file with the desktop's preferred program; false when that failed.
+    virtual bool Open(const std::u16string& path) = 0;
 };
 // Null until one is installed. The shell must outlive its use.
 WINSYS_API Shell* CurrentShell();
@@ -421,25 +420,25 @@ WINSYS_API void SetShell(Shell* shell);
 // ---- Back ends ------------------------------------------------------------------
 // What shows windows to a person (or stands in for one).
 class WINSYS_API Backend {
- public:
-  virtual ~Backend();
-  // The modal loop of dialog has no message left: give it input. False when
-  // there is none to give (the loop then closes the dialog).
-  virtual bool NextInput(Window* dialog) = 0;
-  virtual int32_t ShowMessageBox(const MessageBoxRequest& request) = 0;
-  virtual std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) = 0;
-  virtual std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) = 0;
-  // See MeasureText; the default measures nothing.
-  virtual std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font);
-  // A modal loop has ended and hidden its dialog; the default does nothing.
-  virtual void DialogEnded(Window* dialog);
-  // Whether a person sees the windows (the default, and the headless one: no).
-  virtual bool ShowsWindows() const;
-  // Long work outside a modal loop (a progress window) has changed how
-  // windows look: show them as they are now. A person's input meanwhile is
-  // not taken, except closing a window, which is sent to it at once. The
-  // default does nothing.
-  virtual void Refresh();
+public:
+    virtual ~Backend();
+    // The modal loop of dialog has no message left: give it input. False when
+    // there is none to give (the loop then closes the dialog).
+    virtual bool NextInput(Window* dialog) = 0;
+    virtual int32_t ShowMessageBox(const MessageBoxRequest& request) = 0;
+    virtual std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) = 0;
+    // See MeasureText; the default measures nothing.
+    virtual std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font);
+    // A modal loop has ended and hidden its dialog; the default does nothing.
+    virtual void DialogEnded(Window* dialog);
+    // Whether a person sees the windows (the default, and the headless one: no).
+    virtual bool ShowsWindows() const;
+    // Long work outside a modal loop (a progress window) has changed how
+    // windows look: show them as they are now. A person's input meanwhile is
+    // not taken, except closing a window, which is sent to it at once. The
+    // default does nothing.
+    virtual void Refresh();
 };
 
 // The back end in use; the headless one until another is set. Setting null
@@ -450,93 +449,93 @@ WINSYS_API void SetBackend(Backend* backend);
 // ---- The headless back end and its scripted user --------------------------------
 // A control of the dialog the script plays in, by element name or control id.
 struct Target {
-  std::u16string name;
-  uint32_t id = 0;
-  static Target Named(std::u16string n) { return {std::move(n), 0}; }
-  static Target WithId(uint32_t i) { return {{}, i}; }
-  std::u16string Describe() const;
+    std::u16string name;
+    uint32_t id = 0;
+    static Target Named(std::u16string n) { return {std::move(n), 0}; }
+    static Target WithId(uint32_t i) { return {{}, i}; }
+    std::u16string Describe() const;
 };
 
 // An item of a list, tree or combo box as a person aims at it: by the text
 // it shows, by its place (0 is the first), or by a name as typed on a
 // command line, where case, blanks, '-' and '_' do not count.
 struct Item {
-  enum class By { kText, kIndex, kName };
-  By by = By::kText;
-  std::u16string text;
-  int32_t index = -1;
-  static Item Text(std::u16string t) { return {By::kText, std::move(t), -1}; }
-  static Item At(int32_t i) { return {By::kIndex, {}, i}; }
-  static Item Named(std::u16string n) { return {By::kName, std::move(n), -1}; }
-  std::u16string Describe() const;
+    enum class By { kText, kIndex, kName };
+    By by = By::kText;
+    std::u16string text;
+    int32_t index = -1;
+    static Item Text(std::u16string t) { return {By::kText, std::move(t), -1}; }
+    static Item At(int32_t i) { return {By::kIndex, {}, i}; }
+    static Item Named(std::u16string n) { return {By::kName, std::move(n), -1}; }
+    std::u16string Describe() const;
 };
 
 // What one person does in one dialog, in order. Every action is played as
 // the input messages a person's mouse and keyboard would give.
 class WINSYS_API Script {
- public:
-  enum class Kind {
-    kClick,          // press and release the mouse in the middle of the control
-    kSelect,         // pick the item with that text (opening a combo box's list first)
-    kType,           // focus the control, select all it holds, type the text
-    kSetCheck,       // click a check box or radio until it is in that state
-    kCheckItem,      // click an item's check box until it is in that state
-    kCheckOnly,      // tick exactly these items' check boxes, untick every other (ticks first)
-    kKey,            // press and release a key with the control focused
-    kAnswerFile,     // answer the next file dialog with a path
-    kAcceptFile,     // answer the next file dialog with the path it proposes
-    kCancelFile,     // cancel the next file dialog
-    kAnswerColour,   // answer the next colour dialog with a colour
-    kCancelColour,   // cancel the next colour dialog
-    kAnswerMessage,  // answer the next message box with a button
-    kOk,             // press Return in the dialog
-    kCancel,         // press Escape in the dialog
-  };
-  struct Action {
-    Kind kind = Kind::kClick;
-    Target target;
-    std::u16string text;   // item text (as item.text), typed text, path
-    uint32_t value = 0;    // key, colour, answer, check state
-    int32_t slot = -1;     // kAnswerColour: the custom colour slot it is also stored in
-    uint32_t modifier = 0; // kKey: a key held down meanwhile (key::kShift, key::kControl), or 0
-    Item item{};           // kSelect, kCheckItem: the item
-    std::vector<Item> items{};  // kCheckOnly: the items to tick
-  };
+public:
+    enum class Kind {
+        kClick,          // press and release the mouse in the middle of the control
+        kSelect,         // pick the item with that text (opening a combo box's list first)
+        kType,           // focus the control, select all it holds, type the text
+        kSetCheck,       // click a check box or radio until it is in that state
+        kCheckItem,      // click an item's check box until it is in that state
+        kCheckOnly,      // tick exactly these items' check boxes, untick every other (ticks first)
+        kKey,            // press and release a key with the control focused
+        kAnswerFile,     // answer the next file dialog with a path
+        kAcceptFile,     // answer the next file dialog with the path it proposes
+        kCancelFile,     // cancel the next file dialog
+        kAnswerColour,   // answer the next colour dialog with a colour
+        kCancelColour,   // cancel the next colour dialog
+        kAnswerMessage,  // answer the next message box with a button
+        kOk,             // press Return in the dialog
+        kCancel,         // press Escape in the dialog
+    };
+    struct Action {
+        Kind kind = Kind::kClick;
+        Target target;
+        std::u16string text;        // item text (as item.text), typed text, path
+        uint32_t value = 0;         // key, colour, answer, check state
+        int32_t slot = -1;          // kAnswerColour: the custom colour slot it is also stored in
+        uint32_t modifier = 0;      // kKey: a key held down meanwhile (key::kShift, key::kControl), or 0
+        Item item{};                // kSelect, kCheckItem: the item
+        std::vector<Item> items{};  // kCheckOnly: the items to tick
+    };
 
-  Script& Click(Target t);
-  Script& Select(Target t, std::u16string itemText);
-  Script& Type(Target t, std::u16string text);
-  Script& SetCheck(Target t, bool checked);
-  Script& CheckItem(Target t, std::u16string itemText, bool checked);
-  Script& Select(Target t, Item item);
-  Script& CheckItem(Target t, Item item, bool checked);
-  Script& CheckOnly(Target t, std::vector<Item> items);
-  Script& Key(Target t, uint32_t keyCode);
-  // The key pressed while modifier (key::kShift or key::kControl) is held.
-  Script& KeyWith(Target t, uint32_t modifier, uint32_t keyCode);
-  Script& AnswerFile(std::u16string path);
-  Script& AcceptFile();
-  Script& CancelFile();
-  // With a slot from 0 to 15, the colour is also put into that custom
-  // colour, as a person adding it to the custom colours does.
-  Script& AnswerColour(uint32_t colour, int32_t customSlot = -1);
-  Script& CancelColour();
-  Script& AnswerMessage(int32_t answer);
-  Script& Ok();
-  Script& Cancel();
+    Script& Click(Target t);
+    Script& Select(Target t, std::u16string itemText);
+    Script& Type(Target t, std::u16string text);
+    Script& SetCheck(Target t, bool checked);
+    Script& CheckItem(Target t, std::u16string itemText, bool checked);
+    Script& Select(Target t, Item item);
+    Script& CheckItem(Target t, Item item, bool checked);
+    Script& CheckOnly(Target t, std::vector<Item> items);
+    Script& Key(Target t, uint32_t keyCode);
+    // The key pressed while modifier (key::kShift or key::kControl) is held.
+    Script& KeyWith(Target t, uint32_t modifier, uint32_t keyCode);
+    Script& AnswerFile(std::u16string path);
+    Script& AcceptFile();
+    Script& CancelFile();
+    // With a slot from 0 to 15, the colour is also put into that custom
+    // colour, as a person adding it to the custom colours does.
+    Script& AnswerColour(uint32_t colour, int32_t customSlot = -1);
+    Script& CancelColour();
+    Script& AnswerMessage(int32_t answer);
+    Script& Ok();
+    Script& Cancel();
 
-  const std::vector<Action>& Actions() const { return actions_; }
+    const std::vector<Action>& Actions() const { return actions_; }
 
- private:
-  std::vector<Action> actions_;
+private:
+    std::vector<Action> actions_;
 };
 
 // A system dialog or message box as the headless back end showed it.
 struct ShownBox {
-  enum class Kind { kMessage, kFile, kColour } kind = Kind::kMessage;
-  std::u16string text;      // message text; for a file dialog, the proposed path
-  std::u16string caption;   // caption; for a file dialog, its title
-  int32_t answer = 0;       // message box answer; 1 when a file or colour was chosen, else 0
+    enum class Kind { kMessage, kFile, kColour } kind = Kind::kMessage;
+    std::u16string text;     // message text; for a file dialog, the proposed path
+    std::u16string caption;  // caption; for a file dialog, its title
+    int32_t answer = 0;      // message box answer; 1 when a file or colour was chosen, else 0
 };
 
 // Without a person: each modal dialog that starts takes the next queued
@@ -550,46 +549,46 @@ struct ShownBox {
 // missing or disabled control, an item that is not there) ends the script;
 // the failure is kept (LastFailure) and printed.
 class WINSYS_API HeadlessBackend : public Backend {
- public:
-  static HeadlessBackend& Instance();
+public:
+    static HeadlessBackend& Instance();
 
-  void QueueScript(Script script);
-  void ClearScripts();
-  size_t PendingScripts() const;
+    void QueueScript(Script script);
+    void ClearScripts();
+    size_t PendingScripts() const;
 
-  // "annotix: " for the command line; empty by default.
-  void SetMessagePrefix(std::u16string prefix);
-  // Off: nothing is printed (tests that expect boxes).
-  void SetPrinting(bool print);
+    // "annotix: " for the command line; empty by default.
+    void SetMessagePrefix(std::u16string prefix);
+    // Off: nothing is printed (tests that expect boxes).
+    void SetPrinting(bool print);
 
-  const std::vector<ShownBox>& Shown() const;
-  void ClearShown();
-  // A box another back end showed a person, kept with the rest.
-  void Note(const ShownBox& box);
-  // Why the last script stopped early; empty when every action played.
-  const std::u16string& LastFailure() const;
-  // The place in its script of the action that could not be played, and
-  // when it aimed at an item the control lacks, the items the control
-  // showed; nothing and empty after a script that played to the end.
-  std::optional<size_t> LastFailedAction() const;
-  const std::vector<std::u16string>& LastFailureItems() const;
-  // Whether the script playing in the innermost modal dialog answers a
-  // system dialog next (a back end for a person lets it, for presets).
-  bool AnswerPending() const;
+    const std::vector<ShownBox>& Shown() const;
+    void ClearShown();
+    // A box another back end showed a person, kept with the rest.
+    void Note(const ShownBox& box);
+    // Why the last script stopped early; empty when every action played.
+    const std::u16string& LastFailure() const;
+    // The place in its script of the action that could not be played, and
+    // when it aimed at an item the control lacks, the items the control
+    // showed; nothing and empty after a script that played to the end.
+    std::optional<size_t> LastFailedAction() const;
+    const std::vector<std::u16string>& LastFailureItems() const;
+    // Whether the script playing in the innermost modal dialog answers a
+    // system dialog next (a back end for a person lets it, for presets).
+    bool AnswerPending() const;
 
-  bool NextInput(Window* dialog) override;
-  int32_t ShowMessageBox(const MessageBoxRequest& request) override;
-  std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) override;
-  std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) override;
+    bool NextInput(Window* dialog) override;
+    int32_t ShowMessageBox(const MessageBoxRequest& request) override;
+    std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) override;
+    std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) override;
 
-  HeadlessBackend(const HeadlessBackend&) = delete;
-  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
- private:
-  HeadlessBackend();
-  ~HeadlessBackend() override;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace winsys

@@ -10,60 +10,60 @@
 extern "C" {
 
 struct ExportedComment {
-    ExportedComment* parent;           // 0: the record this one replies to; null at the top
-    int32_t replyCount;                // 8
+    ExportedComment* parent;  // 0: the record this one replies to; null at the top
+    int32_t replyCount;       // 8
     int32_t pad0;
-    ExportedComment** replies;         // 16
-    int32_t reviewStateCount;          // 24
+    ExportedComment** replies;  // 16
+    int32_t reviewStateCount;   // 24
     int32_t pad1;
-    ExportedComment** reviewStates;    // 32
-    PDObj annotDict;                   // 40: valid while the source document is open
-    int32_t type;                      // 48
-    int32_t annotIndex;                // 52
-    WStr author;                       // 56: every text is a host wide string, never null
-    WStr subject;                      // 64
-    WStr modDate;                      // 72
-    WStr contents;                     // 80
-    float rect[4];                     // 88: left, right, top, bottom
-    float storedRectTop;               // 104
-    int32_t rotation;                  // 108
-    int32_t textColor;                 // 112
+    ExportedComment** reviewStates;  // 32
+    PDObj annotDict;                 // 40: valid while the source document is open
+    int32_t type;                    // 48
+    int32_t annotIndex;              // 52
+    WStr author;                     // 56: every text is a host wide string, never null
+    WStr subject;                    // 64
+    WStr modDate;                    // 72
+    WStr contents;                   // 80
+    float rect[4];                   // 88: left, right, top, bottom
+    float storedRectTop;             // 104
+    int32_t rotation;                // 108
+    int32_t textColor;               // 112
     int32_t pad2;
-    WStr pageLabel;                    // 120
-    WStr creationDate;                 // 128
-    WStr layerName;                    // 136
-    WStr label;                        // 144
-    WStr attachments;                  // 152
-    WStr checkState;                   // 160
-    WStr lockState;                    // 168
-    int32_t pageIndex;                 // 176
-    int32_t numCounts;                 // 180
-    WStr riseDropText;                 // 184
-    float riseDrop;                    // 192
+    WStr pageLabel;     // 120
+    WStr creationDate;  // 128
+    WStr layerName;     // 136
+    WStr label;         // 144
+    WStr attachments;   // 152
+    WStr checkState;    // 160
+    WStr lockState;     // 168
+    int32_t pageIndex;  // 176
+    int32_t numCounts;  // 180
+    WStr riseDropText;  // 184
+    float riseDrop;     // 192
     int32_t pad3;
-    WStr slopeText;                    // 200
-    float positionBox[4];              // 208
-    int32_t hasPosition;               // 224
+    WStr slopeText;        // 200
+    float positionBox[4];  // 208
+    int32_t hasPosition;   // 224
     int32_t pad4;
-    WStr subtypeName;                  // 232
+    WStr subtypeName;  // 232
 };
 
 struct ExportedCommentArray {
-    int32_t count;                     // 0: top-level comments of the page
+    int32_t count;  // 0: top-level comments of the page
     int32_t pad;
-    ExportedComment** items;           // 8: null when count is 0
+    ExportedComment** items;  // 8: null when count is 0
 };
 
 struct PageComments {
-    int32_t pageIndex;                 // 0
+    int32_t pageIndex;  // 0
     int32_t pad;
-    ExportedCommentArray* comments;    // 8
+    ExportedCommentArray* comments;  // 8
 };
 
 struct DocumentComments {
-    int32_t pageCount;                 // 0
+    int32_t pageCount;  // 0
     int32_t pad;
-    PageComments* pages;               // 8: null when pageCount is 0
+    PageComments* pages;  // 8: null when pageCount is 0
 };
 
 // Entry 0: builds a comment summary of the document into the temporary

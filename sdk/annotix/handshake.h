@@ -14,8 +14,7 @@ struct PluginHandshakeData;
 
 // The only door to the host: the address of operation (table, entry) for
 // the calling module, or null when the host does not serve it.
-typedef HostProc (*HFTManagerGetEntryProc)(const HFTManager* manager, int32_t table, int32_t entry,
-                                          uint64_t pluginId);
+typedef HostProc (*HFTManagerGetEntryProc)(const HFTManager* manager, int32_t table, int32_t entry, uint64_t pluginId);
 
 struct HFTManager {
     uint32_t size;  // sizeof(HFTManager)
@@ -43,12 +42,12 @@ struct HostHandshakeData {
 // The user-interface callbacks a module hands over: 80 bytes, the size at
 // byte 0; slots the module leaves zero are not called.
 struct UICallbacks {
-    uint32_t size;                   // 0: 80
-    uint32_t reserved0;              // 4
-    void* reserved1[4];              // 8 .. 39
-    void (*rebuildRibbon)(void);     // 40: make the module's ribbon elements again
-    void (*uiIdle)(void);            // 48: the host's interface is idle
-    void* reserved2[3];              // 56 .. 79
+    uint32_t size;                // 0: 80
+    uint32_t reserved0;           // 4
+    void* reserved1[4];           // 8 .. 39
+    void (*rebuildRibbon)(void);  // 40: make the module's ribbon elements again
+    void (*uiIdle)(void);         // 48: the host's interface is idle
+    void* reserved2[3];           // 56 .. 79
 };
 
 // Handed to the module's handshake callback. Registration calls, all

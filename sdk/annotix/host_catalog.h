@@ -18,12 +18,12 @@ struct HostOpInfo {
 
 namespace catalog {
 
-#define ANNOTIX_HOST_OP(T, E, NAME, RET, PARAMS, ARGS)       \
-    struct NAME {                                            \
-        static constexpr int32_t table = T;                  \
-        static constexpr int32_t entry = E;                  \
-        static constexpr const char* name = #NAME;           \
-        using Fn = RET(*) PARAMS;                            \
+#define ANNOTIX_HOST_OP(T, E, NAME, RET, PARAMS, ARGS) \
+    struct NAME {                                      \
+        static constexpr int32_t table = T;            \
+        static constexpr int32_t entry = E;            \
+        static constexpr const char* name = #NAME;     \
+        using Fn = RET(*) PARAMS;                      \
     };
 #define ANNOTIX_HOST_OP_VARIADIC(T, E, NAME, RET, PARAMS, ARGS) \
     struct NAME {                                               \

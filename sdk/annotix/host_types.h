@@ -11,35 +11,35 @@ extern "C" {
 // document (or other owner) it belongs to is alive.
 #define ANNOTIX_HANDLE(name) typedef struct name##_Opaque* name
 
-ANNOTIX_HANDLE(HFT);            // a function table published by a module
-ANNOTIX_HANDLE(BStr);           // host byte string
-ANNOTIX_HANDLE(WStr);           // host wide (UTF-16) string
-ANNOTIX_HANDLE(ViewDoc);        // an open document window
-ANNOTIX_HANDLE(PageView);       // the page view of a view document
-ANNOTIX_HANDLE(ViewPage);       // a page as shown by a page view
-ANNOTIX_HANDLE(PDDoc);          // the PDF object layer of a document
-ANNOTIX_HANDLE(PDObj);          // any PDF object: dictionary, array, stream, number ...
-ANNOTIX_HANDLE(Annot);          // an annotation of a page
-ANNOTIX_HANDLE(AnnotList);      // the annotations of one page object
-ANNOTIX_HANDLE(DAParser);       // parsed default appearance string
-ANNOTIX_HANDLE(PageObj);        // a page bound to its page tree (inherited attributes)
-ANNOTIX_HANDLE(StreamAcc);      // reader of decoded stream data
-ANNOTIX_HANDLE(Progress);       // progress bar
-ANNOTIX_HANDLE(FontMap);        // the fonts of one document
-ANNOTIX_HANDLE(HostFont);       // a font of a font map
-ANNOTIX_HANDLE(TextLayout);     // laid-out text
-ANNOTIX_HANDLE(Bitmap);         // host bitmap
-ANNOTIX_HANDLE(HostStream);     // byte stream readable by the host
-ANNOTIX_HANDLE(PropSet);        // property set of a usage event
+ANNOTIX_HANDLE(HFT);         // a function table published by a module
+ANNOTIX_HANDLE(BStr);        // host byte string
+ANNOTIX_HANDLE(WStr);        // host wide (UTF-16) string
+ANNOTIX_HANDLE(ViewDoc);     // an open document window
+ANNOTIX_HANDLE(PageView);    // the page view of a view document
+ANNOTIX_HANDLE(ViewPage);    // a page as shown by a page view
+ANNOTIX_HANDLE(PDDoc);       // the PDF object layer of a document
+ANNOTIX_HANDLE(PDObj);       // any PDF object: dictionary, array, stream, number ...
+ANNOTIX_HANDLE(Annot);       // an annotation of a page
+ANNOTIX_HANDLE(AnnotList);   // the annotations of one page object
+ANNOTIX_HANDLE(DAParser);    // parsed default appearance string
+ANNOTIX_HANDLE(PageObj);     // a page bound to its page tree (inherited attributes)
+ANNOTIX_HANDLE(StreamAcc);   // reader of decoded stream data
+ANNOTIX_HANDLE(Progress);    // progress bar
+ANNOTIX_HANDLE(FontMap);     // the fonts of one document
+ANNOTIX_HANDLE(HostFont);    // a font of a font map
+ANNOTIX_HANDLE(TextLayout);  // laid-out text
+ANNOTIX_HANDLE(Bitmap);      // host bitmap
+ANNOTIX_HANDLE(HostStream);  // byte stream readable by the host
+ANNOTIX_HANDLE(PropSet);     // property set of a usage event
 ANNOTIX_HANDLE(RibbonBar);
 ANNOTIX_HANDLE(RibbonCategory);
 ANNOTIX_HANDLE(RibbonPanel);
 ANNOTIX_HANDLE(RibbonElement);
-ANNOTIX_HANDLE(XmlNode);        // element of a parsed XML tree
-ANNOTIX_HANDLE(Saver);          // document saver
-ANNOTIX_HANDLE(LangHandle);     // a module's resources opened for string loading
-ANNOTIX_HANDLE(HostWindow);     // a window of the window system
-ANNOTIX_HANDLE(DictPos);        // iteration position inside a dictionary
+ANNOTIX_HANDLE(XmlNode);     // element of a parsed XML tree
+ANNOTIX_HANDLE(Saver);       // document saver
+ANNOTIX_HANDLE(LangHandle);  // a module's resources opened for string loading
+ANNOTIX_HANDLE(HostWindow);  // a window of the window system
+ANNOTIX_HANDLE(DictPos);     // iteration position inside a dictionary
 
 #undef ANNOTIX_HANDLE
 
@@ -121,9 +121,9 @@ enum XmlChildKind : int32_t {
 
 // Bitmap formats of BitmapCreate.
 enum BitmapFormat : int32_t {
-    kBitmapRgb24 = 24,     // three bytes per pixel: red, green, blue
-    kBitmapRgba32 = 32,    // four bytes per pixel: red, green, blue, alpha
-    kBitmapAlpha8 = 264,   // one byte per pixel
+    kBitmapRgb24 = 24,    // three bytes per pixel: red, green, blue
+    kBitmapRgba32 = 32,   // four bytes per pixel: red, green, blue, alpha
+    kBitmapAlpha8 = 264,  // one byte per pixel
 };
 
 // Permission bits of ViewDocIsPermitted (PDF /P bits).
@@ -136,9 +136,9 @@ enum Permission : int32_t {
 
 // ViewDocGetSecurityState.
 enum SecurityState : int32_t {
-    kSecurityNone = 0,        // not encrypted
-    kSecurityUser = 1,        // opened with the user password: permissions apply
-    kSecurityOwner = 5,       // opened with the owner password: everything allowed
+    kSecurityNone = 0,   // not encrypted
+    kSecurityUser = 1,   // opened with the user password: permissions apply
+    kSecurityOwner = 5,  // opened with the owner password: everything allowed
 };
 
 }  // namespace annotix_sdk

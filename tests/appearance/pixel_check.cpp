@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 6 && std::string(argv[1]) == "--form") {
         std::string why;
-        if (appearance_check::WriteFormPage(argv[2], std::atoi(argv[3]) - 1, std::atoi(argv[4]), argv[5], why)) return 0;
+        if (appearance_check::WriteFormPage(argv[2], std::atoi(argv[3]) - 1, std::atoi(argv[4]), argv[5], why))
+            return 0;
         std::fprintf(stderr, "pixel_check: %s\n", why.c_str());
         return 2;
     }
@@ -32,8 +33,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) return 2;
     const int form = argc > 4 ? std::atoi(argv[4]) : 1;
     const int dpi = argc > 5 ? std::atoi(argv[5]) : 50;
-    const auto result =
-        appearance_check::ComparePage(argv[1], std::atoi(argv[2]) - 1, argv[3], form - 1, pattern, dpi);
+    const auto result = appearance_check::ComparePage(argv[1], std::atoi(argv[2]) - 1, argv[3], form - 1, pattern, dpi);
     std::error_code ec;
     fs::remove_all(pattern, ec);
     if (!result.error.empty()) {

@@ -141,8 +141,8 @@ std::optional<GreyImage> Render(Renderer renderer, const fs::path& pdf, int page
         command = "pdftoppm -q -gray -singlefile -r " + std::to_string(dpi) + " -f " + page + " -l " + page + " " +
                   Quote(pdf) + " " + Quote(prefix);
     } else {
-        command = "mutool draw -q -c gray -r " + std::to_string(dpi) + " -o " + Quote(image) + " " + Quote(pdf) +
-                  " " + page;
+        command =
+            "mutool draw -q -c gray -r " + std::to_string(dpi) + " -o " + Quote(image) + " " + Quote(pdf) + " " + page;
     }
     command += " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return std::nullopt;
@@ -156,8 +156,10 @@ double DifferingShare(const GreyImage& a, const GreyImage& b, int threshold) {
     std::size_t differing = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int pa = a.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)];
-            const int pb = b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) + static_cast<std::size_t>(x)];
+            const int pa =
+                a.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)];
+            const int pb =
+                b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) + static_cast<std::size_t>(x)];
             if (std::abs(pa - pb) > threshold) ++differing;
         }
     return static_cast<double>(differing) / (static_cast<double>(w) * static_cast<double>(h));

@@ -47,7 +47,7 @@ double DifferingShare(const GreyImage& a, const GreyImage& b, int threshold = 60
 struct PageResult {
     double poppler = 1, mupdf = 1;  // share differing, each renderer against itself
     double Closer() const { return poppler < mupdf ? poppler : mupdf; }
-    std::string error;              // empty when both renderings were made
+    std::string error;  // empty when both renderings were made
 };
 
 // Renders the source page and the summary's page form (its `formIndex`-th)

@@ -24,37 +24,53 @@ struct KindCase {
 constexpr const char* kPageText = "BT /F1 12 Tf 72 720 Td (A line of text on the page) Tj ET";
 
 const KindCase kKinds[] = {
-    {"Highlight", "/Subtype /Highlight /Rect [100 600 300 640] /C [1 1 0] "
-                  "/QuadPoints [100 640 300 640 100 620 300 620 100 620 250 620 100 600 250 600]"},
-    {"HighlightCounterClockwise", "/Subtype /Highlight /Rect [100 600 300 640] /C [0 1 1] /CA 0.5 "
-                                  "/QuadPoints [100 600 300 600 300 640 100 640]"},
-    {"HighlightOnATurnedPage", "/Subtype /Highlight /Rect [100 600 300 640] /C [1 0.5 0] "
-                               "/QuadPoints [100 640 300 640 100 620 300 620]", "/Rotate 90"},
-    {"Underline", "/Subtype /Underline /Rect [100 600 300 640] /C [0 0 1] /QuadPoints [100 640 300 640 100 620 300 620]"},
-    {"StrikeOut", "/Subtype /StrikeOut /Rect [100 600 300 640] /C [1 0 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
-    {"Squiggly", "/Subtype /Squiggly /Rect [100 600 300 640] /C [0 0.5 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
+    {"Highlight",
+     "/Subtype /Highlight /Rect [100 600 300 640] /C [1 1 0] "
+     "/QuadPoints [100 640 300 640 100 620 300 620 100 620 250 620 100 600 250 600]"},
+    {"HighlightCounterClockwise",
+     "/Subtype /Highlight /Rect [100 600 300 640] /C [0 1 1] /CA 0.5 "
+     "/QuadPoints [100 600 300 600 300 640 100 640]"},
+    {"HighlightOnATurnedPage",
+     "/Subtype /Highlight /Rect [100 600 300 640] /C [1 0.5 0] "
+     "/QuadPoints [100 640 300 640 100 620 300 620]",
+     "/Rotate 90"},
+    {"Underline",
+     "/Subtype /Underline /Rect [100 600 300 640] /C [0 0 1] /QuadPoints [100 640 300 640 100 620 300 620]"},
+    {"StrikeOut",
+     "/Subtype /StrikeOut /Rect [100 600 300 640] /C [1 0 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
+    {"Squiggly",
+     "/Subtype /Squiggly /Rect [100 600 300 640] /C [0 0.5 0] /QuadPoints [100 640 300 640 100 620 300 620]"},
     {"Square", "/Subtype /Square /Rect [100 500 300 640] /C [1 0 0] /IC [0 0 1] /BS << /W 3 >>"},
     {"SquareDashed", "/Subtype /Square /Rect [100 500 300 640] /C [0 0 0] /BS << /W 2 /S /D /D [6 3] >>"},
     {"Circle", "/Subtype /Circle /Rect [100 500 300 640] /C [1 0 0] /IC [1 1 0] /BS << /W 3 >>"},
     {"Line", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [1 0 0] /BS << /W 2 >>"},
-    {"LineClosedArrowCircle", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [1 0 0] /IC [0 0 1] "
-                              "/LE [/ClosedArrow /Circle] /BS << /W 2 >>"},
-    {"LineOpenArrowSquare", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
-                            "/LE [/OpenArrow /Square] /BS << /W 1 >>"},
-    {"LineDiamondButt", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
-                        "/LE [/Diamond /Butt] /BS << /W 1 >>"},
-    {"LineReversedArrowsSlash", "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
-                                "/LE [/RClosedArrow /Slash] /BS << /W 1 >>"},
-    {"LineWithLeaders", "/Subtype /Line /Rect [90 490 310 560] /L [100 500 300 500] /C [0 0 1] /LL 20 /LLE 5 "
-                        "/BS << /W 1 >>"},
-    {"Polygon", "/Subtype /Polygon /Rect [90 490 310 660] /Vertices [100 500 300 500 200 640] /C [0 0 1] "
-                "/IC [1 1 0] /BS << /W 2 >>"},
-    {"PolyLine", "/Subtype /PolyLine /Rect [90 490 310 660] /Vertices [100 500 300 500 200 640] /C [0 0 1] "
-                 "/BS << /W 2 >>"},
-    {"Ink", "/Subtype /Ink /Rect [90 490 310 660] /InkList [[100 500 150 600 200 520 300 640] [120 620 140 630]] "
-            "/C [0 0 1] /BS << /W 4 >>"},
-    {"InkOutsideItsRect", "/Subtype /Ink /Rect [10 10 30 30] /InkList [[100 500 150 600 200 520 300 640]] "
-                          "/C [1 0 0] /BS << /W 3 >>"},
+    {"LineClosedArrowCircle",
+     "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [1 0 0] /IC [0 0 1] "
+     "/LE [/ClosedArrow /Circle] /BS << /W 2 >>"},
+    {"LineOpenArrowSquare",
+     "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+     "/LE [/OpenArrow /Square] /BS << /W 1 >>"},
+    {"LineDiamondButt",
+     "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+     "/LE [/Diamond /Butt] /BS << /W 1 >>"},
+    {"LineReversedArrowsSlash",
+     "/Subtype /Line /Rect [90 490 310 660] /L [100 500 300 640] /C [0 0 1] "
+     "/LE [/RClosedArrow /Slash] /BS << /W 1 >>"},
+    {"LineWithLeaders",
+     "/Subtype /Line /Rect [90 490 310 560] /L [100 500 300 500] /C [0 0 1] /LL 20 /LLE 5 "
+     "/BS << /W 1 >>"},
+    {"Polygon",
+     "/Subtype /Polygon /Rect [90 490 310 660] /Vertices [100 500 300 500 200 640] /C [0 0 1] "
+     "/IC [1 1 0] /BS << /W 2 >>"},
+    {"PolyLine",
+     "/Subtype /PolyLine /Rect [90 490 310 660] /Vertices [100 500 300 500 200 640] /C [0 0 1] "
+     "/BS << /W 2 >>"},
+    {"Ink",
+     "/Subtype /Ink /Rect [90 490 310 660] /InkList [[100 500 150 600 200 520 300 640] [120 620 140 630]] "
+     "/C [0 0 1] /BS << /W 4 >>"},
+    {"InkOutsideItsRect",
+     "/Subtype /Ink /Rect [10 10 30 30] /InkList [[100 500 150 600 200 520 300 640]] "
+     "/C [1 0 0] /BS << /W 3 >>"},
     {"TextComment", "/Subtype /Text /Rect [100 600 120 620] /Name /Comment /C [1 1 0]"},
     {"TextNote", "/Subtype /Text /Rect [100 600 120 620] /C [1 1 0]"},
     {"TextInAWideRectangle", "/Subtype /Text /Rect [100 600 300 620] /Name /Comment /C [1 1 0]"},
@@ -63,10 +79,12 @@ const KindCase kKinds[] = {
     {"TextNewParagraph", "/Subtype /Text /Rect [100 600 120 620] /Name /NewParagraph /C [1 1 0]"},
     {"TextParagraph", "/Subtype /Text /Rect [100 600 120 620] /Name /Paragraph /C [1 1 0]"},
     {"TextInsert", "/Subtype /Text /Rect [100 600 120 620] /Name /Insert /C [1 1 0]"},
-    {"FreeText", "/Subtype /FreeText /Rect [100 500 300 640] /DA (/Helv 14 Tf 1 0 0 rg) /C [0.9 0.9 1] "
-                 "/Contents (Free text that wraps onto a second line)"},
-    {"FreeTextCentred", "/Subtype /FreeText /Rect [100 500 300 560] /DA (/Helv 10 Tf 0 g) /Q 1 /BS << /W 0 >> "
-                        "/Contents (Centred)"},
+    {"FreeText",
+     "/Subtype /FreeText /Rect [100 500 300 640] /DA (/Helv 14 Tf 1 0 0 rg) /C [0.9 0.9 1] "
+     "/Contents (Free text that wraps onto a second line)"},
+    {"FreeTextCentred",
+     "/Subtype /FreeText /Rect [100 500 300 560] /DA (/Helv 10 Tf 0 g) /Q 1 /BS << /W 0 >> "
+     "/Contents (Centred)"},
     {"Caret", "/Subtype /Caret /Rect [100 600 120 620] /C [0 0 1]"},
     // Stamps are lettered in the installed Times face, whose letters differ
     // from the viewers' own a little: the stamps are of a common size.
@@ -95,8 +113,8 @@ TEST_P(AppearanceLook, PlacedPageLooksAsViewersDrawIt) {
     const auto source = Write("source.pdf", bytes);
     const auto summary = dir_ / "summary.pdf";
 
-    const auto run = Annotix({"summarize", source.string(), "-o", summary.string(), "--defaults", "--layout",
-                              "numbers-separate"});
+    const auto run =
+        Annotix({"summarize", source.string(), "-o", summary.string(), "--defaults", "--layout", "numbers-separate"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "a clean file gives no warning";
     EXPECT_EQ(clitest::ReadFile(source), bytes) << "the input file was written";

@@ -42,9 +42,12 @@ TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
                              PdfBuilder::Ref(parent) + " /RT /Group >>");
     const int popup = b.Add("<< /Type /Annot /Subtype /Popup /Rect [0 0 20 20] >>");
     const int link = b.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 20 20] >>");
-    const int missingState = b.Add("<< /Type /Annot /Subtype /Circle /Rect [0 0 20 20] /C [0 1 0] /AS /On "
-                                   "/AP << /N << /Off " + PdfBuilder::Ref(own) + " >> >> >>");
-    const int noColour = b.Add("<< /Type /Annot /Subtype /Highlight /Rect [0 0 20 20] /QuadPoints [0 20 20 20 0 0 20 0] >>");
+    const int missingState = b.Add(
+        "<< /Type /Annot /Subtype /Circle /Rect [0 0 20 20] /C [0 1 0] /AS /On "
+        "/AP << /N << /Off " +
+        PdfBuilder::Ref(own) + " >> >> >>");
+    const int noColour =
+        b.Add("<< /Type /Annot /Subtype /Highlight /Rect [0 0 20 20] /QuadPoints [0 20 20 20 0 0 20 0] >>");
     b.AddPage({parent, kept, reply, member, popup, link, missingState, noColour});
     Generated g = OpenWithAppearances(b);
     ASSERT_TRUE(g.doc);
@@ -63,10 +66,12 @@ TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
 
 TEST(AppearanceGeneration, TheRectangleStandsUnlessThePointsLieOutsideIt) {
     PdfBuilder b;
-    const int highlight = b.Add("<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
-                                "/QuadPoints [100 620 300 620 100 600 300 600] >>");
-    const int ink = b.Add("<< /Type /Annot /Subtype /Ink /Rect [10 10 30 30] /C [0 0 1] /BS << /W 2 >> "
-                          "/InkList [[100 500 200 550]] >>");
+    const int highlight = b.Add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
+        "/QuadPoints [100 620 300 620 100 600 300 600] >>");
+    const int ink = b.Add(
+        "<< /Type /Annot /Subtype /Ink /Rect [10 10 30 30] /C [0 0 1] /BS << /W 2 >> "
+        "/InkList [[100 500 200 550]] >>");
     b.AddPage({highlight, ink});
     Generated g = OpenWithAppearances(b);
     ASSERT_TRUE(g.doc);
@@ -88,11 +93,13 @@ namespace {
 // its ending, its box inside /RD.
 TEST(AppearanceGeneration, InsetsAndCalloutsAreDrawnAsDescribed) {
     PdfBuilder b;
-    const int square = b.Add("<< /Type /Annot /Subtype /Square /Rect [100 500 300 640] /C [0 0 0] /RD [10 10 10 10] "
-                             "/BS << /W 2 >> >>");
-    const int callout = b.Add("<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [50 500 300 640] "
-                              "/RD [100 0 0 60] /CL [60 510 120 560 150 560] /LE /OpenArrow "
-                              "/DA (/Helv 12 Tf 0 0 1 rg) /Contents (Look here) >>");
+    const int square = b.Add(
+        "<< /Type /Annot /Subtype /Square /Rect [100 500 300 640] /C [0 0 0] /RD [10 10 10 10] "
+        "/BS << /W 2 >> >>");
+    const int callout = b.Add(
+        "<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [50 500 300 640] "
+        "/RD [100 0 0 60] /CL [60 510 120 560 150 560] /LE /OpenArrow "
+        "/DA (/Helv 12 Tf 0 0 1 rg) /Contents (Look here) >>");
     b.AddPage({square, callout});
     Generated g = OpenWithAppearances(b);
     ASSERT_TRUE(g.doc);
@@ -128,7 +135,8 @@ TEST(AppearanceGeneration, FreeTextTakesTheFontItsAppearanceNames) {
     Generated g = OpenWithAppearances(b);
     ASSERT_TRUE(g.doc);
     auto baseFont = [&](int number) {
-        QPDFObjectHandle fonts = g.Annot(number).getKey("/AP").getKey("/N").getDict().getKey("/Resources").getKey("/Font");
+        QPDFObjectHandle fonts =
+            g.Annot(number).getKey("/AP").getKey("/N").getDict().getKey("/Resources").getKey("/Font");
         if (!fonts.isDictionary() || fonts.getKeys().empty()) return std::string();
         return fonts.getKey(*fonts.getKeys().begin()).getKey("/BaseFont").getName();
     };

@@ -32,7 +32,8 @@ std::string Output(const std::string& command) {
 
 // Embedding marks and blanks are how extractors differ, not what they read.
 std::u16string Letters(std::u16string text) {
-    std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\f' || (c >= 0x202A && c <= 0x202E); });
+    std::erase_if(text,
+                  [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\f' || (c >= 0x202A && c <= 0x202E); });
     return text;
 }
 
@@ -40,7 +41,11 @@ using SummaryText = clitest::Cli;
 
 TEST_F(SummaryText, EveryScriptExtractsAsWritten) {
     const std::u16string texts[] = {
-        u"שלום עולם", u"مرحبا بالعالم", u"สวัสดีชาวโลก", u"नमस्ते दुनिया", u"Smile 😀 thumbs 👍 party 🎉",
+        u"שלום עולם",
+        u"مرحبا بالعالم",
+        u"สวัสดีชาวโลก",
+        u"नमस्ते दुनिया",
+        u"Smile 😀 thumbs 👍 party 🎉",
         u"mixed English עברית together",
     };
     fixtures::PdfBuilder pdf;
@@ -56,8 +61,8 @@ TEST_F(SummaryText, EveryScriptExtractsAsWritten) {
     const auto summary = dir_ / "summary.pdf";
     for (const char* layout : {"comments-only", "connectors-single"}) {
         SCOPED_TRACE(layout);
-        const auto run = Annotix({"summarize", source.string(), "-o", summary.string(), "--defaults", "--layout",
-                                  layout});
+        const auto run =
+            Annotix({"summarize", source.string(), "-o", summary.string(), "--defaults", "--layout", layout});
         ASSERT_EQ(run.status, 0) << run.err;
         const std::u16string extracted =
             Letters(editor::Utf8ToUtf16(Output("pdftotext -enc UTF-8 '" + summary.string() + "' - 2>/dev/null")));

@@ -60,16 +60,11 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!stdin_.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdin_.c_str(), O_RDONLY, 0);
-        if (closeStdout_)
-            posix_spawn_file_actions_addclose(&actions, 1);
-        else if (!stdout_.empty())
-            posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY, 0);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (!stderr_.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY, 0);
-        else
-            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (closeStdout_) posix_spawn_file_actions_addclose(&actions, 1);
+        else if (!stdout_.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY, 0);
+        else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!stderr_.empty()) posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY, 0);
+        else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // The environment, with env_'s "NAME=value" entries in place of their names.
         std::vector<std::string> environment = env_;
         for (char** e = environ; *e != nullptr; ++e) {

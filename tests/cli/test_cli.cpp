@@ -16,14 +16,15 @@ using namespace clitest;
 TEST_F(Cli, VersionNamesTheModulesSdkVersion) {
     Outcome run = Annotix({"--version"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "annotix " ANNOTIX_VERSION_TEXT " (Annotix editor)\nmodule VeltoInnerPluginAnnotix: SDK version " ANNOTIX_VERSION_TEXT "\n");
+    EXPECT_EQ(run.out, "annotix " ANNOTIX_VERSION_TEXT
+                       " (Annotix editor)\nmodule VeltoInnerPluginAnnotix: SDK version " ANNOTIX_VERSION_TEXT "\n");
 }
 
 TEST_F(Cli, HelpDocumentsCommandsOptionsAndStatuses) {
     Outcome run = Annotix({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"commands", "--lang", "--config-dir", "--old-ribbon", "--rtl", "--password",
-                             "--plugins", "Exit statuses"})
+    for (const char* word :
+         {"commands", "--lang", "--config-dir", "--old-ribbon", "--rtl", "--password", "--plugins", "Exit statuses"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 
@@ -114,9 +115,9 @@ TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
     EXPECT_EQ(CountLines(run.out), 17);
     const std::string first = run.out.substr(0, run.out.find('\n'));
     // The note, its reply, the reply to that reply, and its review state.
-    for (const char* part : {R"("kind":"Text")", R"("author":"Ann Lee")", R"("checked":true)",
-                             R"("replies":[{)", "Acme Castings. I will add it.", "Thanks, that settles it.",
-                             R"("reviewStates":[{)", "Accepted set by Carla Diaz", R"("rect":[430,690,450,710])"})
+    for (const char* part : {R"("kind":"Text")", R"("author":"Ann Lee")", R"("checked":true)", R"("replies":[{)",
+                             "Acme Castings. I will add it.", "Thanks, that settles it.", R"("reviewStates":[{)",
+                             "Accepted set by Carla Diaz", R"("rect":[430,690,450,710])"})
         EXPECT_NE(first.find(part), std::string::npos) << part;
     EXPECT_NE(run.out.find(R"("label":"Length","layer":"")"), std::string::npos);
     EXPECT_NE(run.out.find(R"("slope":"0.25/12 Pitch")"), std::string::npos);
@@ -143,11 +144,11 @@ TEST_F(Cli, CommentsListsEveryTopLevelCommentWithItsThread) {
 TEST_F(Cli, CommentsGiveTheWordsTextMarkupsMark) {
     Outcome run = Annotix({"comments", ANNOTIX_SAMPLE});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* marked : {
-             R"("kind":"Highlight")", R"("markedText":"The schedule slipped by two weeks because the supplier")",
-             R"("markedText":"delivered the housings late. Testing starts on 4 May.")",
-             R"("markedText":"The old estimate of 9 weeks is replaced by 11 weeks.")",
-             R"("kind":"Caret")", R"("markedText":"supplier")"})
+    for (const char* marked :
+         {R"("kind":"Highlight")", R"("markedText":"The schedule slipped by two weeks because the supplier")",
+          R"("markedText":"delivered the housings late. Testing starts on 4 May.")",
+          R"("markedText":"The old estimate of 9 weeks is replaced by 11 weeks.")", R"("kind":"Caret")",
+          R"("markedText":"supplier")"})
         EXPECT_NE(run.out.find(marked), std::string::npos) << marked;
     // Only markups carry the field.
     const std::string first = run.out.substr(0, run.out.find('\n'));
@@ -225,11 +226,10 @@ TEST_F(Cli, CommentsNameTheirAnnotationsAndStates) {
     ASSERT_EQ(CountLines(run.out), 2) << run.out;
     const std::string p = "\"" + std::to_string(note) + " 0 R\"";
     const std::string first = run.out.substr(0, run.out.find('\n'));
-    for (const std::string& part :
-         {R"({"id":)" + p + R"(,"inReplyTo":null,"page":1,)",
-          R"({"id":")" + std::to_string(reply) + R"( 0 R","inReplyTo":)" + p + ",",
-          R"({"id":")" + std::to_string(state) + R"( 0 R","inReplyTo":)" + p + ",",
-          std::string(R"("state":"Accepted","stateModel":"Review","replies")")})
+    for (const std::string& part : {R"({"id":)" + p + R"(,"inReplyTo":null,"page":1,)",
+                                    R"({"id":")" + std::to_string(reply) + R"( 0 R","inReplyTo":)" + p + ",",
+                                    R"({"id":")" + std::to_string(state) + R"( 0 R","inReplyTo":)" + p + ",",
+                                    std::string(R"("state":"Accepted","stateModel":"Review","replies")")})
         EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
     EXPECT_EQ(first.find(R"("state":null)"), std::string::npos) << "only annotations with a state model";
 
@@ -239,8 +239,7 @@ TEST_F(Cli, CommentsNameTheirAnnotationsAndStates) {
     for (const std::string& part :
          {R"({"id":)" + p + R"(,"inReplyTo":null,"page":2,)", std::string(R"("author":"P")"),
           std::string(R"("rect":[200,300,220,330])"),
-          R"({"id":")" + std::to_string(later) + R"( 0 R","inReplyTo":)" + p + ",",
-          std::string(R"("author":"L")")})
+          R"({"id":")" + std::to_string(later) + R"( 0 R","inReplyTo":)" + p + ",", std::string(R"("author":"L")")})
         EXPECT_NE(second.find(part), std::string::npos) << part << "\n" << second;
 }
 
@@ -249,7 +248,8 @@ TEST_F(Cli, CommentRectanglesAreGivenLeftBelowRightWhicheverCornersTheFileNames)
     const char* rects[] = {"[30 40 10 20]", "[10 40 30 20]", "[30 20 10 40]", "[10 20 30 40]"};
     std::vector<int> annots;
     for (const char* rect : rects)
-        annots.push_back(builder.Add(std::string("<< /Type /Annot /Subtype /Square /Rect ") + rect + " /T (" + rect + ") >>"));
+        annots.push_back(
+            builder.Add(std::string("<< /Type /Annot /Subtype /Square /Rect ") + rect + " /T (" + rect + ") >>"));
     builder.AddPage(annots);
     const fs::path file = dir_ / "corners.pdf";
     builder.Write(file);
@@ -280,7 +280,8 @@ TEST_F(Cli, RunsSideBySideKeepToTheirOwnTemporaryFolders) {
     fs::permissions(runtime, fs::perms::owner_all);
     std::string script = "cd '" + dir_.string() + "' && for i in 1 2 3 4 5 6 7 8; do XDG_RUNTIME_DIR='" +
                          runtime.string() + "' '" ANNOTIX_BIN "' --config-dir config print-summary -o out$i.pdf '" +
-                         ANNOTIX_SAMPLE "' > /dev/null 2>&1 & pids=\"$pids $!\"; done; fails=0; for p in $pids; do wait $p || "
+                         ANNOTIX_SAMPLE
+                         "' > /dev/null 2>&1 & pids=\"$pids $!\"; done; fails=0; for p in $pids; do wait $p || "
                          "fails=$((fails+1)); done; exit $fails";
     EXPECT_EQ(std::system(script.c_str()), 0);
     for (int i = 1; i <= 8; ++i) EXPECT_GT(fs::file_size(dir_ / ("out" + std::to_string(i) + ".pdf")), 1000u);

@@ -57,21 +57,25 @@ TEST_F(Batch, CommentsOfSeveralFilesInTheirOrderOrOneFileEach) {
 
     // A password reaches every run (through the environment, not their command lines).
     const fs::path locked = dir_ / "locked.pdf";
-    ASSERT_EQ(std::system(("qpdf --encrypt user owner 256 -- '" + std::string(ANNOTIX_SAMPLE) + "' '" +
-                           locked.string() + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("qpdf --encrypt user owner 256 -- '" + std::string(ANNOTIX_SAMPLE) + "' '" + locked.string() + "'")
+                        .c_str()),
+        0);
     run = Annotix({"comments", "--password", "user", locked.string(), locked.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Annotix({"comments", locked.string(), locked.string()}).status, 6);
 
     run = Annotix({"csv", a.string(), b.string(), "--output-dir", (dir_ / "csv").string(), "--columns", "author"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(dir_ / "csv" / "again.csv").substr(0, 9), "\xEF\xBB\xBF" "Author");
+    EXPECT_EQ(ReadFile(dir_ / "csv" / "again.csv").substr(0, 9),
+              "\xEF\xBB\xBF"
+              "Author");
 }
 
 TEST_F(Batch, WrongOptionsAreSaidOnceAndClashingOutputsRefused) {
     const fs::path a = dir_ / "in" / "review.pdf", b = dir_ / "in" / "sub" / "again.pdf";
-    Outcome run = Annotix({"summarize", a.string(), b.string(), "--layout", "sideways", "--output-dir", (dir_ / "o").string()});
+    Outcome run =
+        Annotix({"summarize", a.string(), b.string(), "--layout", "sideways", "--output-dir", (dir_ / "o").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(Count(run.err, "--layout"), 1) << run.err;
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"comments", a.string(), b.string(), "-j", "0"},

@@ -17,8 +17,8 @@ protected:
         fs::copy_file(ANNOTIX_SAMPLE, sample_);
         // A desktop opener that notes what it was asked to open.
         fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string()
-                                                 << "'\n";
+        std::ofstream(dir_ / "bin" / "xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string() << "'\n";
         fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
         env_.push_back("PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin");
     }
@@ -35,14 +35,15 @@ TEST_F(Choices, ARememberedFilterThatLeavesNothingIsNamed) {
     EXPECT_EQ(run.err, "annotix: " + sample_.string() +
                            ": No comments were found in the selected page range: the remembered comment type "
                            "Highlight applied: run with --type all, or with --defaults\n");
-    EXPECT_EQ(Annotix({"summarize", sample_.string(), "--pages", "2-3", "--type", "all", "-o",
-                       (dir_ / "b.pdf").string()})
-                  .status,
-              0);
+    EXPECT_EQ(
+        Annotix({"summarize", sample_.string(), "--pages", "2-3", "--type", "all", "-o", (dir_ / "b.pdf").string()})
+            .status,
+        0);
 
-    ASSERT_EQ(Annotix({"csv", sample_.string(), "--type", "Ink", "--pages", "visible", "--visible-pages", "2", "-o", "-"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Annotix({"csv", sample_.string(), "--type", "Ink", "--pages", "visible", "--visible-pages", "2", "-o", "-"})
+            .status,
+        0);
     run = Annotix({"csv", sample_.string(), "--visible-pages", "1", "-o", "-"});
     EXPECT_EQ(run.status, 8);
     EXPECT_NE(run.err.find("the remembered comment type Ink, pages: the visible pages applied: run with --type all "
@@ -53,9 +54,9 @@ TEST_F(Choices, ARememberedFilterThatLeavesNothingIsNamed) {
 
 TEST_F(Choices, AFailedRunRemembersNothingAndDefaultsTouchNothing) {
     ASSERT_EQ(Annotix({"csv", sample_.string(), "--columns", "Author", "-o", (dir_ / "a.csv").string()}).status, 0);
-    ASSERT_EQ(Annotix({"summarize", sample_.string(), "--layout", "comments-only", "-o", (dir_ / "a.pdf").string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Annotix({"summarize", sample_.string(), "--layout", "comments-only", "-o", (dir_ / "a.pdf").string()}).status,
+        0);
     const std::string settings = Config("settings.ini"), prefs = Config("preferences.ini");
     ASSERT_NE(settings.find("ExportItems=5;"), std::string::npos) << settings;
 
@@ -63,8 +64,7 @@ TEST_F(Choices, AFailedRunRemembersNothingAndDefaultsTouchNothing) {
     const fs::path nowhere = dir_ / "no-folder" / "x";
     EXPECT_EQ(Annotix({"csv", sample_.string(), "--columns", "all", "--type", "Ink", "-o", nowhere.string()}).status,
               9);
-    EXPECT_EQ(Annotix({"summarize", sample_.string(), "--layout", "numbers-single", "-o", nowhere.string()}).status,
-              9);
+    EXPECT_EQ(Annotix({"summarize", sample_.string(), "--layout", "numbers-single", "-o", nowhere.string()}).status, 9);
     EXPECT_EQ(Config("settings.ini"), settings);
     EXPECT_EQ(Config("preferences.ini"), prefs);
 

@@ -54,9 +54,9 @@ protected:
     fs::path sample_;
 };
 
-const std::vector<std::string> kAllColumns = {
-    "Subject", "Page Label", "Comments", "Page", "Author", "Creation Date", "Modification Date", "Layer",
-    "Label", "Capture", "Count", "Rise/Drop", "Slope", "Lock", "Checkmark"};
+const std::vector<std::string> kAllColumns = {"Subject",       "Page Label",        "Comments", "Page",  "Author",
+                                              "Creation Date", "Modification Date", "Layer",    "Label", "Capture",
+                                              "Count",         "Rise/Drop",         "Slope",    "Lock",  "Checkmark"};
 
 TEST_F(CsvCommand, AllColumnsGiveEveryCommentAndReplyOfTheSample) {
     const fs::path out = dir_ / "c.csv";
@@ -85,18 +85,21 @@ TEST_F(CsvCommand, EveryCommentAndReplyIsOneRowWithItsText) {
     const int note = builder.Reserve();
     const int reply = builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (Ben) /Contents (Yes) /IRT " +
                                   fixtures::PdfBuilder::Ref(note) + " >>");
-    builder.Set(note, "<< /Type /Annot /Subtype /Square /Rect [10 10 90 90] /T (Ann) /RC "
-                      "(<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\"><p>Is this "
-                      "right?</p><p>Please check.</p></body>) >>");
-    const int later = builder.Add("<< /Type /Annot /Subtype /Text /Rect [200 300 220 330] /T (Cy) /Contents (Later) "
-                                  "/IRT " + fixtures::PdfBuilder::Ref(note) + " >>");
+    builder.Set(note,
+                "<< /Type /Annot /Subtype /Square /Rect [10 10 90 90] /T (Ann) /RC "
+                "(<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\"><p>Is this "
+                "right?</p><p>Please check.</p></body>) >>");
+    const int later = builder.Add(
+        "<< /Type /Annot /Subtype /Text /Rect [200 300 220 330] /T (Cy) /Contents (Later) "
+        "/IRT " +
+        fixtures::PdfBuilder::Ref(note) + " >>");
     const int other = builder.Add("<< /Type /Annot /Subtype /Circle /Rect [50 50 70 70] /T (Dee) /Contents (Round) >>");
     builder.AddPage({note, reply});
     builder.AddPage({later, other});
     const fs::path file = dir_ / "thread.pdf", out = dir_ / "t.csv";
     builder.Write(file);
-    Outcome run = Annotix({"csv", file.string(), "-o", out.string(), "--columns", "author,comments,page", "--sort",
-                           "page", "--no-open"});
+    Outcome run = Annotix(
+        {"csv", file.string(), "-o", out.string(), "--columns", "author,comments,page", "--sort", "page", "--no-open"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadCsv(out, dir_), (Rows{{"Comments", "Page", "Author"},
                                         {"Is this right?\nPlease check.", "1", "Ann"},
@@ -134,8 +137,8 @@ TEST_F(CsvCommand, MarkedTextIsAColumnAfterTheCommentsOnlyWhenAskedFor) {
 }
 
 TEST_F(CsvCommand, ChoicesAreRememberedAndTheProposedNameIsNumbered) {
-    Outcome first = Annotix({"csv", sample_.string(), "--columns", "author, COMMENTS", "--sort", "author",
-                             "--type", "free text", "--no-open"});
+    Outcome first = Annotix({"csv", sample_.string(), "--columns", "author, COMMENTS", "--sort", "author", "--type",
+                             "free text", "--no-open"});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(fs::exists(dir_ / "review.csv"));
     Outcome second = Annotix({"csv", sample_.string()});
@@ -194,8 +197,8 @@ TEST_F(CsvCommand, AGermanInterfaceTakesShownAndEnglishNames) {
     Outcome run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,comments", "--type", "Freitext",
                            "--sort", "date", "-o", (dir_ / "de.csv").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    run = Annotix({"csv", sample_.string(), "--columns", "author,Comments", "--type", "free-text", "--sort", "date", "-o",
-                   (dir_ / "en.csv").string()});
+    run = Annotix({"csv", sample_.string(), "--columns", "author,Comments", "--type", "free-text", "--sort", "date",
+                   "-o", (dir_ / "en.csv").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     Rows german = ReadCsv(dir_ / "de.csv", dir_), english = ReadCsv(dir_ / "en.csv", dir_);
     ASSERT_GE(german.size(), 2u);
@@ -209,7 +212,8 @@ TEST_F(CsvCommand, AGermanInterfaceTakesShownAndEnglishNames) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadCsv(dir_ / "case.csv", dir_)[0], (std::vector<std::string>{"Autor", "Änderungsdatum"}));
 
-    run = Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,Farbe", "-o", (dir_ / "x.csv").string()});
+    run =
+        Annotix({"--lang", "de", "csv", sample_.string(), "--columns", "Autor,Farbe", "-o", (dir_ / "x.csv").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("unknown column \"Farbe\"; the columns are \"Betreff\""), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "x.csv"));

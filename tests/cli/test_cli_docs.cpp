@@ -24,8 +24,8 @@ std::set<std::string> Options(const std::string& text) {
 std::vector<std::string> Commands(const std::string& help) {
     // The lines of the commands' part that start a command.
     std::vector<std::string> commands;
-    const std::string part = help.substr(help.find("\nCommands:\n"), help.find("\n\n", help.find("\nCommands:\n") + 1) -
-                                                                          help.find("\nCommands:\n"));
+    const std::string part = help.substr(
+        help.find("\nCommands:\n"), help.find("\n\n", help.find("\nCommands:\n") + 1) - help.find("\nCommands:\n"));
     static const std::regex start(R"(\n  ([a-z][a-z-]+)[ \n])");
     for (std::sregex_iterator it(part.begin(), part.end(), start), end; it != end; ++it) commands.push_back((*it)[1]);
     return commands;
@@ -42,7 +42,8 @@ TEST_F(Cli, TheManualPageHasEveryCommandAndOptionOfTheHelp) {
     ASSERT_FALSE(page.empty());
     const auto commands = Commands(help);
     EXPECT_GE(commands.size(), 5u);
-    for (const std::string& command : commands) EXPECT_NE(page.find("\\fB" + command + "\\fR"), std::string::npos) << command;
+    for (const std::string& command : commands)
+        EXPECT_NE(page.find("\\fB" + command + "\\fR"), std::string::npos) << command;
     for (const std::string& option : Options(help)) EXPECT_NE(page.find(option), std::string::npos) << option;
     for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH COMMANDS", ".SH OPTIONS", ".SH EXIT STATUS"})
         EXPECT_NE(page.find(section), std::string::npos) << section;

@@ -15,7 +15,8 @@ TEST(MarkdownText, EscapesWhatMarkdownWouldTakeAsMarkup) {
         const char* markdown;
     } cases[] = {
         {u"plain words, 12.00 in", "plain words, 12.00 in"},
-        {u"*a* _b_ `c` [d](e) <f> g|h ~i~ &amp; \\", "\\*a\\* \\_b\\_ \\`c\\` \\[d\\](e) \\<f\\> g\\|h \\~i\\~ \\&amp; \\\\"},
+        {u"*a* _b_ `c` [d](e) <f> g|h ~i~ &amp; \\",
+         "\\*a\\* \\_b\\_ \\`c\\` \\[d\\](e) \\<f\\> g\\|h \\~i\\~ \\&amp; \\\\"},
         {u"# head", "\\# head"},
         {u"1. one", "1\\. one"},
         {u"2) two", "2\\) two"},
@@ -91,8 +92,10 @@ TEST_F(Cli, MarkdownShowsMarkupCharactersAsTheyAre) {
     const std::string nasty =
         "# Not a heading\\n1. not a list\\n*stars* _under_ `code` <b>tag</b> [link](x) | pipe ~~strike~~ &amp; \\\\\\\\"
         "\\n\\n    four spaces\\n- dash\\n+ plus\\n---";
-    const int note = pdf.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (A*B_C) /M (D:20260101120000Z) "
-                             "/Contents (" + nasty + ") >>");
+    const int note = pdf.Add(
+        "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (A*B_C) /M (D:20260101120000Z) "
+        "/Contents (" +
+        nasty + ") >>");
     pdf.AddPage({note});
     const fs::path file = dir_ / "nasty.pdf";
     pdf.Write(file);
@@ -101,8 +104,9 @@ TEST_F(Cli, MarkdownShowsMarkupCharactersAsTheyAre) {
     const std::string html = Render(dir_, run.out);
     for (const char* tag : {"<em>", "<code>", "<a ", "<b>", "<del>", "<pre>", "<ol", "<ul", "<hr", "<h2>Not"})
         EXPECT_EQ(html.find(tag), std::string::npos) << tag << "\n" << html;
-    for (const char* text : {"# Not a heading", "1. not a list", "*stars* _under_ `code` &lt;b&gt;tag&lt;/b&gt; [link](x)",
-                             "| pipe ~~strike~~ &amp;amp; \\\\", "four spaces", "- dash", "+ plus", "<strong>Text</strong> by A*B_C"})
+    for (const char* text :
+         {"# Not a heading", "1. not a list", "*stars* _under_ `code` &lt;b&gt;tag&lt;/b&gt; [link](x)",
+          "| pipe ~~strike~~ &amp;amp; \\\\", "four spaces", "- dash", "+ plus", "<strong>Text</strong> by A*B_C"})
         EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
 }
 

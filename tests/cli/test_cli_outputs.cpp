@@ -162,7 +162,8 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     struct rlimit small = before;
     // Less than any settings file the run writes after the export.
     small.rlim_cur = 64;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     fs::create_symlink("missing.csv", dir_ / "link.csv");
@@ -172,7 +173,8 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     sigaction(SIGXFSZ, &old, nullptr);
     EXPECT_EQ(run.status, 9) << run.err;
     // Standard error is under the limit too: its first bytes are what there is.
-    const std::string said = "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n";
+    const std::string said =
+        "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n";
     EXPECT_EQ(run.err, said.substr(0, small.rlim_cur));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
@@ -186,7 +188,8 @@ TEST_F(Outputs, AFullTemporaryFolderIsAWriteFailure) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     struct rlimit small = before;
     small.rlim_cur = 4096;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     setrlimit(RLIMIT_FSIZE, &small);
@@ -201,8 +204,8 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
     std::string damaged = ReadFile(ANNOTIX_SAMPLE).substr(0, 40);
     const fs::path locked = EncryptedSample();
     const fs::path noComments = dir_ / "blank.pdf";
-    ASSERT_EQ(std::system(("qpdf --empty --pages '" + sample_.string() + "' 4 -- '" + noComments.string() + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("qpdf --empty --pages '" + sample_.string() + "' 4 -- '" + noComments.string() + "'").c_str()), 0);
     struct Cause {
         const char* name;
         fs::path input;
@@ -220,15 +223,28 @@ TEST_F(Outputs, EachFailureCauseGivesItsStatusAndNamesTheFile) {
         {"missing input", dir_ / "absent.pdf", {}, 3, "absent.pdf"},
         {"not a pdf", Cli::Write("notes.pdf", "just text\n"), {}, 4, "notes.pdf"},
         {"damaged", Cli::Write("damaged.pdf", damaged), {}, 5, "damaged.pdf"},
-        {"password missing", locked, {}, 6, "locked.pdf: the PDF file is encrypted and needs a password: give it with --password-file"},
+        {"password missing",
+         locked,
+         {},
+         6,
+         "locked.pdf: the PDF file is encrypted and needs a password: give it with --password-file"},
         {"not permitted", locked, {"--password", "user"}, 11, "locked.pdf: the document's permissions forbid"},
         {"no comments", noComments, {}, 8, "blank.pdf: "},
         // The same cause is said in the same words by every command.
-        {"output folder missing", sample_, {"-o", missingFolder.string()}, 9,
+        {"output folder missing",
+         sample_,
+         {"-o", missingFolder.string()},
+         9,
          missingFolder.string() + ": cannot be written: its folder does not exist"},
-        {"output is a folder", sample_, {"-o", folderTarget.string()}, 9,
+        {"output is a folder",
+         sample_,
+         {"-o", folderTarget.string()},
+         9,
          folderTarget.string() + ": cannot be written: it is a folder"},
-        {"output is a link loop", sample_, {"-o", loop.string()}, 9,
+        {"output is a link loop",
+         sample_,
+         {"-o", loop.string()},
+         9,
          loop.string() + ": cannot be written: " + std::strerror(ELOOP)},
     };
     for (const char* command : {"comments", "print-summary", "summarize", "csv"}) {
@@ -307,8 +323,9 @@ TEST_F(Outputs, InterruptsEndWithNothingWrittenAndNoFolderLeft) {
             // A FIFO nobody reads holds the command at its output.
             const fs::path fifo = dir_ / "held";
             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-            std::vector<std::string> words = {ANNOTIX_BIN, "--config-dir", (dir_ / "config").string(), command,
-                                              sample_.string(), "-o", fifo.string(), "--defaults"};
+            std::vector<std::string> words = {ANNOTIX_BIN,   "--config-dir",   (dir_ / "config").string(),
+                                              command,       sample_.string(), "-o",
+                                              fifo.string(), "--defaults"};
             std::vector<char*> argv;
             for (auto& w : words) argv.push_back(w.data());
             argv.push_back(nullptr);
@@ -445,8 +462,8 @@ TEST_F(Outputs, NoBinaryOntoATerminal) {
     close(master);
     EXPECT_EQ(shown.find("%PDF"), std::string::npos) << "a PDF went onto the terminal";
     std::size_t lines = 0;
-    for (std::size_t at = 0; (at = shown.find("annotix: wrote " + (dir_ / "shown.out").string(), at)) != std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = shown.find("annotix: wrote " + (dir_ / "shown.out").string(), at)) != std::string::npos; ++at)
         ++lines;
     EXPECT_EQ(lines, std::size(kWriters)) << shown;
     EXPECT_EQ(shown.find("quiet.out"), std::string::npos) << shown;

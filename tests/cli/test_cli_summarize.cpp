@@ -33,8 +33,9 @@ protected:
         EXPECT_EQ(std::system(("qpdf --check " + Quoted(pdf) + " > /dev/null").c_str()), 0);
         EXPECT_EQ(std::system(("pdftoppm -r 20 -png " + Quoted(pdf) + " " + Quoted(dir_ / "page") + " 2>&1").c_str()),
                   0);
-        EXPECT_EQ(std::system(("mutool draw -q -r 20 -o " + Quoted(dir_ / "m%d.png") + " " + Quoted(pdf) +
-                               " 2> " + Quoted(dir_ / "mutool.err")).c_str()),
+        EXPECT_EQ(std::system(("mutool draw -q -r 20 -o " + Quoted(dir_ / "m%d.png") + " " + Quoted(pdf) + " 2> " +
+                               Quoted(dir_ / "mutool.err"))
+                                  .c_str()),
                   0);
         // (This mutool warns that it was built without colour management; errors are what matter.)
         EXPECT_EQ(ReadFile(dir_ / "mutool.err").find("error"), std::string::npos) << ReadFile(dir_ / "mutool.err");
@@ -66,10 +67,10 @@ TEST_F(SummarizeCommand, ChoicesMadeOnceAreTheNextRunsChoices) {
 TEST_F(SummarizeCommand, DefaultsNameStandardOutputAndTheFirstUseChoices) {
     // The remembered choice is connectors-single; --defaults runs the first-use layout (numbers on
     // separate pages, Letter) and leaves the remembered choices alone.
-    ASSERT_EQ(Annotix({"summarize", sample_.string(), "-o", (dir_ / "one.pdf").string(), "--layout",
-                       "connectors-single"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Annotix({"summarize", sample_.string(), "-o", (dir_ / "one.pdf").string(), "--layout", "connectors-single"})
+            .status,
+        0);
     const fs::path before = fs::current_path();
     fs::current_path(dir_);
     Outcome run = Annotix({"summarize", sample_.string(), "--defaults"});
@@ -144,22 +145,24 @@ TEST_F(SummarizeCommand, NoCommentsInTheRangeIsTheDialogsMessage) {
 // type also by the name its German list shows; what is made and remembered
 // is what the English names give.
 TEST_F(SummarizeCommand, AGermanInterfaceTakesEveryFlag) {
-    const std::vector<std::string> choices = {"--layout", "comments-only", "--paper", "b5 (iso)", "--font-size", "large",
-                                              "--sort", "author", "--pages", "1-4", "--empty-pages"};
-    std::vector<std::string> german = {"--lang", "de", "summarize", sample_.string(), "--type", "Hervorheben", "-o",
-                                       (dir_ / "de.pdf").string()};
+    const std::vector<std::string> choices = {"--layout",    "comments-only", "--paper",      "b5 (iso)",
+                                              "--font-size", "large",         "--sort",       "author",
+                                              "--pages",     "1-4",           "--empty-pages"};
+    std::vector<std::string> german = {"--lang", "de",          "summarize", sample_.string(),
+                                       "--type", "Hervorheben", "-o",        (dir_ / "de.pdf").string()};
     german.insert(german.end(), choices.begin(), choices.end());
     Outcome run = Annotix(german);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string prefs = ReadFile(dir_ / "config" / "preferences.ini");
-    for (const char* stored : {"Layout=2", "CommentType=8", "PageSize=34", "FontSize=2", "SortBy=0", "IncludePages=2",
-                               "PagesNoComments=1"})
+    for (const char* stored :
+         {"Layout=2", "CommentType=8", "PageSize=34", "FontSize=2", "SortBy=0", "IncludePages=2", "PagesNoComments=1"})
         EXPECT_NE(prefs.find(stored), std::string::npos) << stored << "\n" << prefs;
     EXPECT_NE(CheckPdf(dir_ / "de.pdf").find("Kommentarübersicht"), std::string::npos);
 
     env_.push_back("LANG=de_DE.UTF-8");
     env_.push_back("LC_ALL=de_DE.UTF-8");
-    std::vector<std::string> english = {"summarize", sample_.string(), "--type", "highlight", "-o", (dir_ / "en.pdf").string()};
+    std::vector<std::string> english = {"summarize", sample_.string(),          "--type", "highlight",
+                                        "-o",        (dir_ / "en.pdf").string()};
     english.insert(english.end(), choices.begin(), choices.end());
     run = Annotix(english);
     ASSERT_EQ(run.status, 0) << run.err;

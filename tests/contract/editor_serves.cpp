@@ -4,8 +4,6 @@
 
 namespace contract {
 
-bool EditorServes(int32_t table, int32_t entry) {
-    return editor::Application::Instance().Ops().IsServed(table, entry);
-}
+bool EditorServes(int32_t table, int32_t entry) { return editor::Application::Instance().Ops().IsServed(table, entry); }
 
 }  // namespace contract

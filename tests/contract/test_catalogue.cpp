@@ -88,8 +88,7 @@ TEST(Catalogue, EditorServesEveryOperationTheModuleCalls) {
     for (const auto& name : called) {
         const auto [table, entry] = catalogued.at(name);
         EXPECT_TRUE(contract::EditorServes(table, entry))
-            << "the module calls " << name << " (" << table << "/" << entry
-            << ") but the editor does not serve it";
+            << "the module calls " << name << " (" << table << "/" << entry << ") but the editor does not serve it";
     }
 }
 

@@ -53,8 +53,8 @@ fixtures::PdfBuilder CsvCommand::ReviewDocument() {
         std::vector<int> annots;
         if (page != 5) annots.push_back(builder.Add(Note(page == 1 ? "Zoe" : "Ann", "p" + std::to_string(page), 720)));
         if (page == 2)
-            annots.push_back(builder.Add(
-                "<< /Type /Annot /Subtype /Square /Rect [100 300 200 400] /T (Bob) /Contents (box) >>"));
+            annots.push_back(
+                builder.Add("<< /Type /Annot /Subtype /Square /Rect [100 300 200 400] /T (Bob) /Contents (box) >>"));
         builder.AddPage(annots);
     }
     return builder;

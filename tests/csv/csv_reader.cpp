@@ -22,8 +22,8 @@ constexpr const char* kReader =
 }  // namespace
 
 Rows ReadCsv(const std::filesystem::path& file, char separator) {
-    const std::string command = std::string("python3 -c \"") + kReader + "\" '" + file.string() + "' '" +
-                                std::string(1, separator) + "' 2>&1";
+    const std::string command =
+        std::string("python3 -c \"") + kReader + "\" '" + file.string() + "' '" + std::string(1, separator) + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot run " << command;

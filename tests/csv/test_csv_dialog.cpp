@@ -22,11 +22,11 @@ const Target kTo = Target::Named(u"comboBox_To");
 const Target kOkButton = Target::Named(u"pushButton_OK");
 const Target kAutoOpen = Target::Named(u"checkBox_AutoOPen");
 
-const Cells kDefaultHeader{u"Subject", u"Page Label", u"Comments", u"Page", u"Author", u"Creation Date",
-                           u"Modification Date"};
-const Cells kAllColumns{u"Subject",  u"Page Label", u"Comments", u"Page",  u"Author",
-                        u"Creation Date", u"Modification Date", u"Layer", u"Label", u"Capture",
-                        u"Count",    u"Rise/Drop",  u"Slope",    u"Lock",  u"Checkmark"};
+const Cells kDefaultHeader{u"Subject", u"Page Label",    u"Comments",         u"Page",
+                           u"Author",  u"Creation Date", u"Modification Date"};
+const Cells kAllColumns{u"Subject",       u"Page Label",        u"Comments", u"Page",  u"Author",
+                        u"Creation Date", u"Modification Date", u"Layer",    u"Label", u"Capture",
+                        u"Count",         u"Rise/Drop",         u"Slope",    u"Lock",  u"Checkmark"};
 const char* const kEverything = "0;1;2;3;4;5;6;7;8;9;10;13;14;15;16;17;";
 // The review document in page order.
 const Cells kAllComments{u"p1", u"p2", u"box", u"p3", u"p4", u"p6", u"p7", u"p8", u"p9", u"p10", u"p11", u"p12"};
@@ -92,12 +92,12 @@ TEST_F(CsvDialog, StoredColumnsAreRestoredAndStoredAgain) {
 
 TEST_F(CsvDialog, CheckAllAndTheColumnsFollowEachOtherAndOkNeedsAColumn) {
     Script uncheckDefaults;
-    for (const char16_t* column : {u"Subject", u"Page Label", u"Comments", u"Page", u"Author", u"Creation Date",
-                                   u"Modification Date"})
+    for (const char16_t* column :
+         {u"Subject", u"Page Label", u"Comments", u"Page", u"Author", u"Creation Date", u"Modification Date"})
         uncheckDefaults.CheckItem(kColumns, column, false);
     Script checkTheOthers;
-    for (const char16_t* column : {u"Layer", u"Label", u"Capture", u"Count", u"Rise/Drop", u"Slope", u"Lock",
-                                   u"Checkmark"})
+    for (const char16_t* column :
+         {u"Layer", u"Label", u"Capture", u"Count", u"Rise/Drop", u"Slope", u"Lock", u"Checkmark"})
         checkTheOthers.CheckItem(kColumns, column, true);
 
     struct Case {
@@ -145,8 +145,14 @@ TEST_F(CsvDialog, StoredChoicesAreRestoredAndOutOfRangeOnesFallBack) {
     };
     const Case cases[] = {
         {"3", "2", "0", u"Comments", {u"box"}, "3", "2", "0"},  // squares only
-        {"-1", "0", "0", u"Author",
-         {u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Bob", u"Zoe"}, "-1", "0", "0"},
+        {"-1",
+         "0",
+         "0",
+         u"Author",
+         {u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Bob", u"Zoe"},
+         "-1",
+         "0",
+         "0"},
         {"-1", "2", "1", u"Comments", {u"p3", u"p4"}, "-1", "2", "1"},  // the pages shown
         {"15", "4", "7", u"Comments", kAllComments, "-1", "2", "0"},
         {"-2", "-1", "-1", u"Comments", kAllComments, "-1", "2", "0"},
@@ -176,11 +182,17 @@ TEST_F(CsvDialog, ChosenKindOrderAndPages) {
     };
     const Case cases[] = {
         {"one kind", Script().Select(Target::Named(u"comboBox_CommentType"), u"Square"), u"Comments", {u"box"}, "0"},
-        {"by author", Script().Select(Target::Named(u"comboBox_CommentSort"), u"Author"), u"Author",
-         {u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Bob", u"Zoe"}, "0"},
+        {"by author",
+         Script().Select(Target::Named(u"comboBox_CommentSort"), u"Author"),
+         u"Author",
+         {u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Ann", u"Bob", u"Zoe"},
+         "0"},
         {"visible pages", Script().Click(Target::Named(u"radioBtn_Visible")), u"Comments", {u"p3", u"p4"}, "1"},
-        {"from 9 to 4", Script().Click(Target::Named(u"radioBtn_From")).Type(kFrom, u"9").Type(kTo, u"4"),
-         u"Comments", {u"p4", u"p6", u"p7", u"p8", u"p9"}, "2"},
+        {"from 9 to 4",
+         Script().Click(Target::Named(u"radioBtn_From")).Type(kFrom, u"9").Type(kTo, u"4"),
+         u"Comments",
+         {u"p4", u"p6", u"p7", u"p8", u"p9"},
+         "2"},
         // 500 becomes 12 and 0 becomes 1 as they are typed: one step down
         // and up from there gives 11 and 2.
         {"typed pages held to the document",
@@ -190,7 +202,9 @@ TEST_F(CsvDialog, ChosenKindOrderAndPages) {
              .Key(kFrom, winsys::key::kDown)
              .Type(kTo, u"0")
              .Key(kTo, winsys::key::kUp),
-         u"Comments", {u"p2", u"box", u"p3", u"p4", u"p6", u"p7", u"p8", u"p9", u"p10", u"p11"}, "2"},
+         u"Comments",
+         {u"p2", u"box", u"p3", u"p4", u"p6", u"p7", u"p8", u"p9", u"p10", u"p11"},
+         "2"},
         {"all pages again",
          Script().Click(Target::Named(u"radioBtn_From")).Type(kFrom, u"9").Click(Target::Named(u"radioBtn_All")),
          u"Comments", kAllComments, "0"},

@@ -115,8 +115,10 @@ TEST_F(CsvExport, NoCommentsInTheRangeIsToldAndAsksForNoFile) {
     };
     const Case cases[] = {
         {"a page without comments",
-         Script().Click(Target::Named(u"radioBtn_From")).Type(Target::Named(u"comboBox_From"), u"5").Type(
-             Target::Named(u"comboBox_To"), u"5"),
+         Script()
+             .Click(Target::Named(u"radioBtn_From"))
+             .Type(Target::Named(u"comboBox_From"), u"5")
+             .Type(Target::Named(u"comboBox_To"), u"5"),
          "-1"},
         {"no comment of the kind", Script().Select(Target::Named(u"comboBox_CommentType"), u"Ink"), "13"},
     };
@@ -194,8 +196,9 @@ TEST_F(CsvExport, ARightToLeftHostSeparatesWithSemicolons) {
     options.rightToLeft = true;
     ASSERT_NE(Load(), nullptr);
     fixtures::PdfBuilder builder;
-    builder.AddPage({builder.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) "
-                                 "/Contents <FEFF05E905DC05D505DD002C003B0020003100320033> >>")});
+    builder.AddPage(
+        {builder.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) "
+                     "/Contents <FEFF05E905DC05D505DD002C003B0020003100320033> >>")});
     ASSERT_NE(Open(builder), nullptr);
     Run(Script().CheckItem(kColumns, u"Subject", false).Ok().AnswerFile(OutPath()));
     const Rows rows = ReadCsv(Out(), ';');

@@ -67,8 +67,8 @@ public:
         list.Add(r);
         return r;
     }
-    static CommentRecord* Reply(CommentRecord* parent, const std::u16string& author,
-                                const std::u16string& contents, bool review = false) {
+    static CommentRecord* Reply(CommentRecord* parent, const std::u16string& author, const std::u16string& contents,
+                                bool review = false) {
         CommentRecord* r = NewCommentRecord();
         r->parent = parent;
         r->author = author;
@@ -120,7 +120,9 @@ TEST_F(CsvFile, RowOrderRepliesAndGroups) {
     // Expected rows in file order: columns follow their values (3 before
     // 5), however the map was filled.
     const Case cases[] = {
-        {"replies depth first, before the next comment", 2, false,
+        {"replies depth first, before the next comment",
+         2,
+         false,
          [](CsvFile& t) {
              CommentRecord* a = t.Add(u"Text", u"A", u"a");
              Reply(Reply(a, u"R1", u"r1"), u"R11", u"r11");
@@ -128,14 +130,18 @@ TEST_F(CsvFile, RowOrderRepliesAndGroups) {
              t.Add(u"Text", u"B", u"b");
          },
          {{u"Comments", u"Author"}, {u"a", u"A"}, {u"r1", u"R1"}, {u"r11", u"R11"}, {u"r2", u"R2"}, {u"b", u"B"}}},
-        {"review states are not written", 2, false,
+        {"review states are not written",
+         2,
+         false,
          [](CsvFile& t) {
              CommentRecord* a = t.Add(u"Text", u"A", u"a");
              Reply(a, u"S", u"Accepted", true);
              Reply(Reply(a, u"R", u"r"), u"S2", u"Rejected", true);
          },
          {{u"Comments", u"Author"}, {u"a", u"A"}, {u"r", u"R"}}},
-        {"a comment with replies and one more of its type make one group", 3, true,
+        {"a comment with replies and one more of its type make one group",
+         3,
+         true,
          [](CsvFile& t) {
              Reply(t.Add(u"Text", u"A", u"a"), u"R", u"r");
              t.Add(u"Text", u"B", u"b");
@@ -148,13 +154,17 @@ TEST_F(CsvFile, RowOrderRepliesAndGroups) {
           {u"", u"b", u"B"},
           {u"", u"", u"Square (1)"},
           {u"", u"c", u"C"}}},
-        {"with fewer than three columns the title is first", 3, false,
+        {"with fewer than three columns the title is first",
+         3,
+         false,
          [](CsvFile& t) {
              t.Add(u"Ink", u"A", u"a");
              t.Add(u"Line", u"B", u"b");
          },
          {{u"Comments", u"Author"}, {u"Ink (1)", u""}, {u"a", u"A"}, {u"Line (1)", u""}, {u"b", u"B"}}},
-        {"other sort keys have no group rows", 0, false,
+        {"other sort keys have no group rows",
+         0,
+         false,
          [](CsvFile& t) {
              t.Add(u"Ink", u"A", u"a");
              t.Add(u"Line", u"B", u"b");
@@ -164,10 +174,8 @@ TEST_F(CsvFile, RowOrderRepliesAndGroups) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreeCommentList(&list);
-        if (c.threeColumns)
-            Columns({{5, u"Author"}, {1, u"Subject"}, {3, u"Comments"}});
-        else
-            Columns({{5, u"Author"}, {3, u"Comments"}});
+        if (c.threeColumns) Columns({{5, u"Author"}, {1, u"Subject"}, {3, u"Comments"}});
+        else Columns({{5, u"Author"}, {3, u"Comments"}});
         options.sortBy = c.sortBy;
         c.fill(*this);
         EXPECT_EQ(WriteAndRead(), c.expected);
@@ -176,9 +184,9 @@ TEST_F(CsvFile, RowOrderRepliesAndGroups) {
 
 TEST_F(CsvFile, EveryColumnsCellAndNoCellForTheOthers) {
     options.exportItems.clear();
-    const char16_t* names[] = {u"All",    u"Subject", u"Page Label", u"Comments", u"Page", u"Author",
-                               u"Created", u"Modified", u"Layer", u"Label",  u"Capture", u"X",
-                               u"Y",       u"Count",    u"Rise",  u"Slope",  u"Lock",    u"Check"};
+    const char16_t* names[] = {u"All",     u"Subject",  u"Page Label", u"Comments", u"Page",    u"Author",
+                               u"Created", u"Modified", u"Layer",      u"Label",    u"Capture", u"X",
+                               u"Y",       u"Count",    u"Rise",       u"Slope",    u"Lock",    u"Check"};
     // Every value the map could hold: the check-all item, X, Y and an unknown
     // one give neither a header nor a cell, and the other cells stay aligned.
     for (int v = 0; v <= 17; ++v)
@@ -199,13 +207,13 @@ TEST_F(CsvFile, EveryColumnsCellAndNoCellForTheOthers) {
     r->checkState = u"Unchecked";
     Add(u"Text", u"", u"");  // empty fields: empty cells, fixed texts for the rest
 
-    EXPECT_EQ(WriteAndRead(),
-              (Rows{{u"Subject", u"Page Label", u"Comments", u"Page", u"Author", u"Created", u"Modified", u"Layer",
-                     u"Label", u"Capture", u"Count", u"Rise", u"Slope", u"Lock", u"Check"},
-                    {u"Distance", u"iv", u"A note; \"quoted\"", u"4", u"Ann", u"2024-03-05 14:07:09",
-                     u"2024-03-06 08:00:00", u"Review", u"L1", u"Yes", u"12", u"12.3mm", u"1:20", u"Locked",
-                     u"Unchecked"},
-                    {u"", u"", u"", u"1", u"", u"", u"", u"", u"", u"No", u"0", u"0", u"", u"", u""}}));
+    EXPECT_EQ(
+        WriteAndRead(),
+        (Rows{{u"Subject", u"Page Label", u"Comments", u"Page", u"Author", u"Created", u"Modified", u"Layer", u"Label",
+               u"Capture", u"Count", u"Rise", u"Slope", u"Lock", u"Check"},
+              {u"Distance", u"iv", u"A note; \"quoted\"", u"4", u"Ann", u"2024-03-05 14:07:09", u"2024-03-06 08:00:00",
+               u"Review", u"L1", u"Yes", u"12", u"12.3mm", u"1:20", u"Locked", u"Unchecked"},
+              {u"", u"", u"", u"1", u"", u"", u"", u"", u"", u"No", u"0", u"0", u"", u"", u""}}));
 }
 
 TEST(CsvCells, RiseDrop) {
@@ -215,8 +223,13 @@ TEST(CsvCells, RiseDrop) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"", 12.34f, u"12.3mm"}, {u"", 0.f, u"0"},       {u"", 0.00001f, u"0"},  {u"", -4.f, u"0"},
-        {u"", 0.05f, u"0.1mm"},   {u"", 1234.56f, u"1234.6mm"}, {u"2 ft 3 in", 9.f, u"2 ft 3 in"},
+        {u"", 12.34f, u"12.3mm"},
+        {u"", 0.f, u"0"},
+        {u"", 0.00001f, u"0"},
+        {u"", -4.f, u"0"},
+        {u"", 0.05f, u"0.1mm"},
+        {u"", 1234.56f, u"1234.6mm"},
+        {u"2 ft 3 in", 9.f, u"2 ft 3 in"},
     };
     for (const Case& c : cases) {
         CommentRecord r;
@@ -269,8 +282,7 @@ TEST(CsvEscape, Fields) {
         {u"a=b", u',', u"a=b"},
         {u"'=1", u',', u"'=1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(EscapeCsvField(c.text, c.separator), c.expected) << win32::ToUtf8(c.text);
+    for (const Case& c : cases) EXPECT_EQ(EscapeCsvField(c.text, c.separator), c.expected) << win32::ToUtf8(c.text);
 }
 
 TEST(CsvTablePlacement, ColumnsByName) {
@@ -289,9 +301,18 @@ TEST(CsvTablePlacement, ColumnsByName) {
 
 TEST_F(CsvFile, RealReaderGetsTheCellsBack) {
     const std::vector<std::u16string> texts = {
-        u"comma, inside", u"semi; colon", u"\"quoted\" and \"\"doubled\"\"", u"two\r\nlines", u"lone\nfeed",
-        u"Ελληνικά κείμενα", u"中文批注，日本語のコメント", u"עברית ועוד", u"نص عربي", u"🎉 beyond the BMP",
-        u"trailing space ", u"",
+        u"comma, inside",
+        u"semi; colon",
+        u"\"quoted\" and \"\"doubled\"\"",
+        u"two\r\nlines",
+        u"lone\nfeed",
+        u"Ελληνικά κείμενα",
+        u"中文批注，日本語のコメント",
+        u"עברית ועוד",
+        u"نص عربي",
+        u"🎉 beyond the BMP",
+        u"trailing space ",
+        u"",
     };
     for (int rightToLeft : {0, 1}) {
         SCOPED_TRACE(rightToLeft);
@@ -336,7 +357,9 @@ TEST_F(CsvFile, ReplacesALongerFile) {
     Columns({{5, u"Author"}});
     Add(u"Text", u"Ann", u"a");
     ASSERT_TRUE(Write());
-    EXPECT_EQ(Bytes(out), "\xEF\xBB\xBF" "Author\r\nAnn");
+    EXPECT_EQ(Bytes(out),
+              "\xEF\xBB\xBF"
+              "Author\r\nAnn");
 }
 
 TEST(CsvReplies, CountAllLevelsAndAnyDepth) {

@@ -168,9 +168,10 @@ fixtures::PdfBuilder SummaryDialog::Document(int pageCount, const std::vector<in
     for (int page = 1; page <= pageCount; ++page) {
         std::vector<int> annots;
         if (std::find(commented.begin(), commented.end(), page) != commented.end())
-            annots.push_back(builder.Add("<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) "
-                                         "/Contents (note on page " +
-                                         std::to_string(page) + ") /M (D:20260301100000Z) >>"));
+            annots.push_back(
+                builder.Add("<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) "
+                            "/Contents (note on page " +
+                            std::to_string(page) + ") /M (D:20260301100000Z) >>"));
         builder.AddPage(annots);
     }
     return builder;
@@ -241,8 +242,8 @@ std::optional<std::vector<uint8_t>> SummaryDialog::StoredCustomColours() {
 
 void SummaryDialog::StoreCustomColours(const std::vector<uint8_t>& bytes) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kCustomColourKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kCustomColourKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, kCustomColourValue, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);

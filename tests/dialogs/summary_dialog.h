@@ -38,8 +38,9 @@ enum Control : uint32_t {
     kFromList = IDC_FIRST_PAGE,
     kToList = IDC_LAST_PAGE,
 };
-inline constexpr uint32_t kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,    IDC_LINE_COLOR, IDC_OPACITY_LABEL,
-                                               IDC_PERCENT_LABEL,   IDC_OPACITY_SLIDER, IDC_OPACITY_EDIT};
+inline constexpr uint32_t kConnectorGroup[] = {IDC_CONNECTOR_GROUP, IDC_COLOR_LABEL,   IDC_LINE_COLOR,
+                                               IDC_OPACITY_LABEL,   IDC_PERCENT_LABEL, IDC_OPACITY_SLIDER,
+                                               IDC_OPACITY_EDIT};
 
 // What the dialog showed at one moment.
 struct DialogState {

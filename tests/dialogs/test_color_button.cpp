@@ -72,8 +72,8 @@ TEST_F(ColourButton, ClickOrReturnOpensTheColourDialogAndOkTakesTheColour) {
         {"click", Script().Click(kButton).AnswerColour(0x00FF00), 0x00FF00, 1},
         {"Return", Script().Key(kButton, VK_RETURN).AnswerColour(0x00FF00), 0x00FF00, 1},
         {"cancelled", Script().Click(kButton).CancelColour(), 0x123456, 1},
-        {"picked twice", Script().Click(kButton).AnswerColour(0x00FF00).Click(kButton).AnswerColour(0xFF0000),
-         0xFF0000, 2},
+        {"picked twice", Script().Click(kButton).AnswerColour(0x00FF00).Click(kButton).AnswerColour(0xFF0000), 0xFF0000,
+         2},
     };
     for (const Case& c : cases) {
         // Each case on the source document: the summary of the one before would be the active document.

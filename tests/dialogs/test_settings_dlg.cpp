@@ -114,8 +114,9 @@ TEST_F(SettingsDialog, LayoutRadiosShowTheirPreviewAndTheConnectorGroupOnlyForCo
         bool connectors;
     };
     const Case cases[] = {
-        {{0}, IDB_LAYOUT_CONNECTORS_SEPARATE, true},  {{1}, IDB_LAYOUT_CONNECTORS_SINGLE, true},     {{2}, IDB_LAYOUT_COMMENTS_ONLY, false},
-        {{3}, IDB_LAYOUT_NUMBERS_SEPARATE, false}, {{4}, IDB_LAYOUT_NUMBERS_SINGLE, false},    {{1, 4}, IDB_LAYOUT_NUMBERS_SINGLE, false},
+        {{0}, IDB_LAYOUT_CONNECTORS_SEPARATE, true},    {{1}, IDB_LAYOUT_CONNECTORS_SINGLE, true},
+        {{2}, IDB_LAYOUT_COMMENTS_ONLY, false},         {{3}, IDB_LAYOUT_NUMBERS_SEPARATE, false},
+        {{4}, IDB_LAYOUT_NUMBERS_SINGLE, false},        {{1, 4}, IDB_LAYOUT_NUMBERS_SINGLE, false},
         {{2, 0}, IDB_LAYOUT_CONNECTORS_SEPARATE, true},
     };
     Open(Document(1, {1}));
@@ -141,19 +142,74 @@ TEST_F(SettingsDialog, StoredPreferencesAreOfferedAndOutOfRangeOnesFallBack) {
     };
     const Case cases[] = {
         {"in range",
-         {{"Layout", 1}, {"CommentType", 5}, {"PageSize", 3}, {"FontSize", 2}, {"SortBy", 0}, {"IncludePages", 2},
-          {"PagesNoComments", 1}, {"LineOpacity", 40}},
-         1, IDB_LAYOUT_CONNECTORS_SINGLE, 5, 3, 2, 0, 2, true, true, "40", 7},
+         {{"Layout", 1},
+          {"CommentType", 5},
+          {"PageSize", 3},
+          {"FontSize", 2},
+          {"SortBy", 0},
+          {"IncludePages", 2},
+          {"PagesNoComments", 1},
+          {"LineOpacity", 40}},
+         1,
+         IDB_LAYOUT_CONNECTORS_SINGLE,
+         5,
+         3,
+         2,
+         0,
+         2,
+         true,
+         true,
+         "40",
+         7},
         // The first-start choices for the layout and the lists; no page radio, and the page lists as the
         // template made them.
         {"out of range",
-         {{"Layout", 7}, {"CommentType", 16}, {"PageSize", 44}, {"FontSize", -1}, {"SortBy", 4}, {"IncludePages", 3},
-          {"PagesNoComments", 0}, {"LineOpacity", 150}},
-         3, IDB_LAYOUT_NUMBERS_SEPARATE, 0, 13, 1, 2, -1, true, false, "100", 0},
-        {"negative layout", {{"Layout", -1}, {"PageSize", -3}, {"SortBy", 99}}, 3, IDB_LAYOUT_NUMBERS_SEPARATE, 0, 13, 0, 2, 0, false, false,
-         "0", 0},
+         {{"Layout", 7},
+          {"CommentType", 16},
+          {"PageSize", 44},
+          {"FontSize", -1},
+          {"SortBy", 4},
+          {"IncludePages", 3},
+          {"PagesNoComments", 0},
+          {"LineOpacity", 150}},
+         3,
+         IDB_LAYOUT_NUMBERS_SEPARATE,
+         0,
+         13,
+         1,
+         2,
+         -1,
+         true,
+         false,
+         "100",
+         0},
+        {"negative layout",
+         {{"Layout", -1}, {"PageSize", -3}, {"SortBy", 99}},
+         3,
+         IDB_LAYOUT_NUMBERS_SEPARATE,
+         0,
+         13,
+         0,
+         2,
+         0,
+         false,
+         false,
+         "0",
+         0},
         // Once the section exists, a missing key reads as 0: no first-start defaults.
-        {"section with one key", {{"LineOpacity", -1}}, 0, IDB_LAYOUT_CONNECTORS_SEPARATE, 0, 0, 0, 0, 0, false, false, "100", 7},
+        {"section with one key",
+         {{"LineOpacity", -1}},
+         0,
+         IDB_LAYOUT_CONNECTORS_SEPARATE,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         "100",
+         7},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -187,8 +243,10 @@ TEST_F(SettingsDialog, PagesAreChosenClampedAndOrderedAndLoggedAsThePageRange) {
         int summaryPages;  // a source page and a comment page per page of the range
     };
     auto from = [](const char16_t* first, const char16_t* last) {
-        return Script().Click(Target::WithId(kFromPages)).Type(Target::WithId(kFromList), first).Type(
-            Target::WithId(kToList), last);
+        return Script()
+            .Click(Target::WithId(kFromPages))
+            .Type(Target::WithId(kFromList), first)
+            .Type(Target::WithId(kToList), last);
     };
     const Case cases[] = {
         {"one page", 1, Script().Click(Target::WithId(kAllPages)), 0, 0, "1", 2},
@@ -198,8 +256,10 @@ TEST_F(SettingsDialog, PagesAreChosenClampedAndOrderedAndLoggedAsThePageRange) {
         {"beyond the document", 12, from(u"0", u"40"), 0, 0, "1-12", 24},
         {"no number", 12, from(u"x", u"2"), 0, 0, "1-2", 4},
         {"picked from the lists", 12,
-         Script().Click(Target::WithId(kFromPages)).Select(Target::WithId(kFromList), u"7").Select(
-             Target::WithId(kToList), u"8"),
+         Script()
+             .Click(Target::WithId(kFromPages))
+             .Select(Target::WithId(kFromList), u"7")
+             .Select(Target::WithId(kToList), u"8"),
          0, 0, "7-8", 4},
         {"visible pages", 12, Script().Click(Target::WithId(kVisiblePages)), 1, 3, "2-4", 6},
     };
@@ -328,9 +388,12 @@ TEST_F(SettingsDialog, ARangeWithoutCommentsSaysSoAndStoresNothing) {
     };
     const Case cases[] = {
         {"no comments at all", {}, Script()},
-        {"none in the range", {3},
-         Script().Click(Target::WithId(kFromPages)).Type(Target::WithId(kFromList), u"1").Type(
-             Target::WithId(kToList), u"2")},
+        {"none in the range",
+         {3},
+         Script()
+             .Click(Target::WithId(kFromPages))
+             .Type(Target::WithId(kFromList), u"1")
+             .Type(Target::WithId(kToList), u"2")},
     };
     for (const Case& c : cases) {
         Fresh();

@@ -56,7 +56,8 @@ TEST_F(UiIds, EveryIdOfTheHeaderIsInTheCompiledResources) {
 
     win32::DialogTemplate dialog;
     std::string error;
-    ASSERT_TRUE(win32::ParseDialogTemplate(Resource(MAKEINTRESOURCEW(IDD_SUMMARY), RT_DIALOG), dialog, &error)) << error;
+    ASSERT_TRUE(win32::ParseDialogTemplate(Resource(MAKEINTRESOURCEW(IDD_SUMMARY), RT_DIALOG), dialog, &error))
+        << error;
     std::set<int> controls;
     for (const win32::DialogControl& control : dialog.controls) controls.insert(control.id);
     std::set<int> named = {IDOK, IDCANCEL};

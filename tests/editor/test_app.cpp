@@ -22,12 +22,29 @@ TEST(Languages, LocaleNamesMapByLanguageAndChineseRegion) {
         int32_t hostId;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", 49000}, {"de_DE.UTF-8", 49010}, {"de-DE", 49010},   {"DE", 49010},
-        {"de_AT@euro", 49010},  {"ko_KR", 49008},       {"nl_BE", 49014},   {"da", 49016},
-        {"fr_CA.UTF-8", 49018}, {"it_IT", 49020},       {"ja_JP.eucJP", 49033}, {"es_MX", 49037},
-        {"zh_TW.UTF-8", 49019}, {"zh_HK", 49019},       {"zh-Hant-TW", 49019}, {"zh_CN.GB2312", 49021},
-        {"zh", 49021},          {"zh_SG", 49021},       {"C", 49000},       {"POSIX", 49000},
-        {"", 49000},            {"pt_BR", 49000},       {"xx", 49000},
+        {"en_US.UTF-8", 49000},
+        {"de_DE.UTF-8", 49010},
+        {"de-DE", 49010},
+        {"DE", 49010},
+        {"de_AT@euro", 49010},
+        {"ko_KR", 49008},
+        {"nl_BE", 49014},
+        {"da", 49016},
+        {"fr_CA.UTF-8", 49018},
+        {"it_IT", 49020},
+        {"ja_JP.eucJP", 49033},
+        {"es_MX", 49037},
+        {"zh_TW.UTF-8", 49019},
+        {"zh_HK", 49019},
+        {"zh-Hant-TW", 49019},
+        {"zh_CN.GB2312", 49021},
+        {"zh", 49021},
+        {"zh_SG", 49021},
+        {"C", 49000},
+        {"POSIX", 49000},
+        {"", 49000},
+        {"pt_BR", 49000},
+        {"xx", 49000},
     };
     for (const Case& c : cases) EXPECT_EQ(editor::LanguageForLocale(c.locale).hostId, c.hostId) << c.locale;
 }
@@ -136,9 +153,7 @@ protected:
         EXPECT_EQ(::lstat(p.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
-    std::filesystem::path Expected() const {
-        return scratch_.Path() / ("annotix-" + std::to_string(::getuid()));
-    }
+    std::filesystem::path Expected() const { return scratch_.Path() / ("annotix-" + std::to_string(::getuid())); }
     ScratchDir scratch_;
 };
 
@@ -163,15 +178,18 @@ TEST_F(TempFolderTest, PreparedFoldersAreRefused) {
         void (*prepare)(const std::filesystem::path& expected, const std::filesystem::path& target);
     };
     const Case cases[] = {
-        {"world-writable", [](const auto& p, const auto&) {
+        {"world-writable",
+         [](const auto& p, const auto&) {
              std::filesystem::create_directory(p);
              ::chmod(p.c_str(), 0777);
          }},
-        {"group-readable", [](const auto& p, const auto&) {
+        {"group-readable",
+         [](const auto& p, const auto&) {
              std::filesystem::create_directory(p);
              ::chmod(p.c_str(), 0740);
          }},
-        {"symlink to a private folder", [](const auto& p, const auto& t) { std::filesystem::create_directory_symlink(t, p); }},
+        {"symlink to a private folder",
+         [](const auto& p, const auto& t) { std::filesystem::create_directory_symlink(t, p); }},
         {"a file", [](const auto& p, const auto&) { WriteFile(p, "x"); }},
     };
     for (const Case& c : cases) {
@@ -193,8 +211,7 @@ TEST_F(TempFolderTest, RuntimeDirCountsOnlyWhenPrivate) {
     const std::filesystem::path runtime = scratch_.Path() / "run";
     std::filesystem::create_directory(runtime);
     ::chmod(runtime.c_str(), 0755);
-    EXPECT_EQ(editor::ResolvePrivateTempFolder(runtime.c_str(), scratch_.Path().c_str(), ::getuid()),
-              Expected());
+    EXPECT_EQ(editor::ResolvePrivateTempFolder(runtime.c_str(), scratch_.Path().c_str(), ::getuid()), Expected());
     ::chmod(runtime.c_str(), 0700);
     const auto got = editor::ResolvePrivateTempFolder(runtime.c_str(), scratch_.Path().c_str(), ::getuid());
     EXPECT_EQ(got, runtime / "annotix");

@@ -15,7 +15,8 @@ protected:
         ASSERT_NE(HOST(PluginLoad)(u"VeltoInnerPluginDocProcess"), 0);
         table_ = HOST(HftFindByName)(sdk::kDocProcessHftName, sdk::kDocProcessHftVersion);
         ASSERT_NE(table_, nullptr);
-        label_ = reinterpret_cast<DocProcessGetPageLabelProc>(HOST(HftGetEntry)(table_, sdk::kDocProcessEntryPageLabel));
+        label_ =
+            reinterpret_cast<DocProcessGetPageLabelProc>(HOST(HftGetEntry)(table_, sdk::kDocProcessEntryPageLabel));
         none_ = reinterpret_cast<DocProcessHasNoPageLabelsProc>(
             HOST(HftGetEntry)(table_, sdk::kDocProcessEntryHasNoPageLabels));
         ASSERT_NE(label_, nullptr);
@@ -44,7 +45,7 @@ TEST_F(PageLabelTest, RangesNumberPagesAsPdfDefines) {
                                "/PageLabels << /Nums [0 << /S /r >> 3 << /S /D /St 5 >> 5 << /P (A-) /S /A >> "
                                "6 << /S /a /St 26 >> 8 << /P (Appendix) >> 9 << /S /R /St 4 >> "
                                "12 << /S /A /St 53 /P <FEFF03A3002D> >>] >>");
-    const std::u16string expected[] = {u"i", u"ii",       u"iii", u"5", u"6",   u"A-A",   u"z",
+    const std::u16string expected[] = {u"i",  u"ii",       u"iii", u"5", u"6",  u"A-A",        u"z",
                                        u"aa", u"Appendix", u"IV",  u"V", u"VI", u"\u03a3-AAA", u"\u03a3-BBB"};
     for (int32_t page = 0; page < 14; ++page) EXPECT_EQ(Label(doc, page), expected[page]) << "page " << page;
     EXPECT_FALSE(none_(doc));
@@ -65,10 +66,11 @@ TEST_F(PageLabelTest, NumberTreesWithKidsAndGaps) {
     const int high = builder.Add("<< /Limits [6 6] /Nums [6 << /P (x) /S /D /St 0 >>] >>");
     const int middle = builder.Reserve();
     // A kid listing its parent again must not send the walk round for ever.
-    builder.Set(middle, "<< /Kids [" + fixtures::PdfBuilder::Ref(high) + " " + fixtures::PdfBuilder::Ref(middle) + "] >>");
-    const PDDoc doc = Document(8, "/PageLabels << /Kids [" + fixtures::PdfBuilder::Ref(low) + " " +
-                                      fixtures::PdfBuilder::Ref(middle) + "] >>",
-                               builder);
+    builder.Set(middle,
+                "<< /Kids [" + fixtures::PdfBuilder::Ref(high) + " " + fixtures::PdfBuilder::Ref(middle) + "] >>");
+    const PDDoc doc = Document(
+        8, "/PageLabels << /Kids [" + fixtures::PdfBuilder::Ref(low) + " " + fixtures::PdfBuilder::Ref(middle) + "] >>",
+        builder);
     const std::u16string expected[] = {u"", u"", u"1", u"2", u"x", u"xi", u"x1", u"x2"};
     for (int32_t page = 0; page < 8; ++page) EXPECT_EQ(Label(doc, page), expected[page]) << "page " << page;
     EXPECT_FALSE(none_(doc));

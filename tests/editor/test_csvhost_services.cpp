@@ -61,8 +61,8 @@ TEST_F(ModuleByNameTest, SiblingModulesLoadByInternalName) {
     ASSERT_NE(HOST(PluginLoad)(u"VeltoInnerPluginDocProcess"), 0);
     HFT table = HOST(HftFindByName)(sdk::kDocProcessHftName, sdk::kDocProcessHftVersion);
     ASSERT_NE(table, nullptr);
-    auto none = reinterpret_cast<DocProcessHasNoPageLabelsProc>(
-        HOST(HftGetEntry)(table, sdk::kDocProcessEntryHasNoPageLabels));
+    auto none =
+        reinterpret_cast<DocProcessHasNoPageLabelsProc>(HOST(HftGetEntry)(table, sdk::kDocProcessEntryHasNoPageLabels));
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none(nullptr));  // reconnected: it reaches the host again
 }
@@ -89,8 +89,8 @@ TEST_F(MessageTest, MessagesAreRecordedPrintedAndAnsweredOk) {
     EXPECT_EQ(HOST(UiMessageBox)(u"Plain \u00e9", 0x30, nullptr, nullptr, nullptr), 1);
     const std::string printed = testing::internal::GetCapturedStderr();
     winsys::HeadlessBackend::Instance().SetMessagePrefix(u"");
-    EXPECT_EQ(printed, "annotix: " + editor::Utf16ToUtf8(app) +
-                           ": No comments. Try another range.\nannotix: Plain \xc3\xa9\n");
+    EXPECT_EQ(printed,
+              "annotix: " + editor::Utf16ToUtf8(app) + ": No comments. Try another range.\nannotix: Plain \xc3\xa9\n");
 
     const auto& shown = editor::ShownMessages();
     ASSERT_EQ(shown.size(), 2u);
@@ -146,11 +146,8 @@ TEST_F(PageViewTest, VisibleRangesAreCutToTheDocument) {
         std::vector<int32_t> shown;
     };
     const Case cases[] = {
-        {1, 3, true, {1, 2, 3}},
-        {4, 2, true, {2, 3, 4}},  // either order
-        {3, 9, true, {3, 4}},
-        {7, 9, true, {}},
-        {-1, 2, false, {}},       // refused: the range before stays
+        {1, 3, true, {1, 2, 3}},       {4, 2, true, {2, 3, 4}},                      // either order
+        {3, 9, true, {3, 4}},          {7, 9, true, {}},        {-1, 2, false, {}},  // refused: the range before stays
         {0, 4, true, {0, 1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -188,16 +185,12 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        if (value != nullptr) ::setenv(name, value, 1);
+        else ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -254,8 +247,9 @@ TEST(OpenWithDesktop, PathArrivesAsOneArgumentWithoutAShell) {
     const auto bin = dir.Path() / "bin";
     std::filesystem::create_directories(bin);
     const auto record = dir.Path() / "record";
-    WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" > \"$CSVHOST_RECORD\"\n"
-                                "printf '%s' \"$1\" >> \"$CSVHOST_RECORD\"\n");
+    WriteFile(bin / "xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" > \"$CSVHOST_RECORD\"\n"
+              "printf '%s' \"$1\" >> \"$CSVHOST_RECORD\"\n");
     ::chmod((bin / "xdg-open").c_str(), 0755);
     ScopedEnv path("PATH", bin.c_str());
     ScopedEnv rec("CSVHOST_RECORD", record.c_str());

@@ -57,9 +57,9 @@ TEST_F(SettingsTest, ValuesSurviveTheNextRun) {
         const char* section;
         const char* key;
     };
-    for (const Miss& m : {Miss{"Annotix/CSV", "CommentSort"}, Miss{"annotix\\csv", "CommentSort"},
-                          Miss{"Annotix", "CommentSort"}, Miss{"CSV", "CommentSort"},
-                          Miss{"Annotix\\CSV", "commentsort"}, Miss{"Annotix\\CSV", "CommentSort "}}) {
+    for (const Miss& m :
+         {Miss{"Annotix/CSV", "CommentSort"}, Miss{"annotix\\csv", "CommentSort"}, Miss{"Annotix", "CommentSort"},
+          Miss{"CSV", "CommentSort"}, Miss{"Annotix\\CSV", "commentsort"}, Miss{"Annotix\\CSV", "CommentSort "}}) {
         EXPECT_EQ(HOST(ProfileGetInt)(m.section, m.key, 42), 42) << m.section << " " << m.key;
         EXPECT_EQ(GetString(m.section, m.key, u"fb"), u"fb") << m.section << " " << m.key;
     }
@@ -75,9 +75,9 @@ TEST_F(SettingsTest, IntegersAreReadStrictly) {
         int32_t expected;
     };
     const Case cases[] = {
-        {u"12", 12},          {u"-7", -7},         {u"+4", 4},          {u"2147483647", 2147483647},
-        {u"2147483648", 99},  {u"-2147483649", 99}, {u"12abc", 99},      {u" 12", 99},
-        {u"", 99},            {u"1.5", 99},        {u"+-1", 99},        {u"0x10", 99},
+        {u"12", 12},         {u"-7", -7},          {u"+4", 4},     {u"2147483647", 2147483647},
+        {u"2147483648", 99}, {u"-2147483649", 99}, {u"12abc", 99}, {u" 12", 99},
+        {u"", 99},           {u"1.5", 99},         {u"+-1", 99},   {u"0x10", 99},
     };
     for (const Case& c : cases) {
         HOST(ProfileSetString)("S", "K", c.stored);

@@ -63,13 +63,13 @@ TEST_F(DialogHostTest, PreferencesTellFirstUseFromStoredChoices) {
     const Case cases[] = {
         {nullptr, false, 0},
         {"[Annotix]\nLayout=1\nPagesNoComments=0\n", true, 1},
-        {"[Annotix]\n", true, 0},                           // the section without keys is not first use
-        {"[Annotix]\nLayout=one\n", true, 0},               // an unreadable number reads as 0
-        {"[Annotix\\CSV]\nLayout=4\n", false, 0},          // another section
+        {"[Annotix]\n", true, 0},                  // the section without keys is not first use
+        {"[Annotix]\nLayout=one\n", true, 0},      // an unreadable number reads as 0
+        {"[Annotix\\CSV]\nLayout=4\n", false, 0},  // another section
         // A damaged line is skipped, the rest stands.
-        {"Layout=1\n[Annotix]\nLayout=2\n", true, 2},       // before any section
-        {"[Annotix]\nLayout=2\n\xff\n", true, 2},           // no UTF-8
-        {"[Annotix\nLayout=2\n", false, 0},                 // section not closed: its keys have none
+        {"Layout=1\n[Annotix]\nLayout=2\n", true, 2},  // before any section
+        {"[Annotix]\nLayout=2\n\xff\n", true, 2},      // no UTF-8
+        {"[Annotix\nLayout=2\n", false, 0},            // section not closed: its keys have none
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(ConfigDir());
@@ -85,7 +85,7 @@ TEST_F(DialogHostTest, PreferencesTellFirstUseFromStoredChoices) {
     // OK stores the nine choices; the next run finds them, and the first
     // store drops the damaged lines.
     const std::pair<const char*, int32_t> stored[] = {
-        {"Layout", 0},       {"CommentType", 15}, {"PageSize", 43},       {"FontSize", 2},          {"SortBy", 3},
+        {"Layout", 0},       {"CommentType", 15},    {"PageSize", 43},        {"FontSize", 2},      {"SortBy", 3},
         {"IncludePages", 2}, {"PagesNoComments", 0}, {"LineColor", 0x0000FF}, {"LineOpacity", 100},
     };
     for (const auto& [key, value] : stored) HOST(AppSetPrefInt)("Annotix", key, value);
@@ -109,9 +109,9 @@ TEST_F(DialogHostTest, TheCustomColoursKeyLivesInTheEditorsConfigFolder) {
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"ColorPanelCusSave", 0, REG_BINARY,
-                             reinterpret_cast<const BYTE*>(colours.data()), 64),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, u"ColorPanelCusSave", 0, REG_BINARY, reinterpret_cast<const BYTE*>(colours.data()), 64),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     const std::string file = ReadFile(ConfigDir() / "registry.ini");
     EXPECT_NE(file.find("[Software\\Annotix\\Editor\\GlobalData]\nColorPanelCusSave=3:10203000"), std::string::npos)
@@ -161,8 +161,7 @@ TEST_F(DialogHostTest, UsageEventsStayOnTheMachineWithTheirProperties) {
     EXPECT_EQ(events[0].document, doc);
     EXPECT_EQ(events[0].category, "Comment");
     EXPECT_EQ(events[0].event, "SummarizeComments");
-    const editor::Properties expected = {
-        {"PageRange", "3-5"}, {"Note", "tab\there\nnewline \\ back"}, {"a=b", ""}};
+    const editor::Properties expected = {{"PageRange", "3-5"}, {"Note", "tab\there\nnewline \\ back"}, {"a=b", ""}};
     EXPECT_EQ(events[0].properties, expected);
     EXPECT_TRUE(events[1].properties.empty());
     EXPECT_EQ(events[2].event, "Freed");
@@ -233,7 +232,7 @@ TEST_F(DialogHostTest, MessageBoxesReachTheWindowSystem) {
     struct Case {
         const char* what;
         uint32_t flags;
-        int32_t kind;       // 0: UiMessageBox, else UiMessageBoxEx's kind
+        int32_t kind;  // 0: UiMessageBox, else UiMessageBoxEx's kind
         std::optional<int32_t> scripted;
         int32_t answer;
     };
@@ -309,8 +308,8 @@ TEST_F(DialogHostTest, DialogTextsAreTranslatedIntoTheHandlesLanguage) {
     winsys::Window* dialog = makeDialog();
     HOST(LangTranslateDialog)(handle, reinterpret_cast<HostWindow>(dialog), 8006);
     // What the test's table leaves alone comes from the shipped one.
-    EXPECT_EQ(texts(dialog), (std::vector<std::u16string>{u"PDF-Zusammenfassung", u"Verbindungslinie", u"&Farbe:",
-                                                          u"Abbrechen"}));
+    EXPECT_EQ(texts(dialog),
+              (std::vector<std::u16string>{u"PDF-Zusammenfassung", u"Verbindungslinie", u"&Farbe:", u"Abbrechen"}));
     winsys::DestroyWindow(dialog);
 
     // English needs no table: nothing changes, as for a language without one.

@@ -150,8 +150,7 @@ TEST_F(DocumentTest, SecurityStateAndPermissionsOfAnEncryptedFile) {
         EXPECT_EQ(HOST(ViewDocIsPermitted)(doc, annotix_sdk::kPermPrint) != 0, c.print);
         EXPECT_EQ(HOST(ViewDocIsPermitted)(doc, annotix_sdk::kPermModify) != 0, c.modify);
         EXPECT_EQ(HOST(ViewDocIsPermitted)(doc, annotix_sdk::kPermAnnotate) != 0, c.annotate);
-        EXPECT_EQ(HOST(ViewDocIsPermitted)(doc, annotix_sdk::kPermExtract | annotix_sdk::kPermPrint) != 0,
-                  c.extract);
+        EXPECT_EQ(HOST(ViewDocIsPermitted)(doc, annotix_sdk::kPermExtract | annotix_sdk::kPermPrint) != 0, c.extract);
     }
     EXPECT_FALSE(App().OpenDocument(path, "nobody"));
     EXPECT_EQ(App().OpenDocument(path, "nobody").status, PdfOpenStatus::WrongPassword);

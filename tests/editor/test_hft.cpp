@@ -51,14 +51,12 @@ TEST_F(HftTest, EveryServedOperationIsReachableOnlyWithAnIssuedId) {
 // extension table; the rest of its calls arrive with later families.
 TEST_F(HftTest, ServesTheModulesStartUpAndCommandOperations) {
     const std::pair<int32_t, int32_t> needed[] = {
-        {0, 0},   {0, 1},   {0, 3},    {17, 0},   {17, 2},   {17, 6},   {17, 42},  {18, 0},
-        {18, 2},  {18, 3},  {18, 42},  {20, 3},   {20, 24},  {20, 36},  {20, 80},  {20, 121},
-        {20, 226}, {20, 229}, {20, 277}, {21, 0}, {21, 1},   {21, 2},   {21, 3},   {21, 6},
-        {26, 4},  {26, 27}, {26, 34},  {26, 59},  {26, 65},  {151, 6},  {152, 11}, {153, 9},
-        {154, 1}, {154, 2}, {154, 3},  {154, 7},
+        {0, 0},    {0, 1},   {0, 3},   {17, 0},   {17, 2},  {17, 6},  {17, 42},  {18, 0},   {18, 2},
+        {18, 3},   {18, 42}, {20, 3},  {20, 24},  {20, 36}, {20, 80}, {20, 121}, {20, 226}, {20, 229},
+        {20, 277}, {21, 0},  {21, 1},  {21, 2},   {21, 3},  {21, 6},  {26, 4},   {26, 27},  {26, 34},
+        {26, 59},  {26, 65}, {151, 6}, {152, 11}, {153, 9}, {154, 1}, {154, 2},  {154, 3},  {154, 7},
     };
-    for (const auto& [table, entry] : needed)
-        EXPECT_TRUE(App().Ops().IsServed(table, entry)) << table << ", " << entry;
+    for (const auto& [table, entry] : needed) EXPECT_TRUE(App().Ops().IsServed(table, entry)) << table << ", " << entry;
 }
 
 TEST_F(HftTest, ExtensionTables) {
@@ -124,20 +122,29 @@ TEST_F(HftTest, FreedAndForgedHandlesAreRefusedByEveryTable) {
              return b;
          },
          [&](void* h) { return HOST(BitmapGetWidth)(static_cast<Bitmap>(h)) == 3; },
-         [&](void* h) { HOST(BitmapDestroy)(static_cast<Bitmap>(h)); }},
+         [&](void* h) {
+             HOST(BitmapDestroy)
+             (static_cast<Bitmap>(h));
+         }},
         {"saver", [&]() -> void* { return HOST(SaverNew)(doc); },
          [&](void* h) { return HOST(SaverSaveAs)(static_cast<Saver>(h), path.c_str(), 0) != 0; },
-         [&](void* h) { HOST(SaverDestroy)(static_cast<Saver>(h)); }},
+         [&](void* h) {
+             HOST(SaverDestroy)
+             (static_cast<Saver>(h));
+         }},
         {"text layout", [&]() -> void* { return HOST(TextLayoutNew)(); },
          [&](void* h) {
              int32_t count = 0;
              BStr content = nullptr;
-             const int32_t ok = HOST(TextLayoutGenerateContent)(static_cast<TextLayout>(h), 0, 0, 0, 0, 0, nullptr,
-                                                                &count, &content);
+             const int32_t ok =
+                 HOST(TextLayoutGenerateContent)(static_cast<TextLayout>(h), 0, 0, 0, 0, 0, nullptr, &count, &content);
              if (content != nullptr) HOST(BStrFree)(content);
              return ok != 0;
          },
-         [&](void* h) { HOST(TextLayoutDestroy)(static_cast<TextLayout>(h)); }},
+         [&](void* h) {
+             HOST(TextLayoutDestroy)
+             (static_cast<TextLayout>(h));
+         }},
         {"page object",
          [&]() -> void* {
              PageObj page = HOST(PageObjNew)();
@@ -145,7 +152,10 @@ TEST_F(HftTest, FreedAndForgedHandlesAreRefusedByEveryTable) {
              return page;
          },
          [&](void* h) { return HOST(PageObjGetWidth)(static_cast<PageObj>(h)) > 0; },
-         [&](void* h) { HOST(PageObjDestroy)(static_cast<PageObj>(h)); }},
+         [&](void* h) {
+             HOST(PageObjDestroy)
+             (static_cast<PageObj>(h));
+         }},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);

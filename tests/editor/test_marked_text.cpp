@@ -41,11 +41,11 @@ TEST(MarkedText, SelectsCharactersMostlyInsideAQuad) {
     } cases[] = {
         {Box(0, 0, 66, 10), u"Hello world"},
         {Box(-5, -2, 70, 12), u"Hello world"},  // a quad taller and wider than the line
-        {Box(0, 0, 33, 10), u"Hello"},           // more than half of "o" (24..30): yes
-        {Box(0, 0, 26, 10), u"Hell"},            // a third of "o": no
+        {Box(0, 0, 33, 10), u"Hello"},          // more than half of "o" (24..30): yes
+        {Box(0, 0, 26, 10), u"Hell"},           // a third of "o": no
         {Box(40, 0, 66, 10), u"orld"},
-        {Box(0, 6, 66, 10), u""},                // less than half the height
-        {Box(0, 40, 66, 50), u""},               // another line
+        {Box(0, 6, 66, 10), u""},   // less than half the height
+        {Box(0, 40, 66, 50), u""},  // another line
     };
     for (const Case& c : cases) EXPECT_EQ(MarkedTextOf(line, {c.quad}, MarkRule::MostlyInside), c.text);
 
@@ -58,9 +58,8 @@ TEST(MarkedText, SelectsCharactersMostlyInsideAQuad) {
 
 TEST(MarkedText, JoinsLinesInReadingOrder) {
     const std::vector<PageWord> words = {
-        Word(u"The", 0, 0), Word(u"sched-", 24, 0, false),  // a hyphen ends line 1
-        Word(u"ule", 0, 14), Word(u"slipped", 24, 14, false),
-        Word(u"e-mail", 0, 28),  // a hyphen inside a word stays
+        Word(u"The", 0, 0),  Word(u"sched-", 24, 0, false),                            // a hyphen ends line 1
+        Word(u"ule", 0, 14), Word(u"slipped", 24, 14, false), Word(u"e-mail", 0, 28),  // a hyphen inside a word stays
     };
     const std::vector<MarkQuad> quads = {Box(0, 0, 60, 10), Box(0, 14, 66, 24), Box(0, 28, 36, 38)};
     EXPECT_EQ(MarkedTextOf(words, quads, MarkRule::MostlyInside), u"The schedule slipped e-mail");
@@ -167,7 +166,8 @@ TEST(MarkedTextPages, PagesAskedInAnyOrderGiveTheirOwnWords) {
     ASSERT_NE(reader, nullptr);
     const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
     for (int page : {0, 1, 2, 3, 4, 5, 6, 0, 6, 3, 3, 1, 5, 0})
-        EXPECT_EQ(reader->Text(page, {line}, MarkRule::MostlyInside), u"Words of page " + std::u16string(1, u'1' + page))
+        EXPECT_EQ(reader->Text(page, {line}, MarkRule::MostlyInside),
+                  u"Words of page " + std::u16string(1, u'1' + page))
             << page;
 }
 

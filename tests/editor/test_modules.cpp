@@ -21,9 +21,7 @@ protected:
         auto clicks = reinterpret_cast<int32_t (*)()>(HOST(HftGetEntry)(FakeTable(), 1));
         return clicks != nullptr ? clicks() : -1;
     }
-    bool ButtonBound() const {
-        return App().Ribbon()->FindElement(names::kSummarizePdf)->Execute() != nullptr;
-    }
+    bool ButtonBound() const { return App().Ribbon()->FindElement(names::kSummarizePdf)->Execute() != nullptr; }
 };
 
 TEST_F(ModuleTest, LoadsInTheHostsOrderAndUnloadsCleanly) {

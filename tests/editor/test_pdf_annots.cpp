@@ -92,17 +92,17 @@ TEST_F(AnnotsTest, DefaultAppearanceColour) {
         {"/Helv 12 Tf 0 g", 1, 0x000000},
         {"/Helv 12 Tf 0.5 g", 1, 0x808080},
         {"1 0 0 rg /Helv 12 Tf", 3, 0xFF0000},
-        {"0 0 1 rg 0.5 g", 1, 0x808080},             // the last colour operator wins
-        {"0 1 1 0 k", 4, 0xFF0000},                  // CMYK shown as RGB
+        {"0 0 1 rg 0.5 g", 1, 0x808080},  // the last colour operator wins
+        {"0 1 1 0 k", 4, 0xFF0000},       // CMYK shown as RGB
         {"0 0 0 1 k", 4, 0x000000},
-        {"2 -1 .5 rg", 3, 0xFF0080},                 // components clamped
-        {"0 0 1 rg 1 0 rg", 3, 0x0000FF},            // too few operands: ignored
+        {"2 -1 .5 rg", 3, 0xFF0080},       // components clamped
+        {"0 0 1 rg 1 0 rg", 3, 0x0000FF},  // too few operands: ignored
         {"/Helv 12 Tf", 0, 0},
         {"", 0, 0},
         {"1 0 rg", 0, 0},
-        {"(0 0 1 rg) Tj", 0, 0},                     // inside a string
-        {"/F 0.5.5 g", 0, 0},                        // no number
-        {"% 1 0 0 rg\n0 g", 1, 0x000000},            // a comment
+        {"(0 0 1 rg) Tj", 0, 0},           // inside a string
+        {"/F 0.5.5 g", 0, 0},              // no number
+        {"% 1 0 0 rg\n0 g", 1, 0x000000},  // a comment
         {"(unterminated 1 g", 0, 0},
         {"1 0 0 /RG rg", 0, 0},
     };

@@ -166,9 +166,9 @@ std::string AppendSection(std::string prefix, const std::vector<RawObject>& obje
     for (const RawObject& o : objects) {
         std::snprintf(line, sizeof line, "%010zu %05d n \n", prefix.size(), o.generation);
         entries[o.number] = line;
-        prefix += (o.header.empty() ? std::to_string(o.number) + " " + std::to_string(o.generation) + " obj"
-                                    : o.header) +
-                  "\n" + o.text + "\nendobj\n";
+        prefix +=
+            (o.header.empty() ? std::to_string(o.number) + " " + std::to_string(o.generation) + " obj" : o.header) +
+            "\n" + o.text + "\nendobj\n";
         size = std::max(size, o.number + 1);
     }
     for (int n : freed) {
@@ -190,12 +190,12 @@ std::string AppendSection(std::string prefix, const std::vector<RawObject>& obje
 // Catalog 1, page tree 2, the annotation as given, object 4 and page 5
 // whose /Annots are `annots`.
 std::string RawFile(const RawObject& annotation, const RawObject& four, const std::string& annots) {
-    return AppendSection("%PDF-1.7\n", {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                         {2, 0, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>"},
-                                         annotation,
-                                         four,
-                                         {5, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [" +
-                                                    annots + "] >>"}});
+    return AppendSection("%PDF-1.7\n",
+                         {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                          {2, 0, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>"},
+                          annotation,
+                          four,
+                          {5, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [" + annots + "] >>"}});
 }
 
 // The objects with a cross-reference stream in place of the table.
@@ -261,8 +261,7 @@ class PlainReaderEntries : public testing::TestWithParam<EntriesCase> {};
 
 TEST_P(PlainReaderEntries, GivesWhatQpdfReads) {
     const EntriesCase& c = GetParam();
-    const std::string bytes =
-        AnnotationFile("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] " + c.entries + " >>");
+    const std::string bytes = AnnotationFile("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] " + c.entries + " >>");
     EXPECT_EQ(ThroughQpdf(bytes).openWarnings, 0u);
     EXPECT_EQ(ReaderTakes(bytes), c.read ? 1u : 0u);
     ExpectSameAsQpdf(bytes);
@@ -293,7 +292,10 @@ const EntriesCase kEntries[] = {
     {"KeyWithEscape", "/A#42 1", false},
     {"EmptyName", "/A /", false},
     {"NameWithHighByte", "/A /caf\xE9", false},
-    {"NameWithDel", "/A /a\x7F" "b", false},
+    {"NameWithDel",
+     "/A /a\x7F"
+     "b",
+     false},
     // Literal strings and their escapes.
     {"String", "/Contents (plain text)", true},
     {"EmptyString", "/Contents ()", true},
@@ -319,7 +321,10 @@ const EntriesCase kEntries[] = {
     // Hex strings.
     {"Hex", "/Contents <48656C6c6F>", true},
     {"HexWithBlanks", "/Contents < 48 65\n6c\t6C\r6F\f>", true},
-    {"HexWithNul", "/Contents <48\0"s "65>", true},
+    {"HexWithNul",
+     "/Contents <48\0"s
+     "65>",
+     true},
     {"EmptyHex", "/A <> /B < >", true},
     {"HexOfOddLength", "/Contents <486>", false},
     {"HexWithOddLengthAfterBlanks", "/Contents <48 6 57>", false},
@@ -428,10 +433,8 @@ const RawCase kFiles[] = {
     {"AnnotationOfGenerationSeven", RawFile({3, 7, kAnnot}, {4, 0, "<< /K 1 >>"}, "3 7 R"), 1},
     {"AnnotationListedWithAnotherGeneration", RawFile({3, 7, kAnnot}, {4, 0, "<< /K 1 >>"}, "3 0 R"), 0},
     {"AnnotationOfTheLastGeneration", RawFile({3, 65535, kAnnot}, {4, 0, "<< /K 1 >>"}, "3 65535 R"), 1},
-    {"ReferenceOfGenerationTwo",
-     RawFile({3, 0, "<< /Type /Annot /P 4 2 R >>"}, {4, 2, "<< /K 1 >>"}, "3 0 R"), 1},
-    {"ReferenceOfAnOldGeneration",
-     RawFile({3, 0, "<< /Type /Annot /P 4 0 R >>"}, {4, 2, "<< /K 1 >>"}, "3 0 R"), 0},
+    {"ReferenceOfGenerationTwo", RawFile({3, 0, "<< /Type /Annot /P 4 2 R >>"}, {4, 2, "<< /K 1 >>"}, "3 0 R"), 1},
+    {"ReferenceOfAnOldGeneration", RawFile({3, 0, "<< /Type /Annot /P 4 0 R >>"}, {4, 2, "<< /K 1 >>"}, "3 0 R"), 0},
     {"ReferenceOfTheLastGeneration",
      RawFile({3, 0, "<< /Type /Annot /P 4 65535 R >>"}, {4, 65535, "<< /K 1 >>"}, "3 0 R"), 1},
     {"ReferenceOfAGenerationBeyondTheLast",
@@ -480,8 +483,8 @@ TEST(PlainReader, MisplacedObjectsGiveWhatQpdfReads) {
     const std::string earlier = std::to_string(at - 8);
     early.replace(entry + 10 - earlier.size(), earlier.size(), earlier);
 
-    for (const auto& [name, damaged] : {std::pair{"number", otherNumber}, {"generation", otherGeneration},
-                                       {"shifted", shifted}, {"early", early}}) {
+    for (const auto& [name, damaged] :
+         {std::pair{"number", otherNumber}, {"generation", otherGeneration}, {"shifted", shifted}, {"early", early}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReaderTakes(damaged), 0u);
         ExpectSameAsQpdf(damaged);
@@ -530,9 +533,7 @@ TEST(PlainReader, FilesWrittenByQpdf) {
     const std::string original = AnnotationFile(
         "<< /Type /Annot /Subtype /FreeText /Rect [0 0 20.5 20] /Contents (caf\xE9 \\(1\\)) /C [1 0 0.5]"
         " /T <FEFF0041> /P 5 0 R /F 4 /MK << /BG [0.75] >> >>");
-    const std::string plain = RewrittenByQpdf(original, [](QPDFWriter& w) {
-        w.setObjectStreamMode(qpdf_o_disable);
-    });
+    const std::string plain = RewrittenByQpdf(original, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_disable); });
     EXPECT_EQ(ReaderTakes(plain), 1u);
     ExpectSameAsQpdf(plain);
 
@@ -543,9 +544,8 @@ TEST(PlainReader, FilesWrittenByQpdf) {
     EXPECT_EQ(ReaderTakes(linearized), 1u);
     ExpectSameAsQpdf(linearized);
 
-    const std::string streams = RewrittenByQpdf(original, [](QPDFWriter& w) {
-        w.setObjectStreamMode(qpdf_o_generate);
-    });
+    const std::string streams =
+        RewrittenByQpdf(original, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
     ASSERT_NE(streams.find("/ObjStm"), std::string::npos);
     EXPECT_EQ(ReaderTakes(streams), 0u);
     ExpectSameAsQpdf(streams);
@@ -564,8 +564,9 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
         return RewrittenByQpdf(bytes, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
     };
     PdfBuilder b;
-    const int square = b.Add("<< /Type /Annot /Subtype /Square /Rect [1 2.5 -3 4] /Contents (a \\(b\\) \\134) "
-                             "/C [1 0 0.5] /T <FEFF0041> /F 4 /Border [0 0 1] /Open false >>");
+    const int square = b.Add(
+        "<< /Type /Annot /Subtype /Square /Rect [1 2.5 -3 4] /Contents (a \\(b\\) \\134) "
+        "/C [1 0 0.5] /T <FEFF0041> /F 4 /Border [0 0 1] /Open false >>");
     const int reply = b.Add("<< /Type /Annot /Subtype /Text /IRT " + PdfBuilder::Ref(square) +
                             " /Contents (re: \\n line) /RT /R /NM (x-1) >>");
     b.AddPage({square, reply});
@@ -618,8 +619,8 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
 // The strings of an encrypted file are encrypted in its bytes: the reader
 // would read them (it cannot tell), so opening leaves them to qpdf.
 TEST(PlainReader, EncryptedFileIsLeftToQpdf) {
-    const std::string encrypted =
-        RewrittenByQpdf(AnnotationFile("<< /Type /Annot /Subtype /Text /Contents (secret) /T (Ann) >>"), [](QPDFWriter& w) {
+    const std::string encrypted = RewrittenByQpdf(
+        AnnotationFile("<< /Type /Annot /Subtype /Text /Contents (secret) /T (Ann) >>"), [](QPDFWriter& w) {
             w.setObjectStreamMode(qpdf_o_disable);
             w.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
         });
@@ -714,8 +715,8 @@ TEST(ReadBothWays, HostileInputs) {
     const std::string hostile = std::string(ANNOTIX_SOURCE_DIR) + "/tests/hostile/";
     // Of the inputs that cost time and memory, those of many objects: the
     // others inflate stream data, which neither way reads on opening.
-    const std::string made = "python3 '" + hostile + "make_hostile.py' --seeds '" + folder +
-                             "' && python3 '" + hostile + "make_hostile.py' '" + folder +
+    const std::string made = "python3 '" + hostile + "make_hostile.py' --seeds '" + folder + "' && python3 '" +
+                             hostile + "make_hostile.py' '" + folder +
                              "' comments-8000-one-page reply-chain-4000 replies-20000 annot-listed-20000 comment-400k";
     EXPECT_EQ(std::system(made.c_str()), 0);
     EXPECT_GT(ExpectReadAlike(PdfFilesIn(folder)), 0u);
@@ -736,8 +737,8 @@ TEST(ReadBothWays, OnlyTheBoundaryIncludesTheAccelerators) {
             if (allowed.count(name) != 0) continue;
             std::ifstream in(entry.path());
             for (std::string line; std::getline(in, line);)
-                if (line.rfind("#include", 0) == 0 &&
-                    (line.find("plain_reader.h") != std::string::npos || line.find("pdf_writer.h") != std::string::npos))
+                if (line.rfind("#include", 0) == 0 && (line.find("plain_reader.h") != std::string::npos ||
+                                                       line.find("pdf_writer.h") != std::string::npos))
                     including.push_back(name + ": " + line);
         }
     }

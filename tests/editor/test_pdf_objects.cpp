@@ -156,8 +156,8 @@ TEST_F(ObjectsTest, WrongTypesGiveTheFallbacks) {
     const int broken = b.Add("<< /Rect [1 2");  // unparseable: qpdf reads around it
     const int d = b.Add(
         "<< /Rect 5 /Short [1 2 3] /Mixed [1 (a) 3 4] /Num 7 /Real 2.9 /Neg -2.9 /Str (x) /Name /N /Arr [1] "
-        "/Dict << /A 1 >> /Missing 99 0 R /Broken " + PdfBuilder::Ref(broken) +
-        " /Mat [1 2 3] /Huge 9999999999 /RefNum " + PdfBuilder::Ref(b.Add("42")) + " >>");
+        "/Dict << /A 1 >> /Missing 99 0 R /Broken " +
+        PdfBuilder::Ref(broken) + " /Mat [1 2 3] /Huge 9999999999 /RefNum " + PdfBuilder::Ref(b.Add("42")) + " >>");
     b.AddPage();
     PDDoc doc = Open(b);
     PDObj dict = HOST(ObjGetDirect)(HOST(RefNew)(doc, static_cast<uint32_t>(d)));
@@ -182,8 +182,14 @@ TEST_F(ObjectsTest, WrongTypesGiveTheFallbacks) {
     const Case cases[] = {
         {"rect that is a number", [&] { return rect("Rect") == zeros; }},
         {"rect absent", [&] { return rect("Nope") == zeros; }},
-        {"rect of three numbers", [&] { return rect("Short") == std::vector<float>{1, 2, 3, 0}; }},
-        {"rect with a string element", [&] { return rect("Mixed") == std::vector<float>{1, 0, 3, 4}; }},
+        {"rect of three numbers",
+         [&] {
+             return rect("Short") == std::vector<float>{1, 2, 3, 0};
+         }},
+        {"rect with a string element",
+         [&] {
+             return rect("Mixed") == std::vector<float>{1, 0, 3, 4};
+         }},
         {"rect of a broken object", [&] { return rect("Broken") == zeros; }},
         {"text of a number", [&] { return Text(dict, "Num").empty(); }},
         {"name of a number", [&] { return Name(dict, "Num").empty(); }},
@@ -209,19 +215,22 @@ TEST_F(ObjectsTest, WrongTypesGiveTheFallbacks) {
         // A reference to no object is null, and a null value is no entry.
         {"key of a missing object", [&] { return HOST(DictKeyExists)(dict, "Missing") == 0; }},
         {"element of a missing object", [&] { return HOST(DictGetElement)(dict, "Missing") == nullptr; }},
-        {"getters on a number", [&] {
+        {"getters on a number",
+         [&] {
              PDObj num = HOST(DictGetElement)(dict, "Num");
              return HOST(DictGetInteger)(num, "A") == 0 && HOST(ArrayGetCount)(num) == 0 &&
                     HOST(ObjGetDict)(num) == nullptr && Text(num, "A").empty();
          }},
-        {"null handles", [&] {
+        {"null handles",
+         [&] {
              FloatRect r{1, 1, 1, 1};
              HOST(ArrayGetRect)(&r, nullptr);
              return HOST(ObjGetType)(nullptr) == 0 && HOST(DictGetDict)(nullptr, "A") == nullptr &&
                     HOST(DictGetIntegerOr)(nullptr, "A", 3) == 3 && r.left == 0 && r.top == 0 &&
                     HOST(DictGetInteger)(dict, nullptr) == 0;
          }},
-        {"a handle the host never made", [&] {
+        {"a handle the host never made",
+         [&] {
              int local = 0;
              return HOST(ObjGetType)(reinterpret_cast<PDObj>(&local)) == 0;
          }},
@@ -236,13 +245,13 @@ TEST_F(ObjectsTest, TextStringsInEachEncoding) {
     };
     const Case cases[] = {
         {"(plain)", u"plain"},
-        {"(caf\\351 \\200)", u"caf\u00e9 \u2022"},           // PDFDocEncoding, not Latin-1 at 0x80
-        {"(\\303\\251)", u"\u00c3\u00a9"},                   // UTF-8 bytes without a mark are PDFDoc
-        {"<FEFF00480069D83DDE00>", u"Hi\U0001F600"},         // UTF-16BE with a surrogate pair
-        {"<FEFF001B656E001B0041>", u"A"},                    // a language escape is dropped
-        {"<FEFFD800>", u"\uFFFD"},                           // an unpaired surrogate
-        {"<EFBBBF48C3A9E282AC>", u"H\u00e9\u20ac"},          // UTF-8 with its mark
-        {"/Marked", u"Marked"},                              // a name reads as its text
+        {"(caf\\351 \\200)", u"caf\u00e9 \u2022"},    // PDFDocEncoding, not Latin-1 at 0x80
+        {"(\\303\\251)", u"\u00c3\u00a9"},            // UTF-8 bytes without a mark are PDFDoc
+        {"<FEFF00480069D83DDE00>", u"Hi\U0001F600"},  // UTF-16BE with a surrogate pair
+        {"<FEFF001B656E001B0041>", u"A"},             // a language escape is dropped
+        {"<FEFFD800>", u"\uFFFD"},                    // an unpaired surrogate
+        {"<EFBBBF48C3A9E282AC>", u"H\u00e9\u20ac"},   // UTF-8 with its mark
+        {"/Marked", u"Marked"},                       // a name reads as its text
     };
     PdfBuilder b;
     std::vector<int> numbers;
@@ -275,8 +284,8 @@ TEST_F(ObjectsTest, IterationVisitsEveryEntryAsStored) {
         types.push_back(HOST(ObjGetType)(value));
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(types, (std::vector<int32_t>{annotix_sdk::kObjReference, annotix_sdk::kObjNumber,
-                                           annotix_sdk::kObjName}));
+    EXPECT_EQ(types,
+              (std::vector<int32_t>{annotix_sdk::kObjReference, annotix_sdk::kObjNumber, annotix_sdk::kObjName}));
     EXPECT_EQ(HOST(DictGetStartPosition)(HOST(DictNew)()), nullptr);
     // A walk that ended can start again.
     DictPos again = HOST(DictGetStartPosition)(dict);

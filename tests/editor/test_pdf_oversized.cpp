@@ -68,17 +68,17 @@ const OversizedCase kCases[] = {
      "[ 0 0 9223372036854775808.0 10 ]", true},
     {"NegativeFlags", "<< " + kNote + "/F -9223372036854775809 /Rect [0 0 9 9] >>", "", "", "annot", "/F",
      "-9223372036854775809.0", true},
-    {"ManyDigitsInAnArrayOfArrays", "<< " + kNote + "/X [[1 99999999999999999999999999999]] >>", "", "", "annot",
-     "/X", "[ [ 1 99999999999999999999999999999.0 ] ]", true},
+    {"ManyDigitsInAnArrayOfArrays", "<< " + kNote + "/X [[1 99999999999999999999999999999]] >>", "", "", "annot", "/X",
+     "[ [ 1 99999999999999999999999999999.0 ] ]", true},
     {"PageBox", "<< " + kNote + ">>", "/MediaBox [0 0 612 99999999999999999999]", "", "page", "/MediaBox",
      "[ 0 0 612 99999999999999999999.0 ]", true},
-    {"PageTreeRoot", "<< " + kNote + ">>", "", "/Extra 18446744073709551616", "page", "/MediaBox",
-     "[ 0 0 612 792 ]", true},
+    {"PageTreeRoot", "<< " + kNote + ">>", "", "/Extra 18446744073709551616", "page", "/MediaBox", "[ 0 0 612 792 ]",
+     true},
     // The largest integer is an integer; digits in a string are text.
     {"LargestIntegerStaysAnInteger", "<< " + kNote + "/F 9223372036854775807 >>", "", "", "annot", "/F",
      "9223372036854775807", false},
-    {"DigitsInStringsAndNames", "<< " + kNote + "/NM <12345678901234567890123456> /N12345678901234567890 1 >>", "",
-     "", "annot", "/N12345678901234567890", "1", false},
+    {"DigitsInStringsAndNames", "<< " + kNote + "/NM <12345678901234567890123456> /N12345678901234567890 1 >>", "", "",
+     "annot", "/N12345678901234567890", "1", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Objects, OversizedIntegers, testing::ValuesIn(kCases), PrintCase);
@@ -110,7 +110,8 @@ TEST(OversizedIntegersInObjectStreams, KeepEveryObjectOfTheStream) {
     std::vector<int> annots;
     // A placeholder of 19 digits that fits, replaced in the written file by
     // one that does not.
-    annots.push_back(b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 10 -1111111111111111111] /Contents (first) >>"));
+    annots.push_back(
+        b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 10 -1111111111111111111] /Contents (first) >>"));
     for (int i = 0; i < 5; ++i)
         annots.push_back(b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] /Contents (n" + std::to_string(i) +
                                ") /Popup null >>"));

@@ -38,8 +38,7 @@ constexpr float kTolerance = 1e-3f;
 ::testing::AssertionResult Near(std::pair<float, float> p, float x, float y) {
     if (std::fabs(p.first - x) <= kTolerance && std::fabs(p.second - y) <= kTolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << p.first << ", " << p.second << ") is not (" << x << ", "
-                                         << y << ")";
+    return ::testing::AssertionFailure() << "(" << p.first << ", " << p.second << ") is not (" << x << ", " << y << ")";
 }
 
 TEST_F(PagesTest, BoxesAndRotationAreInheritedThroughThePageTree) {
@@ -143,8 +142,7 @@ TEST_F(PagesTest, MatricesFollowPdfOrder) {
     const Matrix quarter{0, 1, -1, 0, 0, 0};
     FloatRect box{};
     HOST(MatrixTransformRect)(&box, &quarter, &src);
-    EXPECT_EQ(std::vector<float>({box.left, box.bottom, box.right, box.top}),
-              std::vector<float>({-50, 0, 0, 100}));
+    EXPECT_EQ(std::vector<float>({box.left, box.bottom, box.right, box.top}), std::vector<float>({-50, 0, 0, 100}));
 }
 
 TEST_F(PagesTest, Rectangles) {

@@ -24,8 +24,8 @@ class StreamsTest : public PdfTest {
 protected:
     std::string Raw(PDObj stream) const {
         std::string out(static_cast<std::size_t>(HOST(StreamGetRawSize)(stream)), '\0');
-        const int32_t n = HOST(StreamGetRawData)(stream, 0, reinterpret_cast<uint8_t*>(out.data()),
-                                                 static_cast<int32_t>(out.size()));
+        const int32_t n =
+            HOST(StreamGetRawData)(stream, 0, reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
         out.resize(static_cast<std::size_t>(n));
         return out;
     }
@@ -118,8 +118,8 @@ TEST_F(StreamsTest, NewStreamKeepsItsHandlesWhenAttached) {
     PDObj stream = HOST(StreamNew)();
     PDObj dict = HOST(DictNew)();
     HOST(DictSetName)(dict, "Subtype", "Form");
-    HOST(StreamSetData)(stream, reinterpret_cast<const uint8_t*>(kContent.data()),
-                        static_cast<int32_t>(kContent.size()), dict);
+    HOST(StreamSetData)
+    (stream, reinterpret_cast<const uint8_t*>(kContent.data()), static_cast<int32_t>(kContent.size()), dict);
     EXPECT_EQ(HOST(ObjGetType)(stream), annotix_sdk::kObjStream);
     EXPECT_EQ(HOST(ObjGetObjNum)(stream), 0u);
     EXPECT_EQ(HOST(StreamGetDict)(stream), dict);
@@ -174,8 +174,8 @@ TEST_F(StreamsTest, EncodedDataKeepsFiltersAndDecodedDataDropsThem) {
 
     // Decoded data replaces the filters.
     const std::string text = " q\n" + kContent + " Q\n";
-    HOST(StreamSetDataEx)(copy, reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
-                          static_cast<int32_t>(text.size()), 0, 0);
+    HOST(StreamSetDataEx)
+    (copy, reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), static_cast<int32_t>(text.size()), 0, 0);
     EXPECT_EQ(HOST(DictKeyExists)(copy, "Filter"), 0);
     EXPECT_EQ(Raw(copy), text);
     EXPECT_EQ(Load(copy), text);
@@ -203,8 +203,8 @@ TEST_F(StreamsTest, PendingStreamWithFiltersDecodes) {
     const std::string packed = fixtures::Flate(kContent);
     PDObj stream = HOST(StreamNew)();
     HOST(DictSetName)(HOST(StreamGetDict)(stream), "Filter", "FlateDecode");
-    HOST(StreamSetDataEx)(stream, reinterpret_cast<uint8_t*>(const_cast<char*>(packed.data())),
-                          static_cast<int32_t>(packed.size()), 1, 0);
+    HOST(StreamSetDataEx)
+    (stream, reinterpret_cast<uint8_t*>(const_cast<char*>(packed.data())), static_cast<int32_t>(packed.size()), 1, 0);
     EXPECT_EQ(Load(stream), kContent);
     EXPECT_EQ(Load(stream, 1), packed);
     EXPECT_EQ(HOST(MemAlloc)(editor::host_memory::kMaxBlock + 1, 0), nullptr);
@@ -247,8 +247,8 @@ TEST_F(StreamsTest, FiltersNoReaderTakesReadAsNone) {
             if (PDObj value = HOST(DictGetElement)(sourceDict, key))
                 HOST(DictSetAt)(HOST(StreamGetDict)(copy), key, HOST(ObjClone)(value, 1), doc);
         const std::string raw = Raw(original);
-        HOST(StreamSetDataEx)(copy, reinterpret_cast<uint8_t*>(const_cast<char*>(raw.data())),
-                              static_cast<int32_t>(raw.size()), 1, 0);
+        HOST(StreamSetDataEx)
+        (copy, reinterpret_cast<uint8_t*>(const_cast<char*>(raw.data())), static_cast<int32_t>(raw.size()), 1, 0);
         EXPECT_EQ(Load(copy), c.decoded);
         const uint32_t number = HOST(PDDocAddIndirectObject)(doc, copy);
         ASSERT_NE(number, 0u);

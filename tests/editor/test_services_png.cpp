@@ -24,13 +24,19 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
     Put32(png, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     png += body;
-    Put32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    Put32(png,
+          static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 struct PngSpec {
     PngSpec(uint32_t w, uint32_t h, int d, int type, std::vector<std::string> r, std::string plte = {},
             std::string trns = {})
-        : width(w), height(h), depth(d), colorType(type), rows(std::move(r)), palette(std::move(plte)),
+        : width(w),
+          height(h),
+          depth(d),
+          colorType(type),
+          rows(std::move(r)),
+          palette(std::move(plte)),
           transparency(std::move(trns)) {}
     uint32_t width, height;
     int depth, colorType;
@@ -121,9 +127,7 @@ TEST_F(PngTest, EveryColourTypeBecomesRgbaPixels) {
         {"rgba 8-bit",
          {2, 1, 8, 6, {Bytes({0x10, 0x20, 0x30, 0x40, 0xFF, 0x00, 0x80, 0xFF})}},
          {0x40102030u, 0xFFFF0080u}},
-        {"rgb 8-bit, two rows",
-         {1, 2, 8, 2, {Bytes({1, 2, 3}), Bytes({250, 251, 252})}},
-         {0xFF010203u, 0xFFFAFBFCu}},
+        {"rgb 8-bit, two rows", {1, 2, 8, 2, {Bytes({1, 2, 3}), Bytes({250, 251, 252})}}, {0xFF010203u, 0xFFFAFBFCu}},
         {"palette with tRNS (shorter than the palette)",
          {3, 1, 8, 3, {Bytes({0, 1, 2})}, Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255}), Bytes({0, 128})},
          {0x00FF0000u, 0x8000FF00u, 0xFF0000FFu}},

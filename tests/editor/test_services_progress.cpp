@@ -110,7 +110,8 @@ volatile std::sig_atomic_t gOwnHandlerCalls = 0;
 void OwnHandler(int) { gOwnHandlerCalls = gOwnHandlerCalls + 1; }
 
 TEST_F(ProgressTest, InterruptCancelsLiveBarsUnlessTheProgramHandlesIt) {
-    struct sigaction saved {}, dflt {};
+    struct sigaction saved {
+    }, dflt{};
     dflt.sa_handler = SIG_DFL;
     sigemptyset(&dflt.sa_mask);
     ASSERT_EQ(sigaction(SIGINT, &dflt, &saved), 0);
@@ -172,7 +173,8 @@ TEST_F(ProgressTest, DrawsOneLineAndClearsIt) {
     close(pipeFds[0]);
     close(pipeFds[1]);
 
-    EXPECT_NE(out.find("Summary  ]0;owned  \xc3\xa9t\xc3\xa9 [########################] 100%"), std::string::npos) << out;
+    EXPECT_NE(out.find("Summary  ]0;owned  \xc3\xa9t\xc3\xa9 [########################] 100%"), std::string::npos)
+        << out;
     EXPECT_EQ(out.find('\n'), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos);
     std::size_t escapes = 0, clears = 0;

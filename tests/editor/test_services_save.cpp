@@ -62,10 +62,13 @@ protected:
         for (QPDFObjectHandle page : q.getAllPages()) {
             page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
             page.replaceKey("/Resources",
-                            QPDFObjectHandle::parse("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+                            QPDFObjectHandle::parse(
+                                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
             // A page's worth of content: small streams are left uncompressed.
             std::string content = "BT /F1 12 Tf 72 720 Td (Summary page " + std::to_string(++n) + ") Tj ET";
-            for (int line = 0; line < 40; ++line) content += "\n0 0 0 RG 72 " + std::to_string(700 - line * 12) + " m 540 " + std::to_string(700 - line * 12) + " l S";
+            for (int line = 0; line < 40; ++line)
+                content += "\n0 0 0 RG 72 " + std::to_string(700 - line * 12) + " m 540 " +
+                           std::to_string(700 - line * 12) + " l S";
             page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content));
         }
         return doc;
@@ -288,8 +291,8 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     HOST(StreamSetData)(keptHex, nullptr, 0, HOST(DictNew)());
     HOST(DictSetName)(HOST(StreamGetDict)(keptHex), "Filter", "ASCIIHexDecode");
     std::string hexText = "4b657074>";
-    HOST(StreamSetDataEx)(keptHex, reinterpret_cast<uint8_t*>(hexText.data()),
-                          static_cast<int32_t>(hexText.size()), 1, 0);
+    HOST(StreamSetDataEx)
+    (keptHex, reinterpret_cast<uint8_t*>(hexText.data()), static_cast<int32_t>(hexText.size()), 1, 0);
     PDObj holder = HOST(DictNew)();
     HOST(DictSetAt)(holder, "Long", keptLong, doc);
     HOST(DictSetAt)(holder, "Short", keptShort, doc);
@@ -350,14 +353,15 @@ TEST_F(SaveTest, PageContentsAreJoinedIntoOneStream) {
     ASSERT_NE(keptNumber, 0u);
     // "RG" directly followed by "0": joined without a break they would be
     // one token.
-    pages[0].replaceKey("/Contents",
-                        QPDFObjectHandle::newArray({q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "1 0 0 RG")),
-                                                    q.getObject(static_cast<int>(keptNumber), 0),
-                                                    q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "9 9 l S\n"))}));
+    pages[0].replaceKey(
+        "/Contents", QPDFObjectHandle::newArray({q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "1 0 0 RG")),
+                                                 q.getObject(static_cast<int>(keptNumber), 0),
+                                                 q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "9 9 l S\n"))}));
     QPDFObjectHandle hex = QPDFObjectHandle::newStream(&q);
     hex.replaceStreamData("30203020 6d>", QPDFObjectHandle::newName("/ASCIIHexDecode"), QPDFObjectHandle::newNull());
-    pages[1].replaceKey("/Contents", QPDFObjectHandle::newArray({q.makeIndirectObject(hex),
-                                                                 q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "S"))}));
+    pages[1].replaceKey("/Contents",
+                        QPDFObjectHandle::newArray(
+                            {q.makeIndirectObject(hex), q.makeIndirectObject(QPDFObjectHandle::newStream(&q, "S"))}));
 
     const fs::path out = Dir() / "joined.pdf";
     ASSERT_EQ(Save(doc, out), 1);
@@ -439,8 +443,8 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFile) {
     PDDoc doc = Build();
     QPDF& q = editor::FromHandle(doc)->Qpdf();
     QPDFObjectHandle page = q.getAllPages()[1];
-    page.getKey("/Contents").replaceStreamData(std::make_shared<Unreadable>(), QPDFObjectHandle::newNull(),
-                                                             QPDFObjectHandle::newNull());
+    page.getKey("/Contents")
+        .replaceStreamData(std::make_shared<Unreadable>(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     std::string error;
     EXPECT_FALSE(editor::SavePdf(*editor::FromHandle(doc), target, &error));
     EXPECT_NE(error.find("the disk went away"), std::string::npos) << error;
@@ -466,8 +470,8 @@ TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
     const auto bytesOf = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
     const auto dataOf = [&](PDObj stream) {
         std::string data(static_cast<std::size_t>(HOST(StreamGetRawSize)(stream)), '\0');
-        data.resize(static_cast<std::size_t>(
-            HOST(StreamGetRawData)(stream, 0, reinterpret_cast<uint8_t*>(data.data()), static_cast<int32_t>(data.size()))));
+        data.resize(static_cast<std::size_t>(HOST(StreamGetRawData)(stream, 0, reinterpret_cast<uint8_t*>(data.data()),
+                                                                    static_cast<int32_t>(data.size()))));
         return data;
     };
     // Content streams of every size around the file's buffers, on the

@@ -66,12 +66,14 @@ TEST_F(StringsTest, ByteTextsInOtherEncodings) {
         {std::string("\xFE\xFF\x00\x41\xD8\x3D\xDE\x00", 8), std::u16string{u'A', 0xD83D, 0xDE00}},
         {std::string("\xFF\xFE\x41\x00", 4), u"A"},
         {"\xEF\xBB\xBFok", u"ok"},
-        {"caf\xE9", u"caf\u00E9"},               // not UTF-8: PDFDocEncoding
+        {"caf\xE9", u"caf\u00E9"},                    // not UTF-8: PDFDocEncoding
         {"\x80 \x92 \xA0", u"\u2022 \u2122 \u20AC"},  // where it differs from Latin-1
     };
     for (const Case& c : cases) EXPECT_EQ(Wide(c.bytes), c.expected);
     // A lone surrogate cannot be written in UTF-8.
-    EXPECT_EQ(Bytes(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Bytes(std::u16string{u'a', 0xD800, u'b'}),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(StringsTest, LengthsAndBuffers) {

@@ -128,10 +128,12 @@ TEST_F(TextEmbedTest, EveryScriptRendersAndExtracts) {
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("No syntax or stream encoding errors found"), std::string::npos) << check.output;
 
-    const Ran popplerDraw = RunCommand("pdftoppm -r 36 -png " + Quoted(pdf) + " " + Quoted(scratch_.Path() / "poppler"));
+    const Ran popplerDraw =
+        RunCommand("pdftoppm -r 36 -png " + Quoted(pdf) + " " + Quoted(scratch_.Path() / "poppler"));
     EXPECT_EQ(popplerDraw.status, 0);
     EXPECT_EQ(popplerDraw.output, "");
-    const Ran mupdfDraw = RunCommand("mutool draw -r 36 -o " + Quoted(scratch_.Path() / "mupdf.png") + " " + Quoted(pdf));
+    const Ran mupdfDraw =
+        RunCommand("mutool draw -r 36 -o " + Quoted(scratch_.Path() / "mupdf.png") + " " + Quoted(pdf));
     EXPECT_EQ(mupdfDraw.status, 0);
     EXPECT_EQ(Complaints(mupdfDraw.output), "");
 

@@ -293,7 +293,7 @@ TEST_F(TextLayoutTest, HitTestWithinALine) {
         HOST(TextLayoutHitTest)(l, x, below, &p);
         return HOST(TextLayoutPlaceToIndex)(l, p);
     };
-    EXPECT_EQ(index(50), 0);                                                 // left of the line
+    EXPECT_EQ(index(50), 0);                                                // left of the line
     EXPECT_EQ(index(static_cast<float>(line.clusters[1].left) + 0.5f), 1);  // inside "b"
     EXPECT_EQ(index(static_cast<float>(line.clusters[4].left)), 4);         // on the edge of "d"
     EXPECT_EQ(index(static_cast<float>(line.right)), 7);                    // at the end
@@ -325,8 +325,8 @@ TEST_F(TextLayoutTest, SplittingPageByPageLosesNoCharacter) {
                 drawn += Slice(text, p, s);
                 ++pieces;
                 p = s;
-                if (p < static_cast<int>(text.size()) && (text[static_cast<std::size_t>(p)] == u' ' ||
-                                                          text[static_cast<std::size_t>(p)] == u'\n')) {
+                if (p < static_cast<int>(text.size()) &&
+                    (text[static_cast<std::size_t>(p)] == u' ' || text[static_cast<std::size_t>(p)] == u'\n')) {
                     separators += text[static_cast<std::size_t>(p)];
                     ++p;
                 }
@@ -555,7 +555,7 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
     std::vector<Box> boxes(7);
     boxes[0].plate = {0, 0, 120, 0};
     boxes[1].plate = {36.25f, 90, 156.25f, 700.5f};  // the same width elsewhere
-    boxes[2].plate = {300.1f, -20, 420.1f, 500};      // nearly the same width
+    boxes[2].plate = {300.1f, -20, 420.1f, 500};     // nearly the same width
     boxes[3] = boxes[1];
     boxes[3].alignment = 2;
     boxes[3].rightToLeft = true;
@@ -607,7 +607,8 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
     FontMap map = HOST(PDDocGetFontMap)(other);
     const int font = HOST(FontMapAddFont)(map, "Helvetica", 1, 0, 1, 0, 0);
     for (std::size_t t = 0; t < texts.size(); ++t)
-        for (std::size_t p = 0; p < boxes.size(); ++p) expectSame(run(texts[t], boxes[p], map, font), fresh[t][p], t, p);
+        for (std::size_t p = 0; p < boxes.size(); ++p)
+            expectSame(run(texts[t], boxes[p], map, font), fresh[t][p], t, p);
     for (std::size_t t = texts.size(); t-- > 0;)
         for (std::size_t p = boxes.size(); p-- > 0;) expectSame(run(texts[t], boxes[p], map, font), fresh[t][p], t, p);
 
@@ -639,16 +640,48 @@ TEST_F(TextLayoutTest, ALayoutChangedAfterUseGivesWhatAFreshOneGives) {
     };
     const FloatRect moved{40.5f, 0, 160.5f, 612.25f}, wider{0, 0, 260, 0};
     const std::vector<Change> changes = {
-        {"plate moved", [&](TextLayout l, Box& b) { b.plate = moved; HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0); }, text},
-        {"plate widened", [&](TextLayout l, Box& b) { b.plate = wider; HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0); }, text},
-        {"alignment", [&](TextLayout l, Box& b) { b.alignment = 1; HOST(TextLayoutSetAlignment)(l, 1, 0); }, text},
-        {"text", [&](TextLayout l, Box&) { HOST(TextLayoutSetText)(l, other.c_str(), 1, 0); }, other},
-        {"size", [&](TextLayout l, Box& b) { b.size = 14; HOST(TextLayoutSetFontSize)(l, 14, 1); }, text},
-        {"direction", [&](TextLayout l, Box& b) { b.rightToLeft = true; HOST(TextLayoutSetRightToLeft)(l, 1, 1, 0); }, text},
-        {"font", [&](TextLayout l, Box& b) {
+        {"plate moved",
+         [&](TextLayout l, Box& b) {
+             b.plate = moved;
+             HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0);
+         },
+         text},
+        {"plate widened",
+         [&](TextLayout l, Box& b) {
+             b.plate = wider;
+             HOST(TextLayoutSetPlateRect)(l, &b.plate, 0, 0);
+         },
+         text},
+        {"alignment",
+         [&](TextLayout l, Box& b) {
+             b.alignment = 1;
+             HOST(TextLayoutSetAlignment)(l, 1, 0);
+         },
+         text},
+        {"text",
+         [&](TextLayout l, Box&) {
+             HOST(TextLayoutSetText)
+             (l, other.c_str(), 1, 0);
+         },
+         other},
+        {"size",
+         [&](TextLayout l, Box& b) {
+             b.size = 14;
+             HOST(TextLayoutSetFontSize)(l, 14, 1);
+         },
+         text},
+        {"direction",
+         [&](TextLayout l, Box& b) {
+             b.rightToLeft = true;
+             HOST(TextLayoutSetRightToLeft)(l, 1, 1, 0);
+         },
+         text},
+        {"font",
+         [&](TextLayout l, Box& b) {
              b.font = HOST(FontMapAddFont)(map_, "Courier", 1, 0, 1, 0, 0);
              HOST(TextLayoutSetFontMap)(l, map_, b.font);
-         }, text},
+         },
+         text},
     };
     for (const Change& change : changes) {
         Box box;

@@ -127,7 +127,8 @@ TEST_F(TrampolineTest, TheLogKeepsTheFirstFaultsAndCountsAll) {
     std::string accented(editor::OpFault{}.what.size() - 2, 'a');
     accented += "\xc3\xa9 and more";
     HostOpFaults().Record("First", accented.c_str());
-    for (std::size_t i = 1; i < editor::OpFaultLog::kCapacity + 5; ++i) HostOpFaults().Record("Later", longText.c_str());
+    for (std::size_t i = 1; i < editor::OpFaultLog::kCapacity + 5; ++i)
+        HostOpFaults().Record("Later", longText.c_str());
     EXPECT_EQ(HostOpFaults().Count(), editor::OpFaultLog::kCapacity + 5);
     EXPECT_EQ(HostOpFaults().Kept(), editor::OpFaultLog::kCapacity);
     EXPECT_STREQ(HostOpFaults()[0].op, "First");

@@ -62,7 +62,8 @@ std::set<std::string> TemplateTexts() {
 std::vector<std::string> Placeholders(const std::string& text) {
     static const std::regex placeholder(R"(%[-+ #0-9.]*[a-zA-Z%])");
     std::vector<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) found.push_back(it->str());
+    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it)
+        found.push_back(it->str());
     return found;
 }
 
@@ -70,10 +71,8 @@ int Accelerators(const std::string& text) {
     int n = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '&') continue;
-        if (i + 1 < text.size() && text[i + 1] == '&')
-            ++i;  // "&&" is an ampersand
-        else
-            ++n;
+        if (i + 1 < text.size() && text[i + 1] == '&') ++i;  // "&&" is an ampersand
+        else ++n;
     }
     return n;
 }
@@ -102,7 +101,8 @@ void ExpectSameKeys(const Table& english, const Table& table, const std::string&
         }
         ExpectKeeps(text, found->second, where + " " + key);
     }
-    for (const auto& [key, text] : table) EXPECT_TRUE(english.count(key)) << where << " has " << key << " that English lacks";
+    for (const auto& [key, text] : table)
+        EXPECT_TRUE(english.count(key)) << where << " has " << key << " that English lacks";
 }
 
 TEST(Translations, TheStringTableHasEveryTextInEveryLanguage) {
@@ -116,9 +116,9 @@ TEST(Translations, TheCsvDialogHasEveryTextInEveryLanguage) {
     const Table english = ReadTable(kResources / "ui" / "translations" / "en.tr");
     ASSERT_GT(english.size(), 40u);
     // The columns a person ticks and a command line names must differ.
-    const char* const columns[] = {"SUBJECT", "PAGE_LABEL", "COMMENTS", "PAGE_INDEX", "AUTHOR",
-                                   "CREATE_DATE", "MODIFY_DATE", "LAYER", "LABEL", "CAPTURE",
-                                   "COUNT", "RISE_DROP", "SLOPE", "LOCK", "CHECKMARK", "MARKED_TEXT"};
+    const char* const columns[] = {"SUBJECT",     "PAGE_LABEL", "COMMENTS",  "PAGE_INDEX", "AUTHOR", "CREATE_DATE",
+                                   "MODIFY_DATE", "LAYER",      "LABEL",     "CAPTURE",    "COUNT",  "RISE_DROP",
+                                   "SLOPE",       "LOCK",       "CHECKMARK", "MARKED_TEXT"};
     for (const std::string& code : OtherLanguages()) {
         const Table table = ReadTable(kResources / "ui" / "translations" / (code + ".tr"));
         ExpectSameKeys(english, table, "translations/" + code + ".tr");

@@ -44,7 +44,8 @@ TEST_F(XmlTest, RichTextBodyWithNamespaces) {
 }
 
 TEST_F(XmlTest, TextChildrenInDocumentOrder) {
-    XmlNode root = Parse("<body><p>a</p>middle<b>bold</b>tail &amp; <![CDATA[more]]> caf&#233; \xF0\x9F\x98\x80</body>");
+    XmlNode root =
+        Parse("<body><p>a</p>middle<b>bold</b>tail &amp; <![CDATA[more]]> caf&#233; \xF0\x9F\x98\x80</body>");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Kinds(root), (std::vector<int32_t>{1, 2, 1, 2}));
     EXPECT_EQ(HOST(XmlGetChild)(root, 1), nullptr) << "that child is text";

@@ -32,7 +32,7 @@ protected:
         float size = 10;
         int alignment = 0;
         bool rightToLeft = false;
-        int font = -1;  // -1: Helvetica
+        int font = -1;          // -1: Helvetica
         FontMap map = nullptr;  // null: the fixture's
     };
 

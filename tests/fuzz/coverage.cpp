@@ -27,8 +27,8 @@ __attribute__((constructor, no_sanitize_coverage)) void RegisterCounters() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("hidden"), no_sanitize_coverage, no_sanitize("address", "undefined")))
-void __wrap___sanitizer_cov_trace_pc() {
+extern "C" __attribute__((visibility("hidden"), no_sanitize_coverage, no_sanitize("address", "undefined"))) void
+__wrap___sanitizer_cov_trace_pc() {
     const uintptr_t pc = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
     uint8_t& slot = counters[(pc ^ previous) & (kSlots - 1)];
     slot = static_cast<uint8_t>(slot + 1);

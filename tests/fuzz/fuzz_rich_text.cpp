@@ -13,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const editor::XmlElement* e = pending.back();
             pending.pop_back();
             for (const auto& child : e->children) {
-                if (child.kind == editor::XmlElement::Kind::Element)
-                    pending.push_back(e->elements.at(child.index));
-                else
-                    seen += e->texts.at(child.index).size();
+                if (child.kind == editor::XmlElement::Kind::Element) pending.push_back(e->elements.at(child.index));
+                else seen += e->texts.at(child.index).size();
             }
         }
         (void)seen;

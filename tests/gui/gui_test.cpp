@@ -19,9 +19,7 @@ extern char** environ;
 namespace gui_test {
 namespace {
 
-int DialogUnits(int v, int num, int den) {
-    return static_cast<int>(std::lround(static_cast<double>(v) * num / den));
-}
+int DialogUnits(int v, int num, int den) { return static_cast<int>(std::lround(static_cast<double>(v) * num / den)); }
 
 bool Updating() {
     const char* v = std::getenv("ANNOTIX_UPDATE_SCREENSHOTS");

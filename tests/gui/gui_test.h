@@ -54,7 +54,8 @@ protected:
     void TearDown() override;
 
     // Starts annotix with the arguments, and NAME=VALUE settings of its environment.
-    std::unique_ptr<Program> Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+    std::unique_ptr<Program> Start(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& environment = {});
     void ClickAt(const Box& dialog, const Place& place, int dx = -1, int dy = -1);
     // Compares the screenshot with the reference of that name (tests/gui/reference),
     // or rewrites the reference with ANNOTIX_UPDATE_SCREENSHOTS=1.

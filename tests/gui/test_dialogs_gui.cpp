@@ -38,8 +38,8 @@ protected:
 
 TEST_F(SummaryDialogGui, MouseAndKeyboardMakeTheSummary) {
     const fs::path out = dir_ / "summary.pdf";
-    auto program = Start({"summarize", ANNOTIX_SAMPLE, "--gui", "-o", out.string(), "--config-dir",
-                          (dir_ / "config").string()});
+    auto program =
+        Start({"summarize", ANNOTIX_SAMPLE, "--gui", "-o", out.string(), "--config-dir", (dir_ / "config").string()});
     const auto dialog = display_->WaitForWindow("PDF Summary");
     ASSERT_TRUE(dialog) << program->Errors();
     EXPECT_EQ(dialog->width, 684);
@@ -97,8 +97,14 @@ TEST_F(SummaryDialogGui, RightToLeftMirrorsAndMnemonicsAct) {
 }
 
 TEST_F(SummaryDialogGui, FlagsPresetTheDialogAndTheColourDialogKeepsCustomColours) {
-    const std::vector<std::string> command = {"summarize", ANNOTIX_SAMPLE, "--gui", "--layout", "connectors-separate",
-                                              "-o", (dir_ / "out.pdf").string(), "--config-dir",
+    const std::vector<std::string> command = {"summarize",
+                                              ANNOTIX_SAMPLE,
+                                              "--gui",
+                                              "--layout",
+                                              "connectors-separate",
+                                              "-o",
+                                              (dir_ / "out.pdf").string(),
+                                              "--config-dir",
                                               (dir_ / "config").string()};
     auto program = Start(command);
     const auto dialog = display_->WaitForWindow("PDF Summary");
@@ -174,9 +180,10 @@ TEST(WithoutDisplay, EachWindowCommandSaysSoInOneLine) {
     for (const std::string command : {"summarize '" ANNOTIX_SAMPLE "' --gui -o o.pdf", "csv '" ANNOTIX_SAMPLE "' --gui",
                                       "open '" ANNOTIX_SAMPLE "'"}) {
         const std::string err = (dir / "err").string();
-        const int status = std::system(("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ANNOTIX_BIN
-                                        "' " + command + " --config-dir c 2>'" + err + "'")
-                                           .c_str());
+        const int status =
+            std::system(("cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ANNOTIX_BIN "' " + command +
+                         " --config-dir c 2>'" + err + "'")
+                            .c_str());
         EXPECT_EQ(WEXITSTATUS(status), 12) << command;
         const std::string said = ReadText(err);
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << command << ": " << said;
@@ -214,9 +221,10 @@ TEST_F(CsvDialogGui, ColumnsChosenWithTheMouseAndTheFileFromTheFileDialog) {
     const fs::path csv = dir_ / "review.csv";
     ASSERT_TRUE(fs::exists(csv)) << program->Errors();
     // A real CSV reader takes it; the two columns unticked are gone.
-    const std::string header =
-        Output("python3 -c \"import csv,sys; r=csv.reader(open(sys.argv[1], encoding='utf-8-sig')); "
-            "print('|'.join(next(r)))\" '" + csv.string() + "'");
+    const std::string header = Output(
+        "python3 -c \"import csv,sys; r=csv.reader(open(sys.argv[1], encoding='utf-8-sig')); "
+        "print('|'.join(next(r)))\" '" +
+        csv.string() + "'");
     EXPECT_EQ(header.find("Subject"), std::string::npos) << header;
     EXPECT_EQ(header.find("Comments"), std::string::npos) << header;
     EXPECT_NE(header.find("Author"), std::string::npos) << header;

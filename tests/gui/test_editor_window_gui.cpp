@@ -18,8 +18,8 @@ protected:
     // A file opener that notes what it was asked to open.
     void InstallOpener() {
         fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string()
-                                                 << "'\n";
+        std::ofstream(dir_ / "bin" / "xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (dir_ / "opened").string() << "'\n";
         fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
     }
 };
@@ -94,9 +94,10 @@ TEST_F(EditorWindowGui, TheOlderRibbonHasOneButton) {
 
 TEST_F(EditorWindowGui, ADocumentThatForbidsExtractingGreysTheButtons) {
     const fs::path locked = dir_ / "locked.pdf";
-    ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 --extract=n -- '" ANNOTIX_SAMPLE "' '" + locked.string() + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("qpdf --encrypt '' owner 256 --extract=n -- '" ANNOTIX_SAMPLE "' '" + locked.string() + "'").c_str()),
+        0);
     auto program = Start({"open", locked.string(), "--config-dir", (dir_ / "config").string()});
     const auto window = display_->WaitForWindow("locked.pdf - Annotix Editor");
     ASSERT_TRUE(window) << program->Errors();

@@ -91,8 +91,8 @@ XDisplay::XDisplay() {
         const std::string fd = std::to_string(fds[1]);
         // Output of the server would only clutter the test log.
         std::freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -192,7 +192,8 @@ void XDisplay::Key(const std::string& keysym, const std::vector<std::string>& mo
     const KeySym sym = XStringToKeysym(keysym.c_str());
     KeyCode code = XKeysymToKeycode(d, sym);
     // Capitals and shifted signs need Shift on the keyboard.
-    const bool shift = code != 0 && XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+    const bool shift =
+        code != 0 && XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
     const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
     if (shift) XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
@@ -226,7 +227,8 @@ Picture XDisplay::Capture(const Box& box) {
     p.height = box.height;
     p.pixels.resize(size_t(p.width) * size_t(p.height));
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+        for (int x = 0; x < p.width; ++x)
+            p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = XGetPixel(image, x, y) & 0xFFFFFF;
     XDestroyImage(image);
     return p;
 }

@@ -64,8 +64,8 @@ PDDoc ModelTest::PagesWithAnnots(const std::vector<std::vector<AnnotDef>>& pages
                     continue;
                 }
                 size_t end = i + 1;
-                while (end < a.entries.size() && (std::isalnum(static_cast<unsigned char>(a.entries[end])) ||
-                                                  a.entries[end] == '_'))
+                while (end < a.entries.size() &&
+                       (std::isalnum(static_cast<unsigned char>(a.entries[end])) || a.entries[end] == '_'))
                     ++end;
                 text += fixtures::PdfBuilder::Ref(numbers.at(a.entries.substr(i + 1, end - i - 1)));
                 i = end - 1;
@@ -162,8 +162,6 @@ std::string Shape(const CommentList& list) {
     return out;
 }
 
-CommentRecord* FindByAuthor(const CommentList& list, const std::u16string& author) {
-    return Search(list, author, 0);
-}
+CommentRecord* FindByAuthor(const CommentList& list, const std::u16string& author) { return Search(list, author, 0); }
 
 }  // namespace model_test

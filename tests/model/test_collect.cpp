@@ -36,9 +36,7 @@ TEST_F(Collection, RepliesAndStatesFindTheCommentTheyAnswer) {
          "X P(R) Y"},
         {"reply of a reply", {{"P", ""}, {"A", "/IRT @P"}, {"B", "/IRT @A"}}, "P(A(B))"},
         {"a chain read from its end", {{"B", "/IRT @A"}, {"A", "/IRT @P"}, {"P", ""}}, "P(A(B))"},
-        {"review state beside a reply",
-         {{"P", ""}, {"S", "/IRT @P" + review}, {"R", "/IRT @P"}},
-         "P(R){S}"},
+        {"review state beside a reply", {{"P", ""}, {"S", "/IRT @P" + review}, {"R", "/IRT @P"}}, "P(R){S}"},
         {"review state before its parent", {{"S", "/IRT @P" + review}, {"P", ""}}, "P{S}"},
         {"a review state read after its own reply moves to the review states",
          {{"R", "/IRT @S"}, {"S", "/IRT @P" + review}, {"P", ""}},
@@ -46,9 +44,7 @@ TEST_F(Collection, RepliesAndStatesFindTheCommentTheyAnswer) {
         {"a comment not read yet answers as a reply, whatever its reply is",
          {{"S", "/IRT @A" + review}, {"A", "/IRT @P"}, {"P", ""}},
          "P(A{S})"},
-        {"check marks are not collected",
-         {{"P", ""}, {"M", "/IRT @P /StateModel (Marked) /State (Marked)"}},
-         "P"},
+        {"check marks are not collected", {{"P", ""}, {"M", "/IRT @P /StateModel (Marked) /State (Marked)"}}, "P"},
         {"RT R is a reply", {{"P", ""}, {"R", "/IRT @P /RT /R"}}, "P(R)"},
         {"RT Group is no comment", {{"P", ""}, {"G", "/IRT @P /RT /Group"}}, "P"},
         {"a reply to a grouped annotation read later answers the group's comment",
@@ -96,8 +92,9 @@ TEST_F(Collection, LoopsAndGroupsLeaveEachRecordOnce) {
 
 // Comments whose text is only in their rich text show that text.
 TEST_F(Collection, RichTextStandsInForEmptyContents) {
-    const std::string body = "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" "
-                             "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\" xfa:spec=\"2.0.2\">";
+    const std::string body =
+        "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" "
+        "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\" xfa:spec=\"2.0.2\">";
     struct Case {
         const char* what;
         std::string entries;
@@ -105,7 +102,8 @@ TEST_F(Collection, RichTextStandsInForEmptyContents) {
     };
     const Case cases[] = {
         {"no Contents", "/RC (" + body + "<p>1</p></body>)", u"1"},
-        {"empty Contents", "/Contents () /RC (" + body + "<p dir=\"ltr\"><span style=\"x\">Sticky</span> note</p></body>)",
+        {"empty Contents",
+         "/Contents () /RC (" + body + "<p dir=\"ltr\"><span style=\"x\">Sticky</span> note</p></body>)",
          u"Sticky note"},
         {"paragraphs become lines, entities are decoded",
          "/RC (" + body + "<p>a &amp; b</p>\n<p>el leo&#46; Ut</p></body>)", u"a & b\nel leo. Ut"},
@@ -133,16 +131,26 @@ TEST_F(Collection, RepliesWhoseParentIsNotReadOnTheirPage) {
     };
     const Case cases[] = {
         {"a reply on page 2 to a note on page 1",
-         {{{"P", "/Subj (Note) /Contents (question) /M (D:20240101)"}}, {{"R", "/IRT @P " + page2}}}, "P", "P(R)"},
-        {"a review state on page 2", {{{"P", ""}}, {{"S", "/IRT @P /StateModel (Review) /State (Accepted) " + page2}}},
-         "P", "P{S}"},
+         {{{"P", "/Subj (Note) /Contents (question) /M (D:20240101)"}}, {{"R", "/IRT @P " + page2}}},
+         "P",
+         "P(R)"},
+        {"a review state on page 2",
+         {{{"P", ""}}, {{"S", "/IRT @P /StateModel (Review) /State (Accepted) " + page2}}},
+         "P",
+         "P{S}"},
         {"a chain across the pages", {{{"P", ""}, {"A", "/IRT @P"}}, {{"R", "/IRT @A " + page2}}}, "P(A)", "P(A(R))"},
         {"a reply to a check mark without IRT",
-         {{}, {{"M", "/StateModel (Marked) /State (Marked)"}, {"R", "/IRT @M " + page2}}}, "", "R"},
+         {{}, {{"M", "/StateModel (Marked) /State (Marked)"}, {"R", "/IRT @M " + page2}}},
+         "",
+         "R"},
         {"a reply to an annotation of no comment kind",
-         {{}, {{"U", "/Subtype /Popup"}, {"R", "/IRT @U " + page2}}}, "", "R"},
+         {{}, {{"U", "/Subtype /Popup"}, {"R", "/IRT @U " + page2}}},
+         "",
+         "R"},
         {"replies to a grouped annotation on another page",
-         {{{"P", ""}, {"G", "/IRT @P /RT /Group"}}, {{"R", "/IRT @G " + page2}, {"R2", "/IRT @R"}}}, "P", "P(R(R2))"},
+         {{{"P", ""}, {"G", "/IRT @P /RT /Group"}}, {{"R", "/IRT @G " + page2}, {"R2", "/IRT @R"}}},
+         "P",
+         "P(R(R2))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,13 +222,21 @@ TEST_F(Collection, EveryTopLevelRecordHasItsRectangle) {
         float rect[4];  // left, right, top, bottom of the first
     };
     const Case cases[] = {
-        {"a loop of two", {{"A", "/IRT @B /Rect [1 2 3 4]"}, {"B", "/IRT @A /Rect [100 200 120 230]"}}, "B(A)",
+        {"a loop of two",
+         {{"A", "/IRT @B /Rect [1 2 3 4]"}, {"B", "/IRT @A /Rect [100 200 120 230]"}},
+         "B(A)",
          {100, 120, 230, 200}},
-        {"a loop read from a reply", {{"C", "/IRT @A"}, {"A", "/IRT @B"}, {"B", "/IRT @A /Rect [5 6 7 8]"}},
-         "B(A(C))", {5, 7, 8, 6}},
-        {"ink without Rect", {{"I", "/Subtype /Ink /Rect null /InkList [[10 20 30 40] [5 50 60 10]]"}}, "I",
+        {"a loop read from a reply",
+         {{"C", "/IRT @A"}, {"A", "/IRT @B"}, {"B", "/IRT @A /Rect [5 6 7 8]"}},
+         "B(A(C))",
+         {5, 7, 8, 6}},
+        {"ink without Rect",
+         {{"I", "/Subtype /Ink /Rect null /InkList [[10 20 30 40] [5 50 60 10]]"}},
+         "I",
          {5, 60, 50, 10}},
-        {"a reply that stands alone", {{"U", "/Subtype /Popup"}, {"R", "/IRT @U /Rect [40 50 60 70]"}}, "R",
+        {"a reply that stands alone",
+         {{"U", "/Subtype /Popup"}, {"R", "/IRT @U /Rect [40 50 60 70]"}},
+         "R",
          {40, 60, 70, 50}},
     };
     for (const Case& c : cases) {
@@ -242,24 +258,32 @@ TEST_F(Collection, TheLatestCheckMarkStateWins) {
         std::u16string state;
     };
     const Case cases[] = {
-        {"marked, then unmarked", {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240102")}},
+        {"marked, then unmarked",
+         {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240102")}},
          u"Unchecked"},
-        {"unmarked, then marked", {{"M1", mark("Unmarked", "20240101")}, {"M2", mark("Marked", "20240102")}},
+        {"unmarked, then marked",
+         {{"M1", mark("Unmarked", "20240101")}, {"M2", mark("Marked", "20240102")}},
          u"Checked"},
-        {"the date decides before the order", {{"M1", mark("Marked", "20240102")}, {"M2", mark("Unmarked", "20240101")}},
+        {"the date decides before the order",
+         {{"M1", mark("Marked", "20240102")}, {"M2", mark("Unmarked", "20240101")}},
          u"Checked"},
         {"offsets are applied",
          {{"M1", mark("Unmarked", "20240101100000+00'00'")}, {"M2", mark("Marked", "20240101110000+02'00'")}},
          u"Unchecked"},
-        {"equal dates: the later on the page", {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240101")}},
+        {"equal dates: the later on the page",
+         {{"M1", mark("Marked", "20240101")}, {"M2", mark("Unmarked", "20240101")}},
          u"Unchecked"},
-        {"a mark without a date is the earliest", {{"M1", mark("Unmarked", "")}, {"M2", mark("Marked", "")}},
+        {"a mark without a date is the earliest",
+         {{"M1", mark("Unmarked", "")}, {"M2", mark("Marked", "")}},
          u"Checked"},
         {"a mark of a reply spreads to the comment",
-         {{"M1", mark("Unmarked", "20240102")}, {"R", "/IRT @C"}, {"M3", "/IRT @R /StateModel (Marked) /State (Marked)"}},
+         {{"M1", mark("Unmarked", "20240102")},
+          {"R", "/IRT @C"},
+          {"M3", "/IRT @R /StateModel (Marked) /State (Marked)"}},
          u"Checked"},
         {"an unmarked reply leaves the comment",
-         {{"R", "/IRT @C"}, {"M1", "/IRT @R /StateModel (Marked) /State (Marked) /M (D:2024)"},
+         {{"R", "/IRT @C"},
+          {"M1", "/IRT @R /StateModel (Marked) /State (Marked) /M (D:2024)"},
           {"M2", "/IRT @R /StateModel (Marked) /State (Unmarked) /M (D:2025)"}},
          u"Unchecked"},
     };
@@ -327,9 +351,10 @@ TEST_F(Collection, FilterAppliesToWholeListAndResultTellsWhetherItHoldsAny) {
 
 TEST_F(Collection, FieldsOfTheSummaryCollection) {
     PDDoc doc = PageWithAnnots({
-        {"P", "/Subtype /FreeText /Rect [100 200 300 250] /Subj (Note) /Contents (Hello\\nworld) "
-              "/M (D:20240305140709+01'00') /DA (/Helv 12 Tf 1 0 0 rg) /CreationDate (D:20230101000000) "
-              "/Label (L) /F 128 /NumCounts 4"},
+        {"P",
+         "/Subtype /FreeText /Rect [100 200 300 250] /Subj (Note) /Contents (Hello\\nworld) "
+         "/M (D:20240305140709+01'00') /DA (/Helv 12 Tf 1 0 0 rg) /CreationDate (D:20230101000000) "
+         "/Label (L) /F 128 /NumCounts 4"},
         {"R", "/IRT @P /Rect [1 2 3 4] /Contents 42 /DA (0 0 1 rg)"},
     });
     const CommentList& list = Collect(doc);
@@ -377,17 +402,19 @@ TEST_F(Collection, MalformedEntriesGiveTheFallbacks) {
 }
 
 TEST_F(Collection, FieldsOfTheCsvCollection) {
-    PDDoc doc = PagesWithAnnots({{}, {
-        {"A", "/Subj (S) /CreationDate (D:20230102030405) /F 132 /NumCounts 3 /Attachments [] "
-              "/OC << /Type /OCG /Name (Walls) >>"},
-        {"B", "/F 4"},
-        {"M", "/IRT @B /StateModel (Marked) /State (Marked)"},
-        {"C", ""},
-        {"C1", "/IRT @C"},
-        {"C2", "/IRT @C1 /StateModel (Marked) /State (Marked)"},
-        {"D", ""},
-        {"D1", "/IRT @D /StateModel (Marked) /State (Unmarked)"},
-    }});
+    PDDoc doc = PagesWithAnnots({{},
+                                 {
+                                     {"A",
+                                      "/Subj (S) /CreationDate (D:20230102030405) /F 132 /NumCounts 3 /Attachments [] "
+                                      "/OC << /Type /OCG /Name (Walls) >>"},
+                                     {"B", "/F 4"},
+                                     {"M", "/IRT @B /StateModel (Marked) /State (Marked)"},
+                                     {"C", ""},
+                                     {"C1", "/IRT @C"},
+                                     {"C2", "/IRT @C1 /StateModel (Marked) /State (Marked)"},
+                                     {"D", ""},
+                                     {"D1", "/IRT @D /StateModel (Marked) /State (Unmarked)"},
+                                 }});
     const CommentList& list = Collect(doc, 1, true);
     ASSERT_EQ(Shape(list), "A B C(C1) D");
     const CommentRecord& a = *RecordAt(list, 0);
@@ -426,8 +453,8 @@ TEST_F(Collection, LabelLineOfTheCsvCollection) {
         {"label and its line", "/Label (Dist) /Contents (Dist\\n12 mm)", u"Dist", u"12 mm", u"Dist\n12 mm"},
         {"label without room after it", "/Label (Dist) /Contents (Dist\\n)", u"Dist", u"Dist\n", u"Dist\n"},
         {"label elsewhere", "/Label (mm) /Contents (12 mm)", u"mm", u"12 mm", u"12 mm"},
-        {"dimension without a label", "/Subtype /Line /IT /LineDimension /Contents (Length\\n3.5 in\\nmore)",
-         u"Length", u"3.5 in\nmore", u"Length\n3.5 in\nmore"},
+        {"dimension without a label", "/Subtype /Line /IT /LineDimension /Contents (Length\\n3.5 in\\nmore)", u"Length",
+         u"3.5 in\nmore", u"Length\n3.5 in\nmore"},
         {"other dimensions", "/Subtype /Circle /IT /CircleDimension /Contents (R\\n2)", u"R", u"2", u"R\n2"},
         {"no dimension", "/Subtype /Line /IT /LineArrow /Contents (Length\\n3.5 in)", u"", u"Length\n3.5 in",
          u"Length\n3.5 in"},
@@ -467,8 +494,8 @@ TEST_F(Collection, PageLabelComesFromTheDocumentProcessingTable) {
         bool hasNoLabels;
         std::u16string expected;
     };
-    for (const Case& c : {Case{u"iii", false, u"iii"}, Case{u"iii", true, u"iii"}, Case{u"", true, u""},
-                          Case{u"", false, u"3"}}) {
+    for (const Case& c :
+         {Case{u"iii", false, u"iii"}, Case{u"iii", true, u"iii"}, Case{u"", true, u""}, Case{u"", false, u"3"}}) {
         SCOPED_TRACE(Narrow(c.expected));
         FakeLabels::label = c.label;
         FakeLabels::hasNoLabels = c.hasNoLabels;
@@ -485,8 +512,7 @@ std::string TurnedBoxEntries(int angle) {
     const double w = std::abs(100 * std::cos(t)) + std::abs(40 * std::sin(t));
     const double h = std::abs(100 * std::sin(t)) + std::abs(40 * std::cos(t));
     char rect[160];
-    std::snprintf(rect, sizeof rect, "/Rect [%.4f %.4f %.4f %.4f]", 300 - w / 2, 400 - h / 2, 300 + w / 2,
-                  400 + h / 2);
+    std::snprintf(rect, sizeof rect, "/Rect [%.4f %.4f %.4f %.4f]", 300 - w / 2, 400 - h / 2, 300 + w / 2, 400 + h / 2);
     return std::string(rect) + " /Rotate " + std::to_string(angle);
 }
 
@@ -495,8 +521,8 @@ TEST_F(Collection, RotatedAnnotationsReportTheirUnturnedBox) {
         SCOPED_TRACE(angle);
         fixtures::PdfBuilder builder;
         const int ap = builder.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 40] >>", "");
-        const int annot = builder.Add("<< /Type /Annot /Subtype /Stamp " + TurnedBoxEntries(angle) +
-                                      " /AP << /N " + fixtures::PdfBuilder::Ref(ap) + " >> >>");
+        const int annot = builder.Add("<< /Type /Annot /Subtype /Stamp " + TurnedBoxEntries(angle) + " /AP << /N " +
+                                      fixtures::PdfBuilder::Ref(ap) + " >> >>");
         builder.AddPage({annot});
         const CommentRecord& r = *RecordAt(Collect(Open(builder)), 0);
         EXPECT_NEAR(r.rect[0], 250, 0.05);
@@ -517,19 +543,26 @@ TEST_F(Collection, RotationWithoutAnAppearanceAndItsSpecialCases) {
         int32_t rotation;
     };
     const Case cases[] = {
-        {"without an appearance the rectangle turns itself", "/Rect [100 200 300 250] /Rotate 90",
-         {175, 225, 325, 125}, 90},
+        {"without an appearance the rectangle turns itself",
+         "/Rect [100 200 300 250] /Rotate 90",
+         {175, 225, 325, 125},
+         90},
         {"Rotation when Rotate is 0", "/Rect [100 200 300 250] /Rotate 0 /Rotation -90", {175, 225, 325, 125}, -90},
         {"a whole turn leaves the rectangle", "/Rect [100 200 300 250] /Rotate 360", {100, 300, 250, 200}, 360},
         {"a rotated callout keeps its appearance box, centred on Rect, less RD",
          "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 /RD [5 6 7 8] "
          "/AP << /N @N >>",
-         {105, 293, 242, 206}, 90},
-        {"a rotated callout without RD", "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 "
-         "/AP << /N @N >>", {100, 300, 250, 200}, 90},
+         {105, 293, 242, 206},
+         90},
+        {"a rotated callout without RD",
+         "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /Rotate 90 "
+         "/AP << /N @N >>",
+         {100, 300, 250, 200},
+         90},
         {"RD of a callout that is not rotated is not applied",
          "/Subtype /FreeText /IT /FreeTextCallout /Rect [100 200 300 250] /RD [5 6 7 8] /AP << /N @N >>",
-         {100, 300, 250, 200}, 0},
+         {100, 300, 250, 200},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

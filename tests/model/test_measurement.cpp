@@ -85,21 +85,28 @@ TEST_F(Measurement, PositionBoxOnALetterPage) {
         {"a circle", "/Subtype /Circle /Rect [72 72 144 144]", {2.54f, 22.86f, 5.08f, 25.4f}},
         {"a highlight", "/Subtype /Highlight /Rect [72 72 144 144]", {2.54f, 22.86f, 5.08f, 25.4f}},
         {"free text", "/Subtype /FreeText /Rect [72 72 144 144]", {2.54f, 22.86f, 5.08f, 25.4f}},
-        {"free text with an intent and RD", "/Subtype /FreeText /IT /FreeTextCallout /Rect [72 72 144 144] /RD [9 18 36 72]",
+        {"free text with an intent and RD",
+         "/Subtype /FreeText /IT /FreeTextCallout /Rect [72 72 144 144] /RD [9 18 36 72]",
          {2.8575f, 25.4f, 3.81f, 24.765f}},
-        {"free text with RD but no intent", "/Subtype /FreeText /Rect [72 72 144 144] /RD [9 18 36 72]",
+        {"free text with RD but no intent",
+         "/Subtype /FreeText /Rect [72 72 144 144] /RD [9 18 36 72]",
          {2.54f, 22.86f, 5.08f, 25.4f}},
         {"a line", "/Subtype /Line /L [72 720 144 648]", {2.54f, 2.54f, 5.08f, 5.08f}},
-        {"a line of measurement type 2178", "/Subtype /Line /L [72 720 144 648] /MeasurementTypes 2178",
+        {"a line of measurement type 2178",
+         "/Subtype /Line /L [72 720 144 648] /MeasurementTypes 2178",
          {2.54f, 5.08f, 5.08f, 2.54f}},
         {"a polygon", "/Subtype /Polygon /Vertices [72 72 144 720 100 360]", {2.54f, 2.54f, 5.08f, 25.4f}},
-        {"a count of three", "/Subtype /Polygon /CountStyle /Circle /NumCounts 3 /Rect [72 72 144 144]",
+        {"a count of three",
+         "/Subtype /Polygon /CountStyle /Circle /NumCounts 3 /Rect [72 72 144 144]",
          {3.81f, 24.13f, 0, 27.94f}},
-        {"a count of one", "/Subtype /PolyLine /CountStyle /Circle /NumCounts 1 /Rect [72 72 144 144]", {0, 0, 0, 0},
+        {"a count of one",
+         "/Subtype /PolyLine /CountStyle /Circle /NumCounts 1 /Rect [72 72 144 144]",
+         {0, 0, 0, 0},
          false},
         {"squiggly", "/Subtype /Squiggly /Rect [72 72 144 144]", {0, 0, 0, 0}},
         {"caret", "/Subtype /Caret /Rect [72 72 144 144]", {0, 0, 0, 0}},
-        {"ink", "/Subtype /Ink /InkList [[72 144 100 100] [36 700 50 50] 5 [200 10 300 20]]",
+        {"ink",
+         "/Subtype /Ink /InkList [[72 144 100 100] [36 700 50 50] 5 [200 10 300 20]]",
          {1.27f, 3.24556f, 10.58333f, 27.58722f}},
         {"projection", "/Subtype /Projection /Rect [72 72 144 144]", {0, 27.94f, 0, 27.94f}},
     };
@@ -125,8 +132,8 @@ TEST(ConvertUnits, BetweenEveryUnitAndOutOfRange) {
         float expected;
     };
     const Case cases[] = {
-        {72, 0, 1, 1},   {72, 0, 2, 2.54f}, {1, 1, 0, 72},  {6, 3, 1, 1},  {25.4f, 4, 2, 2.54f},
-        {1, 1, 4, 25.4f}, {10, 5, 1, 0},    {10, -1, 0, 0}, {144, 0, 9, 2}, {144, 0, -1, 2},
+        {72, 0, 1, 1},    {72, 0, 2, 2.54f}, {1, 1, 0, 72},  {6, 3, 1, 1},   {25.4f, 4, 2, 2.54f},
+        {1, 1, 4, 25.4f}, {10, 5, 1, 0},     {10, -1, 0, 0}, {144, 0, 9, 2}, {144, 0, -1, 2},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(annotix::ConvertUnits(c.value, c.from, c.to), c.expected, 1e-5)

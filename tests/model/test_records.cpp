@@ -18,9 +18,9 @@ namespace {
 using namespace annotix;
 
 TEST(CommentTypes, SubtypeNamesMatchExactly) {
-    const char* const subtypes[] = {"Text",      "FreeText",  "Line",     "Square",    "Circle", "Polygon",
-                                    "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
-                                    "Caret",     "Ink",       "FileAttachment", "Projection"};
+    const char* const subtypes[] = {"Text",     "FreeText",  "Line",           "Square",    "Circle",    "Polygon",
+                                    "PolyLine", "Highlight", "Underline",      "Squiggly",  "StrikeOut", "Stamp",
+                                    "Caret",    "Ink",       "FileAttachment", "Projection"};
     for (int32_t i = 0; i < kCommentTypeCount; ++i) {
         SCOPED_TRACE(subtypes[i]);
         EXPECT_EQ(CommentTypeFromSubtype(subtypes[i], static_cast<int32_t>(std::strlen(subtypes[i]))), i);
@@ -43,7 +43,7 @@ class DisplayNames : public module_test::ModuleHost {};
 
 TEST_F(DisplayNames, FromTheStringTableAndNoneForProjection) {
     ASSERT_NE(Load(), nullptr);
-    const char16_t* const names[] = {u"Text",      u"Free Text", u"Line",      u"Square",   u"Circle",
+    const char16_t* const names[] = {u"Text",      u"Free Text", u"Line",      u"Square",    u"Circle",
                                      u"Polygon",   u"Polyline",  u"Highlight", u"Underline", u"Squiggly",
                                      u"Strikeout", u"Stamp",     u"Caret",     u"Ink",       u"File Attachment"};
     for (int32_t i = 0; i < 15; ++i) {
@@ -171,7 +171,7 @@ TEST_F(Sorting, ByPageFromTopToBottom) {
         {u"high", 700, 0, 0},
         {u"level1", 400, 0, 0},
         {u"level2", 400, 0, 0},
-        {u"turned", 300, 650, 90},         // its stored top counts
+        {u"turned", 300, 650, 90},          // its stored top counts
         {u"turnedWithoutTop", 500, 0, 90},  // no stored top: its box counts
         {u"storedTopUnrotated", 200, 800, 0},
     };
@@ -186,9 +186,11 @@ TEST_F(Sorting, ByPageFromTopToBottom) {
 }
 
 TEST_F(Sorting, ByTypeThenAnnotationOrder) {
-    const std::pair<const char16_t*, CommentType> records[] = {
-        {u"ink", kCommentInk}, {u"text1", kCommentText}, {u"line", kCommentLine}, {u"text2", kCommentText},
-        {u"projection", kCommentProjection}};
+    const std::pair<const char16_t*, CommentType> records[] = {{u"ink", kCommentInk},
+                                                               {u"text1", kCommentText},
+                                                               {u"line", kCommentLine},
+                                                               {u"text2", kCommentText},
+                                                               {u"projection", kCommentProjection}};
     for (const auto& [author, type] : records) Add(author)->type = type;
     Shuffle({4, 3, 2, 1, 0});
     EXPECT_EQ(Order(kSortByType), "text1 text2 line ink projection");

@@ -60,9 +60,7 @@ TEST(SummaryOptionsRecord, DestructorFreesEachBitmapItHoldsOnce) {
     host::Connect(&manager, 1);
     BitmapHost::destroyed.clear();
     auto fake = [](uintptr_t n) { return reinterpret_cast<Bitmap>(n); };
-    {
-        SummaryOptions unused;
-    }
+    { SummaryOptions unused; }
     EXPECT_TRUE(BitmapHost::destroyed.empty()) << "null slots are skipped";
     {
         SummaryOptions o;
@@ -120,12 +118,12 @@ class PaperNames : public module_test::ModuleHost {};
 TEST_F(PaperNames, ListsTheStringTableNamesInRowOrder) {
     ASSERT_NE(Load(), nullptr);
     const std::vector<std::u16string> expected = {
-        u"A0",       u"A1",       u"A2",       u"A3",       u"A4",       u"A5",       u"A6",      u"9X11",
-        u"10X11",    u"10X14",    u"11X17",    u"12X11",    u"15X11",    u"Letter",   u"Legal",   u"Screen",
-        u"Tabloid",  u"Ledger",   u"Statement", u"Executive", u"Folio",  u"Quarto",   u"ANSI C",  u"ANSI D",
-        u"ANSI E",   u"ANSI F",   u"ARCH A",   u"ARCH B",   u"ARCH C",   u"ARCH D",   u"ARCH E",  u"ARCH E1",
-        u"ARCH E2",  u"ARCH E3",  u"B5 (ISO)", u"B4 (ISO)", u"B2 (ISO)", u"B1 (ISO)", u"B5 (JIS)", u"B4 (JIS)",
-        u"B3 (JIS)", u"B2 (JIS)", u"B1 (JIS)", u"B0 (JIS)"};
+        u"A0",       u"A1",       u"A2",        u"A3",        u"A4",       u"A5",       u"A6",       u"9X11",
+        u"10X11",    u"10X14",    u"11X17",     u"12X11",     u"15X11",    u"Letter",   u"Legal",    u"Screen",
+        u"Tabloid",  u"Ledger",   u"Statement", u"Executive", u"Folio",    u"Quarto",   u"ANSI C",   u"ANSI D",
+        u"ANSI E",   u"ANSI F",   u"ARCH A",    u"ARCH B",    u"ARCH C",   u"ARCH D",   u"ARCH E",   u"ARCH E1",
+        u"ARCH E2",  u"ARCH E3",  u"B5 (ISO)",  u"B4 (ISO)",  u"B2 (ISO)", u"B1 (ISO)", u"B5 (JIS)", u"B4 (JIS)",
+        u"B3 (JIS)", u"B2 (JIS)", u"B1 (JIS)",  u"B0 (JIS)"};
     EXPECT_EQ(PaperSizeNames(), expected);
     EXPECT_EQ(FontSizeNames(), (std::vector<std::u16string>{u"Small", u"Medium", u"Large"}));
 }

@@ -72,8 +72,9 @@ protected:
     // A document with one comment, open as the active document.
     editor::ViewDocument* OpenCommented() {
         fixtures::PdfBuilder builder;
-        builder.AddPage({builder.Add("<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) "
-                                     "/Contents (a note) >>")});
+        builder.AddPage(
+            {builder.Add("<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) "
+                         "/Contents (a note) >>")});
         const std::filesystem::path path = TempDir().parent_path() / "commented.pdf";
         builder.Write(path);
         editor::DocumentOpenResult opened = App().OpenDocument(path);
@@ -166,10 +167,8 @@ TEST_F(Barrier, ADialogThatCannotBeSetUpIsNotShown) {
     headless.SetPrinting(false);
     for (const char* button : {names::kSummarizePdf, names::kSummarizeCsv}) {
         SCOPED_TRACE(button);
-        if (button == names::kSummarizePdf)
-            Break<cat::AppPrefSectionExists>();
-        else
-            Break<cat::ProfileGetInt>();
+        if (button == names::kSummarizePdf) Break<cat::AppPrefSectionExists>();
+        else Break<cat::ProfileGetInt>();
         headless.ClearShown();
         headless.QueueScript(winsys::Script().Ok());
         EXPECT_TRUE(App().ClickRibbon(button));

@@ -59,14 +59,17 @@ TEST_F(ExtensionTable, PagesWithoutCommentsHaveEmptyArrays) {
 TEST_F(ExtensionTable, RepliesHangUnderTheirParentsAndEverythingIsFreed) {
     const auto before = editor::StringStats();
     PdfBuilder b;
-    const int note = b.Add("<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) /Contents (Why?) "
-                           "/Subj (Note) /M (D:20240305140709) >>");
+    const int note = b.Add(
+        "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /T (Ann) /Contents (Why?) "
+        "/Subj (Note) /M (D:20240305140709) >>");
     const int reply = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /T (Bob) /Contents (Because.) /IRT " +
                             PdfBuilder::Ref(note) + " >>");
     const int replyOfReply = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /T (Ann) /Contents (Fine.) /IRT " +
                                    PdfBuilder::Ref(reply) + " >>");
-    const int state = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /T (Cy) /StateModel /Review /State "
-                            "/Accepted /IRT " + PdfBuilder::Ref(note) + " >>");
+    const int state = b.Add(
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 0 0] /T (Cy) /StateModel /Review /State "
+        "/Accepted /IRT " +
+        PdfBuilder::Ref(note) + " >>");
     b.AddPage({note, reply, replyOfReply, state});
     auto pdf = fixtures::Open(b);
 

@@ -23,13 +23,11 @@ class Ribbon : public ModuleHost {};
 
 TEST_F(Ribbon, NewerLayoutBindsPdfAndCsvButtons) {
     ASSERT_NE(Load(), nullptr);
-    EXPECT_EQ(CommandNames(App()),
-              (std::vector<std::string>{std::string(names::kSummarizePdf) + " off",
-                                        std::string(names::kSummarizeCsv) + " off"}));
+    EXPECT_EQ(CommandNames(App()), (std::vector<std::string>{std::string(names::kSummarizePdf) + " off",
+                                                             std::string(names::kSummarizeCsv) + " off"}));
     App().AddDocument(ViewDocument::Untitled(u"a.pdf"));
-    EXPECT_EQ(CommandNames(App()),
-              (std::vector<std::string>{std::string(names::kSummarizePdf) + " on",
-                                        std::string(names::kSummarizeCsv) + " on"}));
+    EXPECT_EQ(CommandNames(App()), (std::vector<std::string>{std::string(names::kSummarizePdf) + " on",
+                                                             std::string(names::kSummarizeCsv) + " on"}));
 }
 
 TEST_F(Ribbon, EnabledFollowsSecurityStateAndExtractPermission) {

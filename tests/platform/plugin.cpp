@@ -5,8 +5,8 @@
 namespace {
 
 class CPluginApp : public CWinApp {
- public:
-  CPluginApp() : CWinApp(u"Plugin App") {}
+public:
+    CPluginApp() : CWinApp(u"Plugin App") {}
 };
 
 CPluginApp thePluginApp;
@@ -23,17 +23,17 @@ PLUGIN_EXPORT CWinApp* PluginAppObject() { return &thePluginApp; }
 PLUGIN_EXPORT HINSTANCE PluginResourceHandleUnmanaged() { return AfxGetResourceHandle(); }
 
 PLUGIN_EXPORT HINSTANCE PluginResourceHandleManaged() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return AfxGetResourceHandle();
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return AfxGetResourceHandle();
 }
 
 PLUGIN_EXPORT CWinApp* PluginAppManaged() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return AfxGetApp();
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return AfxGetApp();
 }
 
 // Calls back into the host while the plug-in's state is current.
 PLUGIN_EXPORT void PluginCallWithOwnState(void (*callback)(void*), void* context) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  callback(context);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    callback(context);
 }

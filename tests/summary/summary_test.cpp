@@ -53,9 +53,11 @@ PDDoc SummaryTest::PagesWithAnnots(const std::vector<std::vector<std::string>>& 
     for (const auto& annots : pages) {
         std::vector<int> numbers;
         for (const std::string& annot : annots) numbers.push_back(builder.Add(annot));
-        const int content = builder.AddStream("<< >>", "0.8 g 72 72 468 648 re f 0 g BT /F1 24 Tf 100 700 Td (Source) Tj ET");
-        builder.AddPage(numbers, "/Contents " + fixtures::PdfBuilder::Ref(content) +
-                                     " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+        const int content =
+            builder.AddStream("<< >>", "0.8 g 72 72 468 648 re f 0 g BT /F1 24 Tf 100 700 Td (Source) Tj ET");
+        builder.AddPage(numbers,
+                        "/Contents " + fixtures::PdfBuilder::Ref(content) +
+                            " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
     }
     return Open(builder);
 }

@@ -26,11 +26,26 @@ TEST(ContentOperands, NumbersAreFourDecimalsTrimmed) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {10.0, "10"},       {0.5, "0.5"},    {12.3, "12.3"},   {1.0 / 3, "0.3333"},
-        {-3.25, "-3.25"},  {-0.00001, "-0"},   {1.5, "1.5"},    {2, "2"},         {0.98039, "0.9804"},
-        {612, "612"},      {99.99996, "100"},  {1e9, "1000000000"}, {0.00005, "0.0001"},
+        {0, "0"},
+        {10.0, "10"},
+        {0.5, "0.5"},
+        {12.3, "12.3"},
+        {1.0 / 3, "0.3333"},
+        {-3.25, "-3.25"},
+        {-0.00001, "-0"},
+        {1.5, "1.5"},
+        {2, "2"},
+        {0.98039, "0.9804"},
+        {612, "612"},
+        {99.99996, "100"},
+        {1e9, "1000000000"},
+        {0.00005, "0.0001"},
         // Within what readers take: finite, no integer of 2^31 or more.
-        {1e19, "2147483647"}, {-9.3e18, "-2147483647"}, {HUGE_VAL, "0"}, {-HUGE_VAL, "0"}, {NAN, "0"},
+        {1e19, "2147483647"},
+        {-9.3e18, "-2147483647"},
+        {HUGE_VAL, "0"},
+        {-HUGE_VAL, "0"},
+        {NAN, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
     EXPECT_EQ(FormatInteger(-7), "-7");
@@ -51,8 +66,8 @@ TEST(ContentOperands, NumbersMatchTheGeneralFormattingEverywhere) {
         }
         return text;
     };
-    std::vector<double> values = {0.0, -0.0, 1.0 / 32, -1.0 / 32, 0.00005, 0.00015, 2.5e-5, 999999.99995,
-                                  1e6, -1e6, 1e6 - 1e-4, 123456.78905, 5e-324, -5e-324};
+    std::vector<double> values = {0.0,          -0.0, 1.0 / 32, -1.0 / 32,  0.00005,      0.00015, 2.5e-5,
+                                  999999.99995, 1e6,  -1e6,     1e6 - 1e-4, 123456.78905, 5e-324,  -5e-324};
     std::mt19937_64 random(20261222);
     std::uniform_real_distribution<double> exponent(-9, 7);
     for (int i = 0; i < 400000; ++i) {
@@ -68,7 +83,8 @@ TEST(ContentOperands, NumbersMatchTheGeneralFormattingEverywhere) {
     }
     int mismatches = 0;
     for (double v : values)
-        if (FormatNumber(v) != general(v) && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << v << ": " << FormatNumber(v) << " vs " << general(v);
+        if (FormatNumber(v) != general(v) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << v << ": " << FormatNumber(v) << " vs " << general(v);
     EXPECT_EQ(mismatches, 0);
 }
 
@@ -160,8 +176,8 @@ TEST_F(ContentWriting, TextBoxRegistersTheFontsItsTextSelects) {
     EXPECT_GT(empty, 0) << "an empty box still has a height";
     EXPECT_FALSE(host::DictKeyExists(page, "Contents"));
 
-    const float h = writer.DrawTextBox(page, TextBoxFrame{50, 300, 700, 50}, fonts, 10, u"Abc Ωмא字", 0x0000ff,
-                                       true, 0xdcfafa, true, 0);
+    const float h = writer.DrawTextBox(page, TextBoxFrame{50, 300, 700, 50}, fonts, 10, u"Abc Ωмא字", 0x0000ff, true,
+                                       0xdcfafa, true, 0);
     EXPECT_GT(h, 10);
     const std::vector<std::string> streams = ContentStreams(doc, page);
     ASSERT_EQ(streams.size(), 1u);

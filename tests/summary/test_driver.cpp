@@ -17,8 +17,7 @@ namespace {
 using namespace annotix;
 namespace fs = std::filesystem;
 
-std::string Note(const std::string& author, const std::string& text, int top = 700,
-                 const std::string& more = "") {
+std::string Note(const std::string& author, const std::string& text, int top = 700, const std::string& more = "") {
     return "<< /Type /Annot /Subtype /Text /Rect [100 " + std::to_string(top - 20) + " 120 " + std::to_string(top) +
            "] /T (" + author + ") /Contents (" + text + ") /M (D:20240301100000Z) " + more + " >>";
 }
@@ -59,8 +58,8 @@ TEST_F(Summary, LayoutsGivePagesAndBoxes) {
         float width;
         const char* pageLayout;
     } cases[] = {
-        {0, 0, "S C", 612, "TwoColumnLeft"}, {1, 0, "SC", 1224, ""}, {1, 1, "SC", 1224, ""},
-        {2, 0, "C", 612, ""},                {3, 0, "SC C", 612, "TwoColumnLeft"}, {4, 0, "SC", 1224, ""},
+        {0, 0, "S C", 612, "TwoColumnLeft"},  {1, 0, "SC", 1224, ""}, {1, 1, "SC", 1224, ""}, {2, 0, "C", 612, ""},
+        {3, 0, "SC C", 612, "TwoColumnLeft"}, {4, 0, "SC", 1224, ""},
     };
     PDDoc source = PagesWithAnnots({{Note("Ann", "First"), Note("Bob", "Second", 500), Note("Cy", "Third", 300)}});
     for (const auto& c : cases) {
@@ -82,8 +81,8 @@ TEST_F(Summary, LayoutsGivePagesAndBoxes) {
         const std::string path = Saved(options);
         ExpectValid(path);
         const std::string text = Text(path);
-        for (const char* expected : {"Summary of comments: review.pdf", "Page:1", "Author: Ann", "Date: ", "First",
-                                     "Second", "Third"})
+        for (const char* expected :
+             {"Summary of comments: review.pdf", "Page:1", "Author: Ann", "Date: ", "First", "Second", "Third"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
 }
@@ -139,7 +138,7 @@ TEST_F(Summary, EmptyPagesInBothModes) {
     } cases[] = {
         // Sequence numbers bring text onto the source page that has comments.
         {3, 1, 0, "S C S C SC C"}, {3, 1, 1, "S S SC C"}, {3, 0, 0, "SC C"},
-        {2, 1, 1, "- - C"},       {1, 1, 1, "S S SC"},  {2, 1, 0, "C C C"},
+        {2, 1, 1, "- - C"},        {1, 1, 1, "S S SC"},   {2, 1, 0, "C C C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layout << c.include << c.sourceOnly);
@@ -165,8 +164,8 @@ TEST_F(Summary, EmptyPagesInBothModes) {
 }
 
 TEST_F(Summary, GroupHeadingsOncePerRunOfEqualKeys) {
-    PDDoc source = PagesWithAnnots({{Note("A", "one", 700), Note("A", "two", 600), Note("B", "three", 500)},
-                                    {Note("A", "four", 700)}});
+    PDDoc source = PagesWithAnnots(
+        {{Note("A", "one", 700), Note("A", "two", 600), Note("B", "three", 500)}, {Note("A", "four", 700)}});
     SummaryOptions options;
     Defaults(options, 2);
     options.sortBy = 0;
@@ -263,8 +262,8 @@ TEST_F(Summary, TextsOfEveryScriptComeBack) {
         const std::string path = Saved(options);
         ExpectValid(path);
         const std::string text = Text(path);
-        for (const char* expected : {"Ελληνικό σχόλιο", "Русский комментарий", "日本語のコメント", "Author: Σοφία",
-                                     "Subject: Box", "Page:1"})
+        for (const char* expected :
+             {"Ελληνικό σχόλιο", "Русский комментарий", "日本語のコメント", "Author: Σοφία", "Subject: Box", "Page:1"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
         EXPECT_TRUE(text.find("הערה בעברית") != std::string::npos || text.find("תירבעב הרעה") != std::string::npos)
             << text;

@@ -271,7 +271,8 @@ TEST_F(CommentList, HeadersStayWithTheirText) {
     SummaryOptions options;
     options.layout = 2;
     options.sortBy = 2;
-    const float header = MeasureTextHeight(fonts_, annotix::GetFontSize(options.fontSize, 4), 512, u"Author: Ann", 0) + 3;
+    const float header =
+        MeasureTextHeight(fonts_, annotix::GetFontSize(options.fontSize, 4), 512, u"Author: Ann", 0) + 3;
     const float line = MeasureTextHeight(fonts_, annotix::GetFontSize(options.fontSize, 5), 512, u"T", 0);
     const struct {
         const char* what;

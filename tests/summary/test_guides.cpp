@@ -79,9 +79,8 @@ TEST_F(Guides, NumbersArePulledInsideTheHalfThatShowsTheSource) {
         int32_t mirrored;
         float pageWidth, anchorX, expected;
     } cases[] = {
-        {3, 0, 612, 602, 601},   {3, 0, 612, 500, 500},  {0, 0, 612, 602, 602},
-        {4, 0, 1224, 602, 601},  {1, 0, 1224, 602, 602}, {4, 1, 1224, 1214, 1213},
-        {4, 1, 1224, 700, 700},
+        {3, 0, 612, 602, 601},  {3, 0, 612, 500, 500},    {0, 0, 612, 602, 602},  {4, 0, 1224, 602, 601},
+        {1, 0, 1224, 602, 602}, {4, 1, 1224, 1214, 1213}, {4, 1, 1224, 700, 700},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.layout << " x " << c.anchorX << " mirrored " << c.mirrored);

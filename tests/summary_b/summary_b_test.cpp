@@ -94,7 +94,7 @@ fs::path SummaryTest::WriteAndCheck(PDDoc doc, const std::string& name) {
     }
     if (HaveTool("mutool")) {
         EXPECT_EQ(Shell("mutool draw -q -r 20 -o '" + (TempDir() / "m%d.png").string() + "' '" + file.string() + "'",
-                      &output),
+                        &output),
                   0)
             << output;
         EXPECT_EQ(output.find("rror"), std::string::npos) << output;

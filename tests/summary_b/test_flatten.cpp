@@ -58,9 +58,9 @@ protected:
                 std::size_t end = at + 1;
                 while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
                 const std::string data = text.substr(at + 1, end - at - 1);
-                const std::string ref =
-                    data == "PARENT" ? PdfBuilder::Ref(parent)
-                                     : PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", "%" + data));
+                const std::string ref = data == "PARENT"
+                                            ? PdfBuilder::Ref(parent)
+                                            : PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", "%" + data));
                 text.replace(at, end - at, ref);
             }
             numbers.push_back(b.Add(text));
@@ -89,8 +89,9 @@ TEST_F(FlattenCase, ChoosesWhatIsDrawn) {
         std::vector<std::string> annots;
         std::vector<std::string> drawn;  // data of the drawn appearances
     } cases[] = {
-        {"note and its popup", {annot + "/Subtype /Text /AP << /N @NOTE >> >>",
-                                annot + "/Subtype /POPUP /AP << /N @POPUP >> >>"}, {"NOTE"}},
+        {"note and its popup",
+         {annot + "/Subtype /Text /AP << /N @NOTE >> >>", annot + "/Subtype /POPUP /AP << /N @POPUP >> >>"},
+         {"NOTE"}},
         {"reply", {annot + "/Subtype /Text /IRT @PARENT /AP << /N @REPLY >> >>"}, {}},
         {"explicit reply", {annot + "/Subtype /Text /IRT @PARENT /RT /R /AP << /N @REPLY >> >>"}, {}},
         {"group member", {annot + "/Subtype /Square /IRT @PARENT /RT /Group /AP << /N @MEMBER >> >>"}, {"MEMBER"}},
@@ -135,8 +136,8 @@ TEST_F(FlattenCase, ChoosesWhatIsDrawn) {
 
     PdfBuilder b;
     const int flat = b.AddStream("<< /BBox [0 0 0 10] >>", "FLAT");
-    b.AddPage({b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /AP << /N " + PdfBuilder::Ref(flat) +
-                     " >> >>")});
+    b.AddPage(
+        {b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /AP << /N " + PdfBuilder::Ref(flat) + " >> >>")});
     Placed p = Place(Open(b));
     EXPECT_FALSE(PageForm(p.summary, 0).getDict().getKey("/Resources").hasKey("/XObject"));
 }
@@ -155,8 +156,8 @@ TEST_F(FlattenCase, PlacesAppearancesInAnnotsOrder) {
 TEST_F(Flattening, AppearanceMatrixIsHonoured) {
     PdfBuilder b;
     const int ap = b.AddStream("<< /BBox [0 0 20 10] /Matrix [0 1 -1 0 0 0] >>", "0 0 m 20 10 l S");
-    b.AddPage({b.Add("<< /Type /Annot /Subtype /Line /Rect [100 200 110 220] /AP << /N " + PdfBuilder::Ref(ap) +
-                     " >> >>")});
+    b.AddPage(
+        {b.Add("<< /Type /Annot /Subtype /Line /Rect [100 200 110 220] /AP << /N " + PdfBuilder::Ref(ap) + " >> >>")});
     Placed p = Place(Open(b));
     // The turned box is [-10 0 0 20]: scale 1, moved by (110, 200).
     EXPECT_EQ(Data(PageForm(p.summary, 0)), "q 1 0 0 1 110 200 cm /KZXO0 Do Q\n");
@@ -168,8 +169,8 @@ TEST_F(Flattening, CaretAppearanceTakesTheCaretColour) {
     const int ap = b.AddStream("<< /BBox [0 0 20 10] /Filter /FlateDecode >>", fixtures::Flate(original));
     const int red = b.Add("<< /Type /Annot /Subtype /Caret /C [1 0 0] /Rect [10 10 30 20] /AP << /N " +
                           PdfBuilder::Ref(ap) + " >> >>");
-    const int plain = b.Add("<< /Type /Annot /Subtype /Caret /C [] /Rect [40 10 60 20] /AP << /N " +
-                            PdfBuilder::Ref(ap) + " >> >>");
+    const int plain =
+        b.Add("<< /Type /Annot /Subtype /Caret /C [] /Rect [40 10 60 20] /AP << /N " + PdfBuilder::Ref(ap) + " >> >>");
     const int square = b.Add("<< /Type /Annot /Subtype /Square /C [0 1 0] /Rect [70 10 90 20] /AP << /N " +
                              PdfBuilder::Ref(ap) + " >> >>");
     b.AddPage({red, plain, square});

@@ -118,7 +118,8 @@ TEST_F(Icons, ProjectionsUseTheirMarkupSlot) {
     std::vector<int> annots;
     for (const char* subtype : subtypes)
         annots.push_back(b.Add(std::string("<< /Type /Annot /Subtype /Projection /Rect [0 0 1 1] /ExData << "
-                                           "/M3DREF << /Subtype /") + subtype + " >> >> >>"));
+                                           "/M3DREF << /Subtype /") +
+                               subtype + " >> >> >>"));
     annots.push_back(b.Add("<< /Type /Annot /Subtype /Projection /Rect [0 0 1 1] >>"));
     b.AddPage(annots);
     PDDoc source = Open(b);
@@ -138,8 +139,7 @@ TEST_F(Icons, ProjectionsUseTheirMarkupSlot) {
         record.annotDict = annot;
         EXPECT_EQ(annotix::GetMarkupKind(&record), expectedKind[i]) << i;
         Draw(annotix::kCommentProjection, page, 100, 700, annot);
-        expected += "q " + std::to_string(expectedWidth[i]) + " 0 0 3 86 685 cm /KZIO" + std::to_string(i) +
-                    " Do Q\n";
+        expected += "q " + std::to_string(expectedWidth[i]) + " 0 0 3 86 685 cm /KZIO" + std::to_string(i) + " Do Q\n";
     }
     EXPECT_EQ(AllContent(PageObject(summary_, 0)), expected);
 

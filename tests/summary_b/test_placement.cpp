@@ -87,8 +87,11 @@ TEST_F(Placement, BoxesRotationAndRange) {
     } cases[] = {
         {"own CropBox", "/CropBox [10 20 300 400]", "", {10, 20, 300, 400}, 0},
         {"inherited MediaBox", "/MediaBox null", "/MediaBox [0 0 595 842]", {0, 0, 595, 842}, 0},
-        {"inherited CropBox wins", "/MediaBox null", "/MediaBox [0 0 595 842] /CropBox [5 5 400 500]",
-         {5, 5, 400, 500}, 0},
+        {"inherited CropBox wins",
+         "/MediaBox null",
+         "/MediaBox [0 0 595 842] /CropBox [5 5 400 500]",
+         {5, 5, 400, 500},
+         0},
         {"empty CropBox", "/CropBox [0 0 0 0]", "", {0, 0, 612, 792}, 0},
         {"no box anywhere", "/MediaBox null", "", {0, 0, 612, 792}, 0},
         {"Rotate 90", "/Rotate 90", "", {0, 0, 612, 792}, 90},
@@ -133,8 +136,9 @@ TEST_F(Placement, ContentsArraysAreJoinedAndNonStreamsSkipped) {
 
 TEST_F(Placement, SharedResourcesAreCopiedOnceAndParentNever) {
     PdfBuilder b;
-    const int font = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Parent 2 0 R /PARENT 1 "
-                           "/pArEnT (x) /Parents 1 >>");
+    const int font = b.Add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Parent 2 0 R /PARENT 1 "
+        "/pArEnT (x) /Parents 1 >>");
     for (int i = 0; i < 10; ++i)
         b.AddPage({}, "/Resources << /Font << /F1 " + PdfBuilder::Ref(font) + " >> /Parent 2 0 R >>");
     b.SetPagesEntries("/Resources << /Font << /F9 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>");
@@ -182,10 +186,10 @@ TEST_F(Placement, PageTreeResourcesReachPagesWithoutFonts) {
 TEST_F(Placement, PagePieceFormsGetThePageResourcesTheyRelyOn) {
     PdfBuilder b;
     const int font = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const int first = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>",
-                                  "BT /F1 5 Tf (a) Tj ET");
-    const int second = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>",
-                                   "/KZX1 Do");
+    const int first =
+        b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>", "BT /F1 5 Tf (a) Tj ET");
+    const int second =
+        b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /PieceInfo << >> >>", "/KZX1 Do");
     b.AddPage({}, "/Resources << /Font << /F1 " + PdfBuilder::Ref(font) + " >> /XObject << /KZX1 " +
                       PdfBuilder::Ref(first) + " /KZX2 " + PdfBuilder::Ref(second) + " >> >> /Contents " +
                       PdfBuilder::Ref(b.AddStream("<< >>", "/KZX2 Do")));
@@ -219,8 +223,7 @@ TEST_F(Placement, CyclesAndDeepNestingEnd) {
     b.Set(selfForm, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /X " +
                         PdfBuilder::Ref(selfForm) + " >> >> /Length 3 >>\nstream\n0 g\nendstream");
     b.AddPage({}, "/Resources << /XObject << /S " + PdfBuilder::Ref(selfForm) + " >> /Properties << /A " +
-                      PdfBuilder::Ref(a) + " /Chain " + PdfBuilder::Ref(chainStart) + " /Deep " + nested +
-                      " >> >>");
+                      PdfBuilder::Ref(a) + " /Chain " + PdfBuilder::Ref(chainStart) + " /Deep " + nested + " >> >>");
     Placed p = Place(Open(b));
     ASSERT_TRUE(p.placed);
     QPDFObjectHandle properties = PageForm(p.summary, 0).getDict().getKey("/Resources").getKey("/Properties");

@@ -41,8 +41,7 @@ TEST_F(PrintCommand, SummaryOfTheSampleChecksRendersAndHoldsTheComments) {
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
     EXPECT_EQ(Shell("pdftoppm -r 30 " + quoted + " '" + (dir_ / "p").string() + "'", &output), 0) << output;
     EXPECT_EQ(output.find("rror"), std::string::npos) << output;
-    EXPECT_EQ(Shell("mutool draw -q -r 30 -o '" + (dir_ / "m%d.png").string() + "' " + quoted, &output), 0)
-        << output;
+    EXPECT_EQ(Shell("mutool draw -q -r 30 -o '" + (dir_ / "m%d.png").string() + "' " + quoted, &output), 0) << output;
     EXPECT_EQ(output.find("rror"), std::string::npos) << output;
     EXPECT_EQ(Shell("pdftotext " + quoted + " -", &output), 0);
     for (const char* text : {"Which supplier? Please name them here.", "Two weeks is optimistic.",

@@ -15,7 +15,8 @@ struct CommentKind {
     const char16_t* englishName;  // as an English reader reads it (the English string table's text)
 };
 
-#define ANNOTIX_UI_KIND(name, stringId, key, english) {#name, u"" #name, stringId, u"" key, u"" english}
+#define ANNOTIX_UI_KIND(name, stringId, key, english) \
+    { #name, u"" #name, stringId, u"" key, u"" english }
 inline constexpr CommentKind kCommentKinds[] = {
     ANNOTIX_UI_KIND(Text, IDS_KIND_TEXT, "IDS_STR_TEXT", "Text"),
     ANNOTIX_UI_KIND(FreeText, IDS_KIND_FREE_TEXT, "IDS_STR_FREE_TEXT", "Free Text"),

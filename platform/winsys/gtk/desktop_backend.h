@@ -16,32 +16,32 @@
 namespace winsys::desktop {
 
 class WINSYS_DESKTOP_API DesktopBackend : public Backend {
- public:
-  // Connects to the display ($DISPLAY, $WAYLAND_DISPLAY); null, with the
-  // reason in error, when there is none. The display's scale factor becomes
-  // the platform's pixels per inch and the UI library's scale unless they
-  // are set already, so call this before any dialog is made.
-  static std::unique_ptr<DesktopBackend> Open(std::string& error);
-  ~DesktopBackend() override;
+public:
+    // Connects to the display ($DISPLAY, $WAYLAND_DISPLAY); null, with the
+    // reason in error, when there is none. The display's scale factor becomes
+    // the platform's pixels per inch and the UI library's scale unless they
+    // are set already, so call this before any dialog is made.
+    static std::unique_ptr<DesktopBackend> Open(std::string& error);
+    ~DesktopBackend() override;
 
-  bool NextInput(Window* dialog) override;
-  int32_t ShowMessageBox(const MessageBoxRequest& request) override;
-  std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) override;
-  std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) override;
-  std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font) override;
-  void DialogEnded(Window* dialog) override;
-  bool ShowsWindows() const override { return true; }
-  void Refresh() override;
+    bool NextInput(Window* dialog) override;
+    int32_t ShowMessageBox(const MessageBoxRequest& request) override;
+    std::optional<std::u16string> ShowFileDialog(const FileDialogRequest& request) override;
+    std::optional<uint32_t> ShowColourDialog(ColourDialogRequest& request) override;
+    std::optional<int32_t> TextWidth(const std::u16string& text, const Font& font) override;
+    void DialogEnded(Window* dialog) override;
+    bool ShowsWindows() const override { return true; }
+    void Refresh() override;
 
-  DesktopBackend(const DesktopBackend&) = delete;
-  DesktopBackend& operator=(const DesktopBackend&) = delete;
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
 
-  // The shown windows and their handlers (named by the source's helpers).
-  struct Impl;
+    // The shown windows and their handlers (named by the source's helpers).
+    struct Impl;
 
- private:
-  DesktopBackend();
-  std::unique_ptr<Impl> impl_;
+private:
+    DesktopBackend();
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace winsys::desktop
