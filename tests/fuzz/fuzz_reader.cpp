@@ -60,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                      static_cast<int>(accelerated.status), static_cast<int>(reference.status));
         std::abort();
     }
+    // A table rebuilt late maps an object defined twice to its last
+    // definition from then on, and objects found again are parsed again;
+    // what was read before keeps its first reading. Reading ahead reads more
+    // before, so such a file may give either definition (both are the
+    // file's) and other warnings: only its status is compared.
+    if (accelerated.rebuiltLate || reference.rebuiltLate) return 0;
     // Reading ahead also changes when qpdf meets damage, so the order of the
     // warnings may differ; each must be there as often.
     std::vector<std::string> acceleratedWarnings = accelerated.warnings, referenceWarnings = reference.warnings;
@@ -70,11 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                      fixtures::FirstDifference(acceleratedWarnings, referenceWarnings).c_str());
         std::abort();
     }
-    // A table rebuilt late maps an object defined twice to its last
-    // definition from then on; what was read before keeps the first. Reading
-    // ahead reads more before, so such a file may give either definition
-    // (both are the file's), and its objects are not compared.
-    if (accelerated.rebuiltLate || reference.rebuiltLate) return 0;
     const std::string difference = fixtures::FirstDifference(accelerated.objects, reference.objects);
     if (!difference.empty()) {
         std::fprintf(stderr, "fuzz: the accelerated reader's objects differ from qpdf's: %s\n", difference.c_str());
