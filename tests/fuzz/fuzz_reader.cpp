@@ -23,9 +23,8 @@ struct Reading {
     editor::PdfOpenStatus status = editor::PdfOpenStatus::Ok;
     std::vector<std::string> warnings;
     std::vector<std::string> objects;
-    // qpdf rebuilt the cross-reference table while the objects were read,
-    // after opening.
-    bool rebuiltLate = false;
+    // qpdf rebuilt the cross-reference table, while opening or after.
+    bool rebuilt = false;
 };
 
 Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
@@ -39,12 +38,15 @@ Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
     // warned: reading ahead changes which object that is, not the place
     // or what is wrong there.
     static const std::regex kObject("\\(object [0-9]+ [0-9]+, ");
-    for (const std::string& w : doc.Warnings()) r.warnings.push_back(std::regex_replace(w, kObject, "("));
+    for (const std::string& w : doc.Warnings()) {
+        r.warnings.push_back(std::regex_replace(w, kObject, "("));
+        if (w.find("reconstruct cross-reference table") != std::string::npos) r.rebuilt = true;
+    }
     r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
     // What reading the objects warned, by place and detail.
     for (const QPDFExc& w : doc.Qpdf().getWarnings()) {
         r.warnings.push_back(std::to_string(w.getFilePosition()) + ": " + w.getMessageDetail());
-        if (w.getMessageDetail().find("reconstruct cross-reference table") != std::string::npos) r.rebuiltLate = true;
+        if (w.getMessageDetail().find("reconstruct cross-reference table") != std::string::npos) r.rebuilt = true;
     }
     return r;
 }
@@ -60,12 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                      static_cast<int>(accelerated.status), static_cast<int>(reference.status));
         std::abort();
     }
-    // A table rebuilt late maps an object defined twice to its last
-    // definition from then on, and objects found again are parsed again;
-    // what was read before keeps its first reading. Reading ahead reads more
-    // before, so such a file may give either definition (both are the
-    // file's) and other warnings: only its status is compared.
-    if (accelerated.rebuiltLate || reference.rebuiltLate) return 0;
+    // A rebuilt table maps an object defined twice to its last definition
+    // from then on, and objects found again are parsed again; what was read
+    // before keeps its first reading. Reading ahead reads more before (it is
+    // left out when opening warned, so a table rebuilt before it gives the
+    // same run both ways), so such a file may give either definition (both
+    // are the file's) and other warnings: only its status is compared.
+    if (accelerated.rebuilt || reference.rebuilt) return 0;
     // Reading ahead also changes when qpdf meets damage, so the order of the
     // warnings may differ; each must be there as often.
     std::vector<std::string> acceleratedWarnings = accelerated.warnings, referenceWarnings = reference.warnings;
