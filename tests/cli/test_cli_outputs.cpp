@@ -63,6 +63,31 @@ private:
     std::thread thread_;
 };
 
+// A file size limit for the programs started in one scope, with the signal
+// it sends ignored, as a shell's ulimit leaves it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before_), 0);
+        struct rlimit small = before_;
+        small.rlim_cur = bytes;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        sigaction(SIGXFSZ, &old_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit before_ {};
+    struct sigaction old_ {};
+};
+
 class Outputs : public Cli {
 protected:
     void SetUp() override {
@@ -157,25 +182,18 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     // then fails must not take the link with it. A file size limit makes
     // the write fail on any file system; the signal it sends is ignored,
     // as a shell's ulimit leaves it.
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    // Less than any settings file the run writes after the export.
-    small.rlim_cur = 64;
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
     fs::create_symlink("missing.csv", dir_ / "link.csv");
-    setrlimit(RLIMIT_FSIZE, &small);
-    const Outcome run = Write("csv", dir_ / "link.csv");
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &old, nullptr);
+    // Less than any settings file the run writes after the export.
+    constexpr rlim_t kLimit = 64;
+    const Outcome run = [&] {
+        FileSizeLimit limit(kLimit);
+        return Write("csv", dir_ / "link.csv");
+    }();
     EXPECT_EQ(run.status, 9) << run.err;
     // Standard error is under the limit too: its first bytes are what there is.
     const std::string said =
         "annotix: " + (dir_ / "link.csv").string() + ": cannot write: " + std::strerror(EFBIG) + "\n";
-    EXPECT_EQ(run.err, said.substr(0, small.rlim_cur));
+    EXPECT_EQ(run.err, said.substr(0, kLimit));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
 
@@ -184,18 +202,10 @@ TEST_F(Outputs, AFullTemporaryFolderIsAWriteFailure) {
     // file size limit stands for a full one (a device output is not limited).
     const fs::path null = dir_ / "null";
     if (!MakeDevice(null, 3)) GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const Outcome run = Write("print-summary", null);
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &old, nullptr);
+    const Outcome run = [&] {
+        FileSizeLimit limit(4096);
+        return Write("print-summary", null);
+    }();
     EXPECT_EQ(run.status, 9) << run.err;
     EXPECT_NE(run.err.find(": cannot write: " + std::string(std::strerror(EFBIG))), std::string::npos) << run.err;
 }
