@@ -272,7 +272,7 @@ void FillCsvFields(CommentRecord* record, Annot annot, PDObj dict, const PageGeo
     record->layerName = ReadLayerName(text, dict);
     record->attachments = host::DictKeyExists(dict, "Attachments") ? u"Yes" : u"No";
     // Bit 8 of /F: the annotation is locked.
-    record->lockState = (host::DictGetIntegerOr(dict, "F", 0) & 0x80) ? u"Locked" : u"Unlocked";
+    record->lockState = (GetAnnotFlags(dict) & 0x80) ? u"Locked" : u"Unlocked";
     record->numCounts = host::DictGetIntegerOr(dict, "NumCounts", 0);
     ReadSlopeAndRiseDrop(record, dict, text);
     record->checkState = marks.Checked(annot) ? u"Checked" : u"Unchecked";
@@ -727,6 +727,15 @@ FloatRect GetRotatedAnnotBox(PDObj dict) {
 std::u16string ReadTextField(PDObj dict, const char* key, bool isDate) {
     auto text = ScopedWStr::New();
     return ReadText(text, dict, key, isDate);
+}
+
+int32_t GetAnnotFlags(PDObj dict) {
+    // Both getters saturate: a value is beyond 2^31 - 1 when the unsigned
+    // one reads more, and one below -2^31 reads as -2^31 (which sets only a
+    // bit no reader tests, so that value gives 0 too).
+    const int32_t flags = host::DictGetInteger(dict, "F");
+    if (flags == INT32_MAX && host::DictGetUInt(dict, "F") != static_cast<uint32_t>(INT32_MAX)) return 0;
+    return flags == INT32_MIN ? 0 : flags;
 }
 
 int32_t GetTextColor(PDObj dict) {

@@ -30,6 +30,12 @@ void MergeCommentCopies(CommentList* list);
 // is a check mark (StateModel and State both "Marked").
 bool HasMarkedReply(Annot annot);
 
+// The annotation's flag word /F; 0 when absent. A value beyond 32 bits sets
+// no flag, so the comment is drawn and unlocked: viewers read such a word
+// as no flags or keep its low bits, and of the two this rule hides nothing
+// that either shows.
+int32_t GetAnnotFlags(PDObj dict);
+
 // COLORREF of the text colour of /DA; 0 without one.
 int32_t GetTextColor(PDObj dict);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host_strings.h"
+#include "model/comment_collect.h"
 #include "summary/content_writer.h"
 #include "summary/page_extract.h"
 
@@ -100,7 +101,7 @@ bool GroupOn(PDObj config, PDObj group) {
 // What a viewer does not show is not drawn either: Hidden (2) and NoView
 // (32) annotations, and those on optional content that is off.
 bool HiddenInViewers(PDDoc doc, PDObj annot) {
-    if (host::DictGetInteger(annot, "F") & (2 | 32)) return true;
+    if (GetAnnotFlags(annot) & (2 | 32)) return true;
     PDObj oc = host::DictGetDict(annot, "OC");
     PDObj config = host::DictGetDict(host::DictGetDict(host::PDDocGetRoot(doc), "OCProperties"), "D");
     if (!oc || !config) return false;

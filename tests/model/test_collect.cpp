@@ -401,6 +401,32 @@ TEST_F(Collection, MalformedEntriesGiveTheFallbacks) {
     EXPECT_EQ(r.lockState, u"Unlocked");
 }
 
+// A flag word beyond 32 bits sets no flag, whatever its low bits hold (the
+// getters saturate, so such a word would otherwise read as every flag set).
+TEST_F(Collection, FlagWordsBeyond32BitsSetNoFlag) {
+    const struct {
+        const char* flags;
+        int32_t read;
+    } cases[] = {
+        {"132", 132},
+        {"2147483647", 2147483647},
+        {"-2147483520", -2147483520},  // 0x80000080 as a 32-bit integer
+        {"2147483776", 0},             // 0x80000080
+        {"2147483650", 0},             // 2^31 + 2: the low bits say Hidden
+        {"4294967424", 0},             // 2^32 + 0x80
+        {"9223372036854775807", 0},
+        {"-4294967168", 0},  // -2^32 + 0x80
+        {"1e19", 0},
+        {"4.5", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const CommentRecord& r = Only({{"A", std::string("/F ") + c.flags}}, true);
+        EXPECT_EQ(annotix::GetAnnotFlags(r.annotDict), c.read);
+        EXPECT_EQ(r.lockState, c.read & 0x80 ? u"Locked" : u"Unlocked");
+    }
+}
+
 TEST_F(Collection, FieldsOfTheCsvCollection) {
     PDDoc doc = PagesWithAnnots({{},
                                  {

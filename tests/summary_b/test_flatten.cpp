@@ -103,6 +103,13 @@ TEST_F(FlattenCase, ChoosesWhatIsDrawn) {
         {"hidden annotation", {annot + "/Subtype /Square /F 2 /AP << /N @HIDDEN >> >>"}, {}},
         {"no view", {annot + "/Subtype /Square /F 36 /AP << /N @NOVIEW >> >>"}, {}},
         {"printed only", {annot + "/Subtype /Square /F 4 /AP << /N @PRINT >> >>"}, {"PRINT"}},
+        // A flag word beyond 32 bits sets no flag: viewers draw the comment.
+        {"flags beyond 31 bits", {annot + "/Subtype /Square /F 2147483652 /AP << /N @BEYOND >> >>"}, {"BEYOND"}},
+        {"flags beyond 32 bits, low bits hidden",
+         {annot + "/Subtype /Square /F 4294967298 /AP << /N @BEYOND >> >>"},
+         {"BEYOND"}},
+        {"every flag of 31 bits", {annot + "/Subtype /Square /F 2147483647 /AP << /N @ALL >> >>"}, {}},
+        {"hidden, negative", {annot + "/Subtype /Square /F -2147483646 /AP << /N @NEGATIVE >> >>"}, {}},
         {"no appearance", {annot + "/Subtype /Square >>", "42"}, {}},
     };
     for (const Case& c : cases) {
