@@ -154,21 +154,34 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText
 
 void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox,
                                      const Matrix& matrix, std::string& formText, PDObj formDict, PDObj colour) {
-    std::map<PDObj, bool> inProgress;
-    PDObj copy = DeepCopyObject(appearance, inProgress);
-    if (host::ObjGetType(copy) != kObjStream) return;
-    if (colour) {
-        std::vector<float> numbers;
-        const int32_t n = host::ArrayGetCount(colour);
-        for (int32_t i = 0; i < n; ++i) numbers.push_back(host::ArrayGetNumber(colour, i));
-        std::string text = ReadStreamText(copy);
-        RecolorCaretAppearance(text, numbers);
-        SetStreamText(copy, std::move(text));
+    std::vector<float> numbers;
+    std::string operands;
+    for (int32_t i = 0, n = colour ? host::ArrayGetCount(colour) : 0; i < n; ++i) {
+        numbers.push_back(host::ArrayGetNumber(colour, i));
+        operands += FormatNumber(numbers.back()) + " ";
     }
-    PDObj copyDict = host::StreamGetDict(copy);
-    if (!copyDict) return;
-    host::DictSetName(copyDict, "Type", "XObject");
-    host::DictSetName(copyDict, "Subtype", "Form");
+    // Streams are indirect objects; one the host made up has no number and
+    // is copied each time.
+    const uint32_t source = host::ObjGetObjNum(appearance);
+    const auto key = std::make_tuple(source, colour != nullptr, operands);
+    uint32_t number = 0;
+    PDObj copy = nullptr;
+    if (auto drawn = drawnAppearances.find(key); source && drawn != drawnAppearances.end()) {
+        number = drawn->second;
+    } else {
+        std::map<PDObj, bool> inProgress;
+        copy = DeepCopyObject(appearance, inProgress);
+        if (host::ObjGetType(copy) != kObjStream) return;
+        if (colour) {
+            std::string text = ReadStreamText(copy);
+            RecolorCaretAppearance(text, numbers);
+            SetStreamText(copy, std::move(text));
+        }
+        PDObj copyDict = host::StreamGetDict(copy);
+        if (!copyDict) return;
+        host::DictSetName(copyDict, "Type", "XObject");
+        host::DictSetName(copyDict, "Subtype", "Form");
+    }
 
     PDObj xobjects = OwnXObjects(formDict, summaryDoc);
     if (!xobjects) return;
@@ -178,8 +191,11 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
         name = "KZXO" + std::to_string(next);
         if (!host::DictKeyExists(xobjects, name.c_str())) break;
     }
-    const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, copy);
-    if (!number) return;
+    if (!number) {
+        number = host::PDDocAddIndirectObject(summaryDoc, copy);
+        if (!number) return;
+        if (source) drawnAppearances.emplace(key, number);
+    }
     ++next;
     host::DictSetReference(xobjects, name.c_str(), summaryDoc, number);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "annotix/host_types.h"
@@ -35,7 +36,8 @@ public:
     // Draws the normal appearances of the page's annotations into the form:
     // formText is the form's content, stored by the caller.
     void FlattenAnnotations(PDObj sourcePage, std::string& formText, PDObj formDict);
-    // Appends the drawing of one appearance to formText, the form's content.
+    // Appends the drawing of one appearance to formText, the form's content;
+    // an appearance drawn before (for another comment) draws its first copy.
     void DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox, const Matrix& matrix,
                         std::string& formText, PDObj formDict, PDObj colour);
     // Rewrites the operands of the colour operators matching the colour's
@@ -74,6 +76,10 @@ private:
         FloatRect box{};
     };
     std::map<int32_t, PlacedForm> placedForms;
+    // The form each source appearance became, by its object number and, for
+    // a recoloured Caret, the colour's operands: comments that share an
+    // appearance draw one copy of it.
+    std::map<std::tuple<uint32_t, bool, std::string>, uint32_t> drawnAppearances;
     // The copy of the source page tree's /Resources: the host may move it
     // from the summary's /Pages to the pages created later.
     uint32_t inheritedResources = 0;

@@ -14,6 +14,7 @@ prepares the configuration folder it is given).
     make_hostile.py --seeds OUT_DIR       the small ones only (fuzz seeds)
 """
 import os
+import random
 import sys
 import zlib
 
@@ -162,6 +163,19 @@ def inflating_appearance(path):
     d = Doc()
     form = d.add(stream(b"/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Filter /FlateDecode",
                         deflated_zeros(953 * 1000 * 1000)))
+    refs = [d.add(note(i, b"/AP << /N %d 0 R >>" % form)) for i in range(200)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]")
+    d.write(path)
+
+
+def shared_appearance(path):
+    """200 comments sharing one appearance of about a megabyte that draws a
+    square (the rest is a comment of random digits, which does not
+    compress): the summary copies it once."""
+    d = Doc()
+    noise = random.Random(7).randbytes(1 << 20).hex().encode()
+    form = d.add(stream(b"/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Filter /FlateDecode",
+                        zlib.compress(b"0 0 1 rg 2 2 16 16 re f\n%" + noise + b"\n", 9)))
     refs = [d.add(note(i, b"/AP << /N %d 0 R >>" % form)) for i in range(200)]
     d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]")
     d.write(path)
@@ -352,6 +366,7 @@ PDF_INPUTS = {
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
+    "appearance-shared-200": shared_appearance,
     "markups-on-256m-content": markups_on_inflating_content,
     "plain": small(plain),
     "kids-integers": small(kids_integers),

@@ -229,5 +229,51 @@ TEST_F(Flattening, ContinuationPagesDrawTheFormTheirPageAlreadyGot) {
     WriteAndCheck(summary, "continued.pdf");
 }
 
+// Comments sharing an appearance draw one copy of it, on every page; a
+// Caret's recoloured copy is shared only by Carets of the same colour.
+TEST_F(Flattening, SharedAppearancesAreCopiedOnce) {
+    PdfBuilder b;
+    const std::string original = "0 0 1 rg 0 0 20 10 re f";
+    const std::string ap = PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", original));
+    auto annot = [&](const std::string& entries) {
+        return b.Add("<< /Type /Annot /Rect [0 0 20 10] " + entries + " /AP << /N " + ap + " >> >>");
+    };
+    b.AddPage({annot("/Subtype /Square"), annot("/Subtype /Square"), annot("/Subtype /Caret /C [1 0 0]"),
+               annot("/Subtype /Caret /C [1 0 0]"), annot("/Subtype /Caret /C [0 1 0]"), annot("/Subtype /Caret")});
+    b.AddPage({annot("/Subtype /Circle"), annot("/Subtype /Caret /C [0 1 0]")});
+    PDDoc source = Open(b);
+
+    PDDoc summary = NewSummary();
+    annotix::CAX_PageExtract placer(source, summary);
+    placer.SetTargetRect({0, 0, 612, 792});
+    Matrix m{};
+    ASSERT_TRUE(placer.PlaceSourcePage(AddSummaryPage(summary), 0, &m));
+    ASSERT_TRUE(placer.PlaceSourcePage(AddSummaryPage(summary), 1, &m));
+
+    auto drawn = [&](int page) {
+        std::vector<std::pair<int, std::string>> forms;
+        QPDFObjectHandle xobjects = PageForm(summary, page).getDict().getKey("/Resources").getKey("/XObject");
+        for (const std::string& key : xobjects.getKeys())
+            forms.emplace_back(xobjects.getKey(key).getObjectID(), Data(xobjects.getKey(key)));
+        return forms;
+    };
+    const auto first = drawn(0), second = drawn(1);
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 2u);
+    const int plain = first[0].first, red = first[2].first, green = first[4].first;
+    EXPECT_EQ(first[1].first, plain);
+    EXPECT_EQ(first[3].first, red);
+    EXPECT_EQ(first[5].first, plain) << "a Caret without a colour draws the appearance as it is";
+    EXPECT_EQ(second[0].first, plain);
+    EXPECT_EQ(second[1].first, green);
+    EXPECT_EQ(std::set<int>({plain, red, green}).size(), 3u);
+    EXPECT_EQ(first[0].second, original);
+    EXPECT_EQ(first[2].second, "1 0 0 rg 0 0 20 10 re f");
+    EXPECT_EQ(first[4].second, "0 1 0 rg 0 0 20 10 re f");
+    // Two page forms and three appearances.
+    EXPECT_EQ(CountObjects(summary, "/Form"), 5);
+    WriteAndCheck(summary, "shared.pdf");
+}
+
 }  // namespace
 }  // namespace summary_b_test
