@@ -39,13 +39,6 @@ std::u16string TrimSpaces(const std::u16string& text) {
     return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
-CsvRow RowFor(const std::vector<ExportItemData>& columns, const CommentRecord& record) {
-    CsvRow row;
-    row.reserve(columns.size());
-    for (ExportItemData column : columns) FillCommentRow(column, record, row);
-    return row;
-}
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Optional sign, digits, optional point and digits; at least one digit.
@@ -76,29 +69,6 @@ bool NeedsApostrophe(std::u16string_view text) {
 
 }  // namespace
 
-void CsvTable::AddRowByNames(const CsvRow& values, const std::vector<std::u16string>& names) {
-    if (rows_.empty()) rows_.emplace_back();
-    CsvRow& header = rows_[0];
-    CsvRow row(header.size());
-    // Which cells this row has set: an empty value still takes its column,
-    // so a later value of the same name goes to the next such column.
-    std::vector<bool> taken(header.size(), false);
-    const size_t count = std::min(values.size(), names.size());
-    for (size_t i = 0; i < count; ++i) {
-        size_t column = 0;
-        while (column < header.size() && (taken[column] || header[column] != names[i])) ++column;
-        if (column == header.size()) {
-            header.push_back(names[i]);
-            for (size_t r = 1; r < rows_.size(); ++r) rows_[r].emplace_back();
-            row.emplace_back();
-            taken.push_back(false);
-        }
-        row[column] = values[i];
-        taken[column] = true;
-    }
-    rows_.push_back(std::move(row));
-}
-
 std::vector<ExportItemData> CsvColumns(const SummaryOptions& options) {
     std::vector<ExportItemData> columns;
     for (const auto& [column, name] : options.exportItems)
@@ -106,29 +76,29 @@ std::vector<ExportItemData> CsvColumns(const SummaryOptions& options) {
     return columns;
 }
 
-void FillCommentRow(ExportItemData column, const CommentRecord& record, CsvRow& row) {
+std::optional<std::u16string_view> CommentCell(ExportItemData column, const CommentRecord& record,
+                                               std::u16string& scratch) {
     switch (column) {
-        case kExportSubject: row.push_back(record.subject); break;
-        case kExportPageLabel: row.push_back(record.pageLabel); break;
-        case kExportComments: row.push_back(record.contents); break;
-        case kExportPageIndex: row.push_back(Decimal(int64_t{record.pageIndex} + 1)); break;
-        case kExportAuthor: row.push_back(record.author); break;
-        case kExportCreateDate: row.push_back(record.creationDate); break;
-        case kExportModifyDate: row.push_back(record.modDate); break;
-        case kExportLayer: row.push_back(record.layerName); break;
-        case kExportLabel: row.push_back(record.label); break;
-        case kExportCapture: row.push_back(record.attachments.empty() ? u"No" : record.attachments); break;
-        case kExportCount: row.push_back(Decimal(record.numCounts)); break;
-        case kExportRiseDrop: row.push_back(RiseDropCell(record)); break;
-        case kExportSlope: row.push_back(record.slopeText); break;
-        case kExportLock: row.push_back(record.lockState); break;
-        case kExportCheckmark: row.push_back(record.checkState); break;
-        default: break;
+        case kExportSubject: return record.subject;
+        case kExportPageLabel: return record.pageLabel;
+        case kExportComments: return record.contents;
+        case kExportPageIndex: return scratch = Decimal(int64_t{record.pageIndex} + 1);
+        case kExportAuthor: return record.author;
+        case kExportCreateDate: return record.creationDate;
+        case kExportModifyDate: return record.modDate;
+        case kExportLayer: return record.layerName;
+        case kExportLabel: return record.label;
+        case kExportCapture: return record.attachments.empty() ? std::u16string_view(u"No") : record.attachments;
+        case kExportCount: return scratch = Decimal(record.numCounts);
+        case kExportRiseDrop: return scratch = RiseDropCell(record);
+        case kExportSlope: return record.slopeText;
+        case kExportLock: return record.lockState;
+        case kExportCheckmark: return record.checkState;
+        default: return std::nullopt;
     }
 }
 
-int AddReplyRows(const CommentRecord& record, const SummaryOptions& options, std::vector<CsvRow>& rows) {
-    const std::vector<ExportItemData> columns = CsvColumns(options);
+int ForEachReply(const CommentRecord& record, const std::function<void(const CommentRecord&)>& visit) {
     struct Level {
         const CommentList* list;
         INT_PTR next;
@@ -146,84 +116,65 @@ int AddReplyRows(const CommentRecord& record, const SummaryOptions& options, std
         }
         const CommentRecord* reply = RecordAt(*level.list, level.next++);
         if (!reply || !seen.insert(reply).second) continue;
-        rows.push_back(RowFor(columns, *reply));
+        visit(*reply);
         ++count;
         if (!reply->replies.IsEmpty()) pending.push_back({&reply->replies, 0});
     }
     return count;
 }
 
-std::u16string BuildGroupTitle(const std::vector<std::u16string>& rowTypes, size_t start) {
-    const std::u16string type = start < rowTypes.size() ? rowTypes[start] : std::u16string();
+void AppendCsvField(std::string& out, std::u16string_view text, char16_t separator) {
+    bool quote = false;
+    bool ascii = true;
+    for (char16_t c : text) {
+        quote = quote || c == separator || c == u'\r' || c == u'\n' || c == u'"';
+        ascii = ascii && c < 0x80;
+    }
+    if (quote) out += '"';
+    if (NeedsApostrophe(text)) out += '\'';
+    if (ascii) {
+        for (char16_t c : text) {
+            out += static_cast<char>(c);
+            if (c == u'"') out += '"';
+        }
+    } else {
+        // Quotes are ASCII: doubling them first leaves every other unit,
+        // and so every pair of surrogates, as it was.
+        std::u16string doubled;
+        doubled.reserve(text.size() + 2);
+        for (char16_t c : text) {
+            doubled += c;
+            if (c == u'"') doubled += u'"';
+        }
+        out += win32::ToUtf8(doubled);
+    }
+    if (quote) out += '"';
+}
+
+namespace {
+
+// The file's bytes go out in pieces of this size.
+constexpr std::size_t kFlushSize = std::size_t{1} << 16;
+
+// "Type (n)": the type of the comment at `start` and how many comments of
+// that type follow from there before another type begins. Comments without
+// a type (reply rows have none either) neither count nor end the group.
+std::u16string GroupTitle(const std::vector<std::u16string_view>& types, size_t start) {
+    const std::u16string_view type = start < types.size() ? types[start] : std::u16string_view();
     int64_t count = 0;
-    for (size_t r = start; r < rowTypes.size(); ++r) {
-        if (rowTypes[r].empty()) continue;
-        if (rowTypes[r] != type) break;
+    for (size_t r = start; r < types.size(); ++r) {
+        if (types[r].empty()) continue;
+        if (types[r] != type) break;
         ++count;
     }
-    return type + u" (" + Decimal(count) + u")";
+    return std::u16string(type) + u" (" + Decimal(count) + u")";
 }
 
-std::u16string EscapeCsvField(std::u16string_view text, char16_t separator) {
-    std::u16string out;
-    out.reserve(text.size() + 3);
-    if (NeedsApostrophe(text)) out += u'\'';
-    bool quote = false;
-    for (char16_t c : text) {
-        if (c == separator || c == u'\r' || c == u'\n' || c == u'"') quote = true;
-        out += c;
-        if (c == u'"') out += u'"';
-    }
-    if (quote) out = u'"' + out + u'"';
-    return out;
-}
-
-bool WriteCsvFile(const CsvTable& table, const std::u16string& path, char16_t separator) {
-    if (path.empty()) return false;
-    CFile file;
-    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
-        return false;
-
-    std::u16string text;
-    const std::vector<CsvRow>& rows = table.Rows();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r) text += u"\r\n";
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            if (c) text += separator;
-            text += EscapeCsvField(rows[r][c], separator);
-        }
-    }
-
-    std::string bytes = "\xEF\xBB\xBF";
-    if (!text.empty()) {
-        if (text.size() > static_cast<size_t>(INT_MAX)) return false;
-        const int chars = static_cast<int>(text.size());
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), chars, nullptr, 0, nullptr, nullptr);
-        if (size <= 0) return false;
-        bytes.resize(3 + static_cast<size_t>(size));
-        if (WideCharToMultiByte(CP_UTF8, 0, text.data(), chars, bytes.data() + 3, size, nullptr, nullptr) != size)
-            return false;
-    }
-
-    try {
-        for (size_t done = 0; done < bytes.size();) {
-            const UINT chunk = static_cast<UINT>(std::min<size_t>(bytes.size() - done, UINT_MAX));
-            file.Write(bytes.data() + done, chunk);
-            done += chunk;
-        }
-        file.Flush();
-        file.Close();
-    } catch (CFileException* error) {
-        error->Delete();
-        file.Abort();
-        return false;
-    }
-    return true;
-}
+}  // namespace
 
 bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
                       Progress /*progress*/) {
-    if (!comments || !options || comments->IsEmpty()) return false;
+    if (!comments || !options || comments->IsEmpty() || options->outputPath.empty()) return false;
 
     const std::vector<ExportItemData> columns = CsvColumns(*options);
     std::vector<std::u16string> names;
@@ -241,42 +192,82 @@ bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const Summary
         names.insert(names.begin() + static_cast<std::ptrdiff_t>(markedColumn), name.empty() ? u"Marked Text" : name);
     }
 
-    std::vector<CsvRow> rows;
-    std::vector<std::u16string> rowTypes;  // subtype of a comment row, empty for a reply row
-    for (INT_PTR i = 0; i < comments->GetSize(); ++i) {
-        const CommentRecord* record = RecordAt(*comments, i);
-        if (!record) continue;
-        rows.push_back(RowFor(columns, *record));
-        rowTypes.push_back(record->subtypeName);
-        const std::size_t first = rows.size() - 1;
-        AddReplyRows(*record, *options, rows);
-        rowTypes.resize(rows.size());
-        if (!marked) continue;
-        for (std::size_t r = first; r < rows.size(); ++r) {
-            std::u16string text;
-            if (r == first) {
-                auto words = host::ScopedWStr::New();
-                if (host::AnnotGetMarkedText(document, record->pageIndex, record->annotDict, words.out()))
-                    text = words.Text();
-            }
-            rows[r].insert(rows[r].begin() + static_cast<std::ptrdiff_t>(markedColumn), std::move(text));
+    CFile file;
+    if (!file.Open(options->outputPath.c_str(),
+                   CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
+        return false;
+    const char16_t separator = options->rightToLeft ? u';' : u',';
+    std::string out = "\xEF\xBB\xBF";
+    out.reserve(kFlushSize + 4096);
+    const auto flush = [&] {
+        for (size_t done = 0; done < out.size();) {
+            const UINT chunk = static_cast<UINT>(std::min<size_t>(out.size() - done, UINT_MAX));
+            file.Write(out.data() + done, chunk);
+            done += chunk;
         }
-    }
+        out.clear();
+    };
+    // Rows are joined by CR LF, none after the last.
+    const auto cells = [&](size_t count, const auto& cellAt) {
+        out += "\r\n";
+        for (size_t c = 0; c < count; ++c) {
+            if (c) out += static_cast<char>(separator);
+            AppendCsvField(out, cellAt(c), separator);
+        }
+        if (out.size() >= kFlushSize) flush();
+    };
+    std::u16string scratch;
+    const auto commentRow = [&](const CommentRecord& record, std::u16string_view markedText) {
+        cells(names.size(), [&](size_t c) -> std::u16string_view {
+            if (marked && c == markedColumn) return markedText;
+            const ExportItemData column = columns[marked && c > markedColumn ? c - 1 : c];
+            return CommentCell(column, record, scratch).value_or(std::u16string_view());
+        });
+    };
 
-    CsvTable table;
+    // Group rows name the type of the comments that follow and their number.
     const bool groups = options->sortBy == kSortByType;
-    const std::u16string* lastType = nullptr;  // of the nearest earlier row that has one
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const std::u16string& type = rowTypes[r];
-        if (groups && (r == 0 || (!type.empty() && (!lastType || type != *lastType)))) {
-            CsvRow group(names.size());
-            if (!group.empty()) group[group.size() >= 3 ? 2 : 0] = BuildGroupTitle(rowTypes, r);
-            table.AddRowByNames(group, names);
+    std::vector<const CommentRecord*> records;
+    std::vector<std::u16string_view> types;
+    for (INT_PTR i = 0; i < comments->GetSize(); ++i)
+        if (const CommentRecord* record = RecordAt(*comments, i)) {
+            records.push_back(record);
+            types.push_back(record->subtypeName);
         }
-        if (!type.empty()) lastType = &type;
-        table.AddRowByNames(rows[r], names);
+
+    try {
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (c) out += static_cast<char>(separator);
+            AppendCsvField(out, names[c], separator);
+        }
+        const std::u16string_view* lastType = nullptr;  // of the nearest earlier comment that has one
+        for (size_t r = 0; r < records.size(); ++r) {
+            const CommentRecord& record = *records[r];
+            const std::u16string_view& type = types[r];
+            if (groups && (r == 0 || (!type.empty() && (!lastType || type != *lastType)))) {
+                const std::u16string title = GroupTitle(types, r);
+                const size_t at = names.size() >= 3 ? 2 : 0;
+                cells(names.size(), [&](size_t c) { return c == at ? std::u16string_view(title) : u""; });
+            }
+            if (!type.empty()) lastType = &type;
+            std::u16string markedText;
+            if (marked) {
+                auto words = host::ScopedWStr::New();
+                if (host::AnnotGetMarkedText(document, record.pageIndex, record.annotDict, words.out()))
+                    markedText = words.Text();
+            }
+            commentRow(record, markedText);
+            ForEachReply(record, [&](const CommentRecord& reply) { commentRow(reply, u""); });
+        }
+        flush();
+        file.Flush();
+        file.Close();
+    } catch (CFileException* error) {
+        error->Delete();
+        file.Abort();
+        return false;
     }
-    return WriteCsvFile(table, options->outputPath, options->rightToLeft ? u';' : u',');
+    return true;
 }
 
 }  // namespace annotix

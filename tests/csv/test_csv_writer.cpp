@@ -235,15 +235,13 @@ TEST(CsvCells, RiseDrop) {
         CommentRecord r;
         r.riseDropText = c.text;
         r.riseDrop = c.value;
-        CsvRow row;
-        FillCommentRow(kExportRiseDrop, r, row);
-        EXPECT_EQ(row, CsvRow{c.expected}) << c.value;
+        std::u16string scratch;
+        EXPECT_EQ(CommentCell(kExportRiseDrop, r, scratch), std::optional<std::u16string_view>(c.expected)) << c.value;
     }
     CommentRecord r;
-    CsvRow row;
+    std::u16string scratch;
     for (ExportItemData none : {kExportCheckAll, kExportX, kExportY, static_cast<ExportItemData>(18)})
-        FillCommentRow(none, r, row);
-    EXPECT_TRUE(row.empty());
+        EXPECT_FALSE(CommentCell(none, r, scratch)) << none;
 }
 
 TEST(CsvEscape, Fields) {
@@ -282,21 +280,11 @@ TEST(CsvEscape, Fields) {
         {u"a=b", u',', u"a=b"},
         {u"'=1", u',', u"'=1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EscapeCsvField(c.text, c.separator), c.expected) << win32::ToUtf8(c.text);
-}
-
-TEST(CsvTablePlacement, ColumnsByName) {
-    CsvTable table;
-    table.AddRowByNames({u"a", u"b"}, {u"X", u"Y"});
-    table.AddRowByNames({u"c", u"d"}, {u"Z", u"X"});  // a new name grows every row
-    EXPECT_EQ(table.Rows(), (Rows{{u"X", u"Y", u"Z"}, {u"a", u"b", u""}, {u"d", u"", u"c"}}));
-
-    // Equal names (two columns without a translation) keep their own
-    // columns, also when the first value is empty.
-    CsvTable same;
-    same.AddRowByNames({u"", u"b"}, {u"", u""});
-    same.AddRowByNames({u"c", u""}, {u"", u""});
-    EXPECT_EQ(same.Rows(), (Rows{{u"", u""}, {u"", u"b"}, {u"c", u""}}));
+    for (const Case& c : cases) {
+        std::string out = "x";  // appended to what is there
+        AppendCsvField(out, c.text, c.separator);
+        EXPECT_EQ(out, "x" + win32::ToUtf8(c.expected)) << win32::ToUtf8(c.text);
+    }
 }
 
 TEST_F(CsvFile, RealReaderGetsTheCellsBack) {
@@ -363,8 +351,6 @@ TEST_F(CsvFile, ReplacesALongerFile) {
 }
 
 TEST(CsvReplies, CountAllLevelsAndAnyDepth) {
-    SummaryOptions options;
-    options.exportItems[kExportAuthor] = u"Author";
     CommentRecord* top = NewCommentRecord();
     CommentRecord* last = top;
     constexpr int kDepth = 200000;  // far deeper than the call stack would take
@@ -380,11 +366,11 @@ TEST(CsvReplies, CountAllLevelsAndAnyDepth) {
     top->replies.Add(sibling);
     top->reviewStates.Add(NewCommentRecord());
 
-    std::vector<CsvRow> rows;
-    EXPECT_EQ(AddReplyRows(*top, options, rows), kDepth + 1);
-    ASSERT_EQ(rows.size(), size_t{kDepth + 1});
-    EXPECT_EQ(rows[kDepth - 1], CsvRow{u"deepest"});
-    EXPECT_EQ(rows[kDepth], CsvRow{u"sibling"});
+    std::vector<std::u16string> authors;
+    EXPECT_EQ(ForEachReply(*top, [&](const CommentRecord& reply) { authors.push_back(reply.author); }), kDepth + 1);
+    ASSERT_EQ(authors.size(), size_t{kDepth + 1});
+    EXPECT_EQ(authors[kDepth - 1], u"deepest");
+    EXPECT_EQ(authors[kDepth], u"sibling");
     FreeCommentRecord(top);
 }
 
