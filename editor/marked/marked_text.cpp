@@ -1,5 +1,7 @@
 #include "marked/marked_text.h"
 
+#include "marked/object_stream_objects.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -379,23 +381,33 @@ struct MarkedTextReader::Library {
     iconv_t utf8;
 };
 
-MarkedTextReader::MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document)
-    : library_(std::move(library)), document_(std::move(document)) {}
+MarkedTextReader::MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document,
+                                   std::unique_ptr<ObjectStreamObjects> objects)
+    : library_(std::move(library)), document_(std::move(document)), objects_(std::move(objects)) {}
 
 MarkedTextReader::~MarkedTextReader() {
     // The document goes before the settings it was read with.
+    objects_.reset();
     document_.reset();
 }
 
-std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::path& path,
-                                                         const std::string& password) {
+std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::path& path, const std::string& password,
+                                                         bool objectsAhead) {
     // The editor reports what is wrong with a file; the second reading
     // says nothing of its own.
     auto library = std::make_unique<Library>();
     auto document =
         std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()), GooString(password), GooString(password));
     if (!document->isOk()) return nullptr;
-    return std::unique_ptr<MarkedTextReader>(new MarkedTextReader(std::move(library), std::move(document)));
+    std::unique_ptr<ObjectStreamObjects> objects;
+    if (objectsAhead) {
+        // Walking the page tree would otherwise parse the object stream of
+        // every page's dictionary.
+        objects = std::make_unique<ObjectStreamObjects>(document->getXRef());
+        objects->GivePageTree();
+    }
+    return std::unique_ptr<MarkedTextReader>(
+        new MarkedTextReader(std::move(library), std::move(document), std::move(objects)));
 }
 
 const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
@@ -411,6 +423,7 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
     // document's object cache kept across pages.
     TextOutputDev device(nullptr, false, 0, false, false);
     if (Page* page = document_->getPage(pageIndex + 1)) {
+        if (objects_ && page->getResourceDictObject()) objects_->GiveResources(*page->getResourceDictObject());
         std::unique_ptr<Gfx> gfx(
             page->createGfx(&device, 72, 72, 0, false, false, -1, -1, -1, -1, false, nullptr, nullptr));
         page->display(gfx.get());

@@ -22,6 +22,8 @@ class PDFDoc;
 
 namespace editor {
 
+class ObjectStreamObjects;
+
 // One character of a page as extraction gives it: its text (a ligature
 // may give several code units) and its box on the page as it is shown
 // (rotated as the page says, y downwards).
@@ -68,8 +70,11 @@ std::u16string MarkedTextOf(const std::vector<PageWord>& words, const PageWordIn
 class MarkedTextReader {
 public:
     // Null when the file cannot be read for its text (the caller then has
-    // no marked text; the comments themselves are unaffected).
-    static std::unique_ptr<MarkedTextReader> Open(const std::filesystem::path& path, const std::string& password);
+    // no marked text; the comments themselves are unaffected). With
+    // `objectsAhead` the objects pages need from object streams are read one
+    // by one (for a file that read without damage).
+    static std::unique_ptr<MarkedTextReader> Open(const std::filesystem::path& path, const std::string& password,
+                                                  bool objectsAhead = true);
     ~MarkedTextReader();
     MarkedTextReader(const MarkedTextReader&) = delete;
     MarkedTextReader& operator=(const MarkedTextReader&) = delete;
@@ -81,7 +86,8 @@ public:
 
 private:
     struct Library;
-    MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document);
+    MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document,
+                     std::unique_ptr<ObjectStreamObjects> objects);
 
     struct PageWords {
         int pageIndex = -1;
@@ -93,6 +99,7 @@ private:
     static constexpr std::size_t kRecentPages = 4;
     std::unique_ptr<Library> library_;
     std::unique_ptr<PDFDoc> document_;
+    std::unique_ptr<ObjectStreamObjects> objects_;  // null: poppler reads them itself
     std::deque<PageWords> recent_;
 };
 

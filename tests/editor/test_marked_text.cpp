@@ -1,12 +1,20 @@
 // The words markups mark: the selection rules on words given by hand, and
 // poppler's words of real pages written by the fixture builder.
+#include <PDFDoc.h>
+#include <Page.h>
+#include <XRef.h>
+#include <goo/GooString.h>
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "marked/marked_text.h"
+#include "marked/object_stream_objects.h"
 #include "pdf_builder.h"
 
 namespace {
@@ -169,6 +177,89 @@ TEST(MarkedTextPages, PagesAskedInAnyOrderGiveTheirOwnWords) {
         EXPECT_EQ(reader->Text(page, {line}, MarkRule::MostlyInside),
                   u"Words of page " + std::u16string(1, u'1' + page))
             << page;
+}
+
+// An object as poppler prints it.
+std::string Printed(const Object& object) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    object.print(out);
+    std::fclose(out);
+    std::string printed(text, size);
+    std::free(text);
+    return printed;
+}
+
+TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
+    // Pages, their resources, a font with its widths and descriptor, and
+    // annotations among them in object streams, as most writers store them.
+    fixtures::PdfBuilder pdf;
+    std::string widths;
+    for (int i = 32; i <= 126; ++i) widths += std::to_string(250 + (i * 37) % 500) + " ";
+    const int descriptor = pdf.Add(
+        "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /ItalicAngle 0 "
+        "/Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 >>");
+    const int widthArray = pdf.Add("[" + widths + "]");
+    const int font =
+        pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
+                fixtures::PdfBuilder::Ref(widthArray) + " /FontDescriptor " + fixtures::PdfBuilder::Ref(descriptor) +
+                " /Encoding /WinAnsiEncoding >>");
+    const int fonts = pdf.Add("<< /F1 " + fixtures::PdfBuilder::Ref(font) + " >>");
+    const int resources = pdf.Add("<< /Font " + fixtures::PdfBuilder::Ref(fonts) + " >>");
+    const int pages = 12;
+    for (int i = 0; i < pages; ++i) {
+        std::vector<int> annots;
+        for (int a = 0; a < 9; ++a)
+            annots.push_back(pdf.Add("<< /Type /Annot /Subtype /Highlight /Rect [70 697 330 713] /T (Reviewer " +
+                                     std::to_string(a) + ") /Contents (note " + std::to_string(i) + "." +
+                                     std::to_string(a) + ") /QuadPoints [70 713 330 713 70 697 330 697] >>"));
+        const int content = pdf.AddStream(
+            "<< >>", "BT /F1 12 Tf 72 700 Td (Words of page " + std::to_string(i + 1) + ", fi and fl) Tj ET");
+        pdf.AddPage(annots, "/Contents " + fixtures::PdfBuilder::Ref(content) + " /Resources " +
+                                (i % 2 ? fixtures::PdfBuilder::Ref(resources)
+                                       : "<< /Font << /F1 " + fixtures::PdfBuilder::Ref(font) + " >> >>") +
+                                (i % 3 == 1 ? " /Rotate 90" : ""));
+    }
+    const auto dir = std::filesystem::path(::testing::TempDir());
+    pdf.Write(dir / "marked_plain.pdf");
+    const auto path = dir / "marked_object_streams.pdf";
+    {
+        QPDF q;
+        q.processFile((dir / "marked_plain.pdf").c_str());
+        QPDFWriter w(q, path.c_str());
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.write();
+    }
+
+    PDFDoc given(std::make_unique<GooString>(path.string()));
+    PDFDoc plain(std::make_unique<GooString>(path.string()));
+    ASSERT_TRUE(given.isOk() && plain.isOk());
+    editor::ObjectStreamObjects objects(given.getXRef());
+    objects.GivePageTree();
+    ASSERT_EQ(given.getNumPages(), pages);
+    for (int i = 1; i <= pages; ++i) objects.GiveResources(*given.getPage(i)->getResourceDictObject());
+    // The catalog, the page tree and each page, the resources, the font with
+    // its widths and descriptor; not the annotations.
+    EXPECT_GE(objects.Given(), std::size_t{pages + 7});
+    EXPECT_LT(objects.Given(), std::size_t{pages * 2 + 10});
+    for (int n = 1; n < plain.getXRef()->getNumObjects(); ++n)
+        EXPECT_EQ(Printed(given.getXRef()->fetch(n, 0)), Printed(plain.getXRef()->fetch(n, 0))) << n;
+
+    const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
+    auto ahead = editor::MarkedTextReader::Open(path, "", true);
+    auto alone = editor::MarkedTextReader::Open(path, "", false);
+    ASSERT_TRUE(ahead && alone);
+    for (int page = 0; page < pages; ++page) {
+        const std::u16string text = ahead->Text(page, {line}, MarkRule::MostlyInside);
+        EXPECT_EQ(text, alone->Text(page, {line}, MarkRule::MostlyInside)) << page;
+        const std::string number = std::to_string(page + 1);
+        const std::u16string expected =
+            u"Words of page " + std::u16string(number.begin(), number.end()) + u", fi and fl";
+        if (page % 3 != 1) {
+            EXPECT_EQ(text, expected);
+        }
+    }
 }
 
 TEST_F(MarkedTextPdf, AFileItCannotReadGivesNoReader) {

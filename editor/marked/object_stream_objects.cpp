@@ -1,0 +1,146 @@
+#include "marked/object_stream_objects.h"
+
+#include <Parser.h>
+#include <Stream.h>
+#include <XRef.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace editor {
+namespace {
+
+// Object streams are read whole; larger ones, and reading beyond the
+// budget (many large streams asked for in turns), are left to poppler.
+constexpr std::size_t kMaxStreamBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
+constexpr std::size_t kRecentStreams = 8;
+// What one page's resources may hand over; the rest poppler reads itself.
+constexpr std::size_t kMaxResourceObjects = 100000;
+
+}  // namespace
+
+const ObjectStreamObjects::Decoded* ObjectStreamObjects::Decode(int number) {
+    for (const Decoded& known : recent_)
+        if (known.number == number) return known.ok ? &known : nullptr;
+    if (recent_.size() == kRecentStreams) recent_.pop_front();
+    Decoded& d = recent_.emplace_back();
+    d.number = number;
+    if (decodedBytes_ > kMaxDecodedBytes) return nullptr;
+    Object stream = xref_->fetch(number, 0);
+    if (!stream.isStream()) return nullptr;
+    // The header as poppler reads it: /N objects, the first at /First.
+    const Object count = stream.streamGetDict()->lookup("N");
+    if (!count.isInt() || count.getInt() <= 0 || count.getInt() > 1000000) return nullptr;
+    const Object first = stream.streamGetDict()->lookup("First");
+    if (first.isInt()) d.first = first.getInt();
+    else if (first.isInt64()) d.first = first.getInt64();
+    else return nullptr;
+    if (d.first < 0) return nullptr;
+    Stream* data = stream.getStream();
+    data->reset();
+    unsigned char buffer[1 << 16];
+    for (int read; (read = data->doGetChars(sizeof buffer, buffer)) > 0;) {
+        if (d.bytes.size() + static_cast<std::size_t>(read) > kMaxStreamBytes) {
+            d.bytes.clear();
+            return nullptr;
+        }
+        d.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(read));
+    }
+    decodedBytes_ += d.bytes.size();
+    const Goffset size = static_cast<Goffset>(d.bytes.size());
+    Parser header(xref_, new MemStream(d.bytes.data(), 0, std::min(d.first, size), Object(objNull)), false);
+    for (int i = 0; i < count.getInt(); ++i) {
+        const Object objectNumber = header.getObj();
+        const Object offset = header.getObj();
+        if (!objectNumber.isInt() || !(offset.isInt() || offset.isInt64())) return nullptr;
+        const Goffset at = offset.isInt() ? offset.getInt() : offset.getInt64();
+        if (objectNumber.getInt() < 0 || at < 0 || (i > 0 && at < d.offsets.back())) return nullptr;
+        d.numbers.push_back(objectNumber.getInt());
+        d.offsets.push_back(at);
+    }
+    // Poppler reads the objects one after the other from the first; only
+    // where the first starts at /First are the offsets where it reads them.
+    if (d.offsets.front() != 0) return nullptr;
+    d.ok = true;
+    return &d;
+}
+
+bool ObjectStreamObjects::Give(int number) {
+    if (held_.count(number) != 0) return true;
+    if (number < 0 || number >= xref_->getNumObjects() || !tried_.insert(number).second) return false;
+    XRefEntry* entry = xref_->getEntry(number);
+    if (entry == nullptr || entry->type != xrefEntryCompressed || !entry->obj.isNull()) return false;
+    const Goffset streamNumber = entry->offset;
+    const int index = entry->gen;
+    if (streamNumber < 0 || streamNumber >= xref_->getNumObjects()) return false;
+    const XRefEntry* streamEntry = xref_->getEntry(static_cast<int>(streamNumber));
+    if (streamEntry == nullptr || streamEntry->type != xrefEntryUncompressed) return false;
+    const Decoded* d = Decode(static_cast<int>(streamNumber));
+    if (d == nullptr || index < 0 || static_cast<std::size_t>(index) >= d->numbers.size() ||
+        d->numbers[static_cast<std::size_t>(index)] != number)
+        return false;
+    const Goffset size = static_cast<Goffset>(d->bytes.size());
+    const Goffset start = std::min(size, d->first + d->offsets[static_cast<std::size_t>(index)]);
+    // Each object but the last within its slot, the last to the end.
+    Goffset length = size - start;
+    if (static_cast<std::size_t>(index) + 1 < d->offsets.size())
+        length = std::min(
+            length, d->offsets[static_cast<std::size_t>(index) + 1] - d->offsets[static_cast<std::size_t>(index)]);
+    Parser parser(xref_, new MemStream(d->bytes.data(), start, length, Object(objNull)), false);
+    const Object object = parser.getObj();
+    xref_->setModifiedObject(&object, Ref{number, 0});
+    held_.insert(number);
+    ++given_;
+    return true;
+}
+
+void ObjectStreamObjects::GivePageTree() {
+    Give(xref_->getRootNum());
+    const Object catalog = xref_->fetch(xref_->getRootNum(), xref_->getRootGen());
+    if (!catalog.isDict()) return;
+    std::vector<Ref> pending;
+    if (const Object& pages = catalog.dictLookupNF("Pages"); pages.isRef()) pending.push_back(pages.getRef());
+    while (!pending.empty()) {
+        const Ref ref = pending.back();
+        pending.pop_back();
+        if (!walked_.insert(ref.num).second) continue;
+        Give(ref.num);
+        const Object node = xref_->fetch(ref);
+        if (!node.isDict()) continue;
+        if (const Object& resources = node.dictLookupNF("Resources"); resources.isRef()) Give(resources.getRefNum());
+        Object kids = node.dictLookupNF("Kids").copy();
+        if (kids.isRef()) {
+            Give(kids.getRefNum());
+            kids = kids.fetch(xref_);
+        }
+        if (!kids.isArray()) continue;
+        // In reverse, so that the kids are read in their order.
+        for (int i = kids.arrayGetLength() - 1; i >= 0; --i)
+            if (const Object& kid = kids.arrayGetNF(i); kid.isRef()) pending.push_back(kid.getRef());
+    }
+}
+
+void ObjectStreamObjects::GiveResources(const Object& resources) {
+    std::vector<Object> pending;
+    pending.push_back(resources.copy());
+    for (std::size_t given = 0; !pending.empty() && given < kMaxResourceObjects;) {
+        Object value = std::move(pending.back());
+        pending.pop_back();
+        if (value.isRef()) {
+            const Ref ref = value.getRef();
+            // Streams are poppler's to read, and so is what lies behind them.
+            if (!walked_.insert(ref.num).second || !Give(ref.num)) continue;
+            ++given;
+            value = xref_->fetch(ref);
+        }
+        if (value.isDict()) {
+            for (int i = value.dictGetLength() - 1; i >= 0; --i) pending.push_back(value.dictGetValNF(i).copy());
+        } else if (value.isArray()) {
+            for (int i = value.arrayGetLength() - 1; i >= 0; --i) pending.push_back(value.arrayGetNF(i).copy());
+        }
+    }
+}
+
+}  // namespace editor
