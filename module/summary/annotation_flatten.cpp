@@ -138,8 +138,11 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText
         PDObj appearance = NormalAppearance(annot);
         if (!appearance) continue;
         PDObj appearanceDict = host::StreamGetDict(appearance);
+        // A box, like /Rect, may name any two opposite corners; viewers
+        // draw an appearance whose box is given the other way round.
         FloatRect bbox{};
         host::DictGetRect(&bbox, appearanceDict, "BBox");
+        host::RectNormalize(&bbox);
         if (!(bbox.left < bbox.right && bbox.bottom < bbox.top)) continue;
         Matrix matrix{};
         host::DictGetMatrix(&matrix, appearanceDict, "Matrix");

@@ -165,9 +165,16 @@ TEST_F(Flattening, AppearanceMatrixIsHonoured) {
     const int ap = b.AddStream("<< /BBox [0 0 20 10] /Matrix [0 1 -1 0 0 0] >>", "0 0 m 20 10 l S");
     b.AddPage(
         {b.Add("<< /Type /Annot /Subtype /Line /Rect [100 200 110 220] /AP << /N " + PdfBuilder::Ref(ap) + " >> >>")});
-    Placed p = Place(Open(b));
+    // A box given by its other two corners is the same box, as viewers draw it.
+    const int reversed = b.AddStream("<< /BBox [20 10 0 0] >>", "0 0 m 20 10 l S");
+    b.AddPage({b.Add("<< /Type /Annot /Subtype /Square /Rect [100 200 140 220] /AP << /N " + PdfBuilder::Ref(reversed) +
+                     " >> >>")});
+    PDDoc source = Open(b);
+    Placed p = Place(source);
     // The turned box is [-10 0 0 20]: scale 1, moved by (110, 200).
     EXPECT_EQ(Data(PageForm(p.summary, 0)), "q 1 0 0 1 110 200 cm /KZXO0 Do Q\n");
+    Placed second = Place(source, 1);
+    EXPECT_EQ(Data(PageForm(second.summary, 0)), "q 2 0 0 2 100 200 cm /KZXO0 Do Q\n");
 }
 
 TEST_F(Flattening, CaretAppearanceTakesTheCaretColour) {
