@@ -466,6 +466,10 @@ struct IconBox {
     void Width(double w) { d.Width(w * std::min(sx, sy)); }
 };
 
+// The grid the icons are drawn on, and their size in points where the
+// rectangle leaves it open.
+constexpr double kIconSize = 20;
+
 void DrawIconFrame(QPDFObjectHandle annot, IconBox& box) {
     Drawing& d = box.d;
     std::string fill = ColourOperator(annot.getKey("/C"), false);
@@ -530,7 +534,7 @@ void DrawAttachmentSymbol(const std::string& name, IconBox& b) {
 bool DrawIcon(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect, bool attachment) {
     // Square, in the middle of a rectangle of another shape.
     const double w = rect.right - rect.left, h = rect.top - rect.bottom, side = std::min(w, h);
-    IconBox box{d, rect.left + (w - side) / 2, rect.bottom + (h - side) / 2, side / 20.0, side / 20.0};
+    IconBox box{d, rect.left + (w - side) / 2, rect.bottom + (h - side) / 2, side / kIconSize, side / kIconSize};
     d.Opacity(NumberOr(annot.getKey("/CA"), 1));
     DrawIconFrame(annot, box);
     QPDFObjectHandle name = annot.getKey("/Name");
@@ -543,7 +547,7 @@ bool DrawIcon(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect, bool at
 bool DrawCaret(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect) {
     std::string fill = ColourOperator(annot.getKey("/C"), false);
     if (fill.empty()) return false;
-    IconBox b{d, rect.left, rect.bottom, (rect.right - rect.left) / 20.0, (rect.top - rect.bottom) / 20.0};
+    IconBox b{d, rect.left, rect.bottom, (rect.right - rect.left) / kIconSize, (rect.top - rect.bottom) / kIconSize};
     d.Opacity(NumberOr(annot.getKey("/CA"), 1));
     d.Add(fill);
     b.Move(1, 3), b.Curve(7, 3, 10, 5, 10, 15.25), b.Curve(10, 5, 13, 3, 19, 3);
@@ -553,8 +557,9 @@ bool DrawCaret(QPDFObjectHandle annot, Drawing& d, const FloatRect& rect) {
 
 bool UsableBox(QPDFObjectHandle stream) {
     std::vector<double> box = Numbers(stream.getDict().getKey("/BBox"));
+    // Either two opposite corners: viewers draw a box given the other way round.
     return box.size() >= 4 && std::min(box[0], box[2]) < std::max(box[0], box[2]) &&
-           std::min(box[1], box[3]) < std::max(box[1], box[3]) && box[0] < box[2] && box[1] < box[3];
+           std::min(box[1], box[3]) < std::max(box[1], box[3]);
 }
 
 // Whether the normal appearance that drawing code picks is a stream with a
@@ -644,7 +649,25 @@ bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
     if (HasUsableAppearance(annot)) return false;
 
     Drawing d;
-    const bool hasRect = ReadRect(annot, d.box);
+    bool hasRect = ReadRect(annot, d.box);
+    // A note or attachment whose /Rect is a point or a line: viewers draw
+    // its icon at the icon's own size, hanging from the rectangle's top
+    // left corner, and so does the page it is placed on.
+    if (!hasRect && (kind == "Text" || kind == "FileAttachment")) {
+        const std::vector<double> r = Numbers(annot.getKey("/Rect"));
+        if (r.size() >= 4) {
+            const double left = std::min(r[0], r[2]), top = std::max(r[1], r[3]);
+            d.box = {static_cast<float>(left), static_cast<float>(top - kIconSize),
+                     static_cast<float>(left + kIconSize), static_cast<float>(top)};
+            hasRect = d.box.left < d.box.right && d.box.bottom < d.box.top;
+            if (hasRect) {
+                QPDFObjectHandle rect = QPDFObjectHandle::newArray();
+                for (float v : {d.box.left, d.box.bottom, d.box.right, d.box.top})
+                    rect.appendItem(QPDFObjectHandle::newReal(Num(v)));
+                annot.replaceKey("/Rect", rect);
+            }
+        }
+    }
     // These are drawn from their points alone, and viewers take their
     // rectangle from what they drew (writers have been seen to give one
     // in another page rotation).

@@ -84,6 +84,25 @@ TEST(AppearanceGeneration, TheRectangleStandsUnlessThePointsLieOutsideIt) {
               (std::vector<double>{98, 498, 202, 552}));
 }
 
+// Viewers draw the icon of a note or attachment whose rectangle is a point
+// or a line at the icon's size, from the rectangle's top left corner.
+TEST(AppearanceGeneration, AnIconWithoutRoomHangsFromItsRectangle) {
+    PdfBuilder b;
+    const int point = b.Add("<< /Type /Annot /Subtype /Text /Rect [100 600 100 600] >>");
+    const int line = b.Add("<< /Type /Annot /Subtype /FileAttachment /Rect [50 80 50 60] >>");
+    const int flat = b.Add("<< /Type /Annot /Subtype /Square /C [1 0 0] /Rect [200 600 300 600] >>");
+    b.AddPage({point, line, flat});
+    Generated g = OpenWithAppearances(b);
+    ASSERT_TRUE(g.doc);
+    EXPECT_EQ(g.made, 2u);
+    for (auto [number, box] : {std::pair{point, std::vector<double>{100, 580, 120, 600}},
+                               std::pair{line, std::vector<double>{50, 60, 70, 80}}}) {
+        EXPECT_EQ(Numbers(g.Annot(number).getKey("/Rect")), box);
+        EXPECT_EQ(Numbers(g.Annot(number).getKey("/AP").getKey("/N").getDict().getKey("/BBox")), box);
+    }
+    EXPECT_FALSE(g.Annot(flat).hasKey("/AP")) << "a square of no size shows nothing";
+}
+
 }  // namespace
 
 namespace {
