@@ -47,12 +47,12 @@ std::string LanguageCodes() {
 int PrintHelp(const std::string& command) {
     if (command.empty()) {
         std::fputs(HelpText().c_str(), stdout);
-        return kExitOk;
+        return PrintedStatus();
     }
     std::optional<std::string> text = CommandHelpText(command);
     if (!text) return UsageError("unknown command " + command);
     std::fputs(text->c_str(), stdout);
-    return kExitOk;
+    return PrintedStatus();
 }
 
 int RunVersion(const Arguments& args) {
@@ -61,7 +61,7 @@ int RunVersion(const Arguments& args) {
     editor::LoadedModule* module = nullptr;
     if (auto failed = session.LoadModule(&module)) return *failed;
     std::printf("module %s: SDK version %s\n", module->InternalName().c_str(), module->ExportedSdkVersion().c_str());
-    return kExitOk;
+    return PrintedStatus();
 }
 
 int RunCommands(const Arguments& args) {
@@ -75,7 +75,7 @@ int RunCommands(const Arguments& args) {
     if (auto failed = session.OpenDocument(operands.files[0])) return *failed;
     for (const auto& command : session.App().RibbonCommands())
         std::printf("%s\t%s\n", command.name.c_str(), command.enabled ? "enabled" : "disabled");
-    return kExitOk;
+    return PrintedStatus();
 }
 
 int RunCommand(const Arguments& args) {

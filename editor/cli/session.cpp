@@ -121,6 +121,17 @@ void OutputError(const std::string& output, const std::string& what) {
     FileError(output == "-" ? "standard output" : output, what.empty() ? "cannot be written" : what);
 }
 
+int PrintedStatus() {
+    // A write that failed before this one left its reason in errno.
+    const int before = errno;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout)) return kExitOk;
+    const int error = flushed ? before : errno;
+    if (error == EPIPE) return kExitBrokenPipe;
+    OutputError("-", error ? std::string("cannot write: ") + std::strerror(error) : "cannot write");
+    return kExitCannotWrite;
+}
+
 void SetQuiet(bool quiet) { g_quiet = quiet; }
 
 void Warning(const std::string& message) {

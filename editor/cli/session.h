@@ -28,6 +28,9 @@ int UsageError(const std::string& message, const std::string& fix = {});
 // An output that could not be written ("-" is standard output); its status
 // is kExitCannotWrite.
 void OutputError(const std::string& output, const std::string& what);
+// The status of what a command printed through stdio: kExitOk only when all
+// of it reached standard output; a reader that went away ends it quietly.
+int PrintedStatus();
 // Warnings about damaged input and the success line, both silenced by --quiet.
 void SetQuiet(bool quiet);
 void Warning(const std::string& message);

@@ -214,8 +214,7 @@ int RunSettings(const Arguments& args) {
     std::printf("Remembered choices in %s\n", fs::absolute(folder, ec).c_str());
     ShowSummaryChoices();
     ShowCsvChoices();
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk
-                                                            : (OutputError("-", "cannot write"), kExitCannotWrite);
+    return PrintedStatus();
 }
 
 }  // namespace cli

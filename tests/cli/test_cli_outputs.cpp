@@ -160,14 +160,21 @@ TEST_F(Outputs, AFailedWriteIsAnErrorAndLeavesWhatWasThere) {
         EXPECT_EQ(run.err, "annotix: " + full.string() + ": cannot write: No space left on device\n") << w.command;
         EXPECT_TRUE(S_ISCHR(ModeOf(full)));
     }
-    // Standard output full or closed: comments and the writers to "-" alike.
+    // Standard output full or closed: comments, the writers to "-" and
+    // whatever else prints alike.
     stdout_ = full;
-    for (const char* command : {"comments", "summarize", "csv"}) {
-        std::vector<std::string> args = {command, sample_.string()};
-        if (std::string(command) != "comments") args.insert(args.end(), {"-o", "-"});
+    const std::vector<std::vector<std::string>> printing = {{"comments", sample_.string()},
+                                                            {"summarize", sample_.string(), "-o", "-"},
+                                                            {"csv", sample_.string(), "-o", "-"},
+                                                            {"commands", sample_.string()},
+                                                            {"--help"},
+                                                            {"help", "csv"},
+                                                            {"--version"},
+                                                            {"settings", "show"}};
+    for (const std::vector<std::string>& args : printing) {
         Outcome run = Annotix(args);
-        EXPECT_EQ(run.status, 9) << command << ": " << run.err;
-        EXPECT_EQ(run.err, "annotix: standard output: cannot write: No space left on device\n") << command;
+        EXPECT_EQ(run.status, 9) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.err, "annotix: standard output: cannot write: No space left on device\n") << args[0];
     }
     stdout_.clear();
     closeStdout_ = true;
