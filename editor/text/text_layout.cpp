@@ -192,36 +192,63 @@ bool NeedsActualText(const LaidLine& line) {
     return false;
 }
 
+// The characters each glyph of a cluster of several glyphs stands for,
+// worked out once for the whole cluster: one cluster may hold thousands of
+// glyphs (an emoji sequence joined throughout), and asking every glyph about
+// every character of it again for each glyph costs the cube of its length.
+struct ClusterTexts {
+    const LaidLine* line = nullptr;
+    int cluster = -1;
+    std::size_t first = 0;
+    std::vector<std::u32string> texts;  // by glyph, from the cluster's first
+};
+
 // The text a glyph stands for in its font's ToUnicode. A cluster of one
 // glyph gives it all its characters, once per cluster. In a cluster of
 // several (a consonant with its vowel signs), each glyph takes the
-// characters it is the plain glyph of, and the first glyph the rest, so
-// that readers that go by glyphs get no character twice and lose none.
+// characters it is the plain glyph of (the first such glyph when several
+// are), and the first glyph the rest, so that readers that go by glyphs get
+// no character twice and lose none.
 std::u32string_view GlyphText(const LaidLine& line, std::size_t k, FontMap& map, std::vector<char>& named,
-                              std::u32string& scratch) {
+                              ClusterTexts& scratch) {
     const PlacedGlyph& glyph = line.glyphs[k];
     if (glyph.cluster < 0 || static_cast<std::size_t>(glyph.cluster) >= line.clusters.size()) return {};
     const auto cluster = static_cast<std::size_t>(glyph.cluster);
     const std::u32string_view text = line.clusters[cluster].text;
     std::size_t a = k, b = k + 1;
     while (a > 0 && line.glyphs[a - 1].cluster == glyph.cluster) --a;
+    if (scratch.line == &line && scratch.cluster == glyph.cluster && scratch.first == a)
+        return k - a < scratch.texts.size() ? std::u32string_view(scratch.texts[k - a]) : std::u32string_view();
     while (b < line.glyphs.size() && line.glyphs[b].cluster == glyph.cluster) ++b;
     if (b - a == 1) {
         if (named[cluster]) return {};
         named[cluster] = 1;
         return text;
     }
-    const auto owner = [&](char32_t c) {
-        for (std::size_t j = a; j < b; ++j) {
-            const MapFont* font = map.Font(line.glyphs[j].font);
-            if (font != nullptr && line.glyphs[j].glyph != 0 && font->face->Glyph(c) == line.glyphs[j].glyph) return j;
+    // The first glyph of each font and glyph number in the cluster.
+    std::vector<int> fonts;
+    std::unordered_map<uint64_t, std::size_t> firstOf;
+    for (std::size_t j = a; j < b; ++j) {
+        const PlacedGlyph& g = line.glyphs[j];
+        if (g.glyph == 0 || map.Font(g.font) == nullptr) continue;
+        if (std::find(fonts.begin(), fonts.end(), g.font) == fonts.end()) fonts.push_back(g.font);
+        firstOf.emplace((static_cast<uint64_t>(static_cast<uint32_t>(g.font)) << 32) | g.glyph, j);
+    }
+    scratch.line = &line;
+    scratch.cluster = glyph.cluster;
+    scratch.first = a;
+    scratch.texts.assign(b - a, {});
+    for (char32_t c : text) {
+        std::size_t owner = b;
+        for (int font : fonts) {
+            const uint32_t plain = map.Font(font)->face->Glyph(c);
+            if (plain == 0) continue;
+            auto found = firstOf.find((static_cast<uint64_t>(static_cast<uint32_t>(font)) << 32) | plain);
+            if (found != firstOf.end()) owner = std::min(owner, found->second);
         }
-        return a;
-    };
-    scratch.clear();
-    for (char32_t c : text)
-        if (owner(c) == k) scratch += c;
-    return scratch;
+        scratch.texts[(owner == b ? a : owner) - a] += c;
+    }
+    return scratch.texts[k - a];
 }
 
 bool InRightToLeft(const LaidLine& line, const PlacedGlyph& glyph) {
@@ -1012,7 +1039,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     int current = -1;
     std::string array;        // one segment's glyph codes, reused
     std::vector<char> named;  // per line: the clusters whose text went with a glyph
-    std::u32string scratch;   // a glyph's part of its cluster's text
+    ClusterTexts scratch;     // the parts of a cluster's text its glyphs stand for
     for (const LaidLine& line : lines) {
         named.assign(line.clusters.size(), 0);
         const bool marked = !line.glyphs.empty() && NeedsActualText(line);
@@ -1106,7 +1133,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
 // What Content records, in the order it records it.
 void Layout::Record(FontMap& map) {
     std::vector<char> named;
-    std::u32string scratch;
+    ClusterTexts scratch;
     for (const LaidLine& line : *placed_) {
         named.assign(line.clusters.size(), 0);
         for (std::size_t k = 0; k < line.glyphs.size(); ++k) {

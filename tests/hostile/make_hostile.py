@@ -110,6 +110,15 @@ def long_comment(path):
     d.write(path)
 
 
+def joined_emoji(path, count):
+    """A comment of one grapheme cluster: emoji joined by zero-width joiners
+    throughout, which no line break may split."""
+    d = Doc()
+    text = ("\U0001F468\u200D" * count).encode("utf-16-be")
+    d.page(b"[%d 0 R]" % d.add(note(0, text=b"<FEFF" + text.hex().encode() + b">")))
+    d.write(path)
+
+
 def reply_chain(path, count):
     d = Doc()
     first = len(d.objects) + 1
@@ -360,6 +369,7 @@ PDF_INPUTS = {
     "comments-8000-one-page": lambda p: comments_on_one_page(p, 8000),
     "comments-30000-one-page": lambda p: comments_on_one_page(p, 30000),
     "comment-400k": long_comment,
+    "joined-emoji-20000": lambda p: joined_emoji(p, 20000),
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
