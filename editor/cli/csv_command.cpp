@@ -74,6 +74,7 @@ std::string WhyNotWritable(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec)) return "cannot be written: its folder does not exist";
     if (fs::is_directory(target, ec)) return "cannot be written: it is a folder";
+    if (IsReadOnlyFile(target)) return kReadOnlyOutput;
     const std::string failure = winsys::OutputFailureFor(win32::FollowLinks(target).string());
     if (!failure.empty()) return failure;
     // The dialog's own check failed before any output was begun: a trial

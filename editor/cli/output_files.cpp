@@ -1,13 +1,14 @@
 #include "cli/output_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
 #include "cli/session.h"
-#include "win32/output_file.h"
 
 namespace cli {
 
@@ -20,23 +21,42 @@ bool ReadAll(const fs::path& path, std::string& bytes) {
     return !in.bad();
 }
 
+bool IsReadOnlyFile(const fs::path& output) {
+    const fs::path target = win32::FollowLinks(output);
+    struct stat st {};
+    if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+bool OpenOutput(win32::OutputFile& file, const std::string& output) {
+    if (output == "-") {
+        file.Adopt(STDOUT_FILENO);
+        return true;
+    }
+    if (IsReadOnlyFile(output)) {
+        OutputError(output, kReadOnlyOutput);
+        return false;
+    }
+    if (file.Open(output)) return true;
+    OutputError(output, file.Error());
+    return false;
+}
+
 bool WriteOutput(const std::string& output, std::string_view bytes) {
     win32::OutputFile file;
-    if (output == "-") file.Adopt(STDOUT_FILENO);
-    else file.Open(output);
-    if (file.IsOpen() && file.Write(bytes) && file.Commit()) return true;
+    if (!OpenOutput(file, output)) return false;
+    if (file.Write(bytes) && file.Commit()) return true;
     OutputError(output, file.Error());
     return false;
 }
 
 bool MoveOutput(const fs::path& finished, const std::string& output) {
     win32::OutputFile file;
-    if (output == "-") file.Adopt(STDOUT_FILENO);
-    else file.Open(output);
-    const bool moved = file.IsOpen() && file.CommitFile(finished);
+    const bool opened = OpenOutput(file, output);
+    const bool moved = opened && file.CommitFile(finished);
     std::error_code ec;
     fs::remove(finished, ec);
-    if (!moved) OutputError(output, file.Error());
+    if (opened && !moved) OutputError(output, file.Error());
     return moved;
 }
 

@@ -7,9 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "win32/output_file.h"
+
 namespace cli {
 
 bool ReadAll(const std::filesystem::path& path, std::string& bytes);
+
+// A file this process may not write (after links were followed) is refused
+// as an output, though replacing it from its folder would work: its mode
+// says it is to stay as it is, and the CSV dialog's own check refuses it.
+// Whoever may write it (its owner after chmod, root) replaces it.
+bool IsReadOnlyFile(const std::filesystem::path& output);
+constexpr const char* kReadOnlyOutput = "cannot be written: it is read-only";
+
+// Opens `output` ("-": standard output) for writing; on failure the error
+// is reported as for WriteOutput and false returned.
+bool OpenOutput(win32::OutputFile& file, const std::string& output);
 
 // The bytes as the content of `output` ("-": standard output). On failure
 // the error is reported as "OUTPUT: what went wrong" and false returned.

@@ -211,7 +211,8 @@ int RunSummarize(const Arguments& givenArgs) {
         return kExitOk;
     }
     win32::OutputFile out;
-    if (!out.Open(target) || !editor::SavePdf(*summary->Pdf(), out, &error)) {
+    if (!OpenOutput(out, target.string())) return failed(kExitCannotWrite);
+    if (!editor::SavePdf(*summary->Pdf(), out, &error)) {
         OutputError(target.string(), out.Error().empty() ? error : out.Error());
         return failed(kExitCannotWrite);
     }

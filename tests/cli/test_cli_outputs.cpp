@@ -204,6 +204,52 @@ TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.csv"))) << "the link was removed";
 }
 
+// A file its user may not write stays as it is, though its folder would
+// let the command replace it; a file they may write is replaced. Root may
+// write any file, so as root the commands run as nobody.
+TEST_F(Outputs, AReadOnlyFileIsRefusedByEveryWriter) {
+    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
+    fs::permissions(dir_, fs::perms::all);
+    if (std::system((as + "test -x " + quoted(ANNOTIX_BIN) + " -a -r " + quoted(sample_)).c_str()) != 0)
+        GTEST_SKIP() << "the other user cannot run the command here";
+    const auto run = [&](const char* command, const fs::path& output) {
+        const std::string line = as + "env HOME=" + quoted(dir_) + " " + quoted(ANNOTIX_BIN) + " --config-dir " +
+                                 quoted(dir_ / "config") + " " + command + " " + quoted(sample_) + " -o " +
+                                 quoted(output) + " >/dev/null 2>" + quoted(dir_ / "stderr");
+        const int status = std::system(line.c_str());
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ReadFile(dir_ / "stderr")};
+    };
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.command);
+        const fs::path kept = Cli::Write("kept.out", "old");
+        fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::create_symlink("kept.out", dir_ / "link.out");
+        for (const fs::path& output : {kept, dir_ / "link.out"}) {
+            const Outcome refused = run(w.command, output);
+            EXPECT_EQ(refused.status, 9) << refused.err;
+            EXPECT_EQ(refused.err, "annotix: " + output.string() + ": cannot be written: it is read-only\n");
+            EXPECT_TRUE(ReadFile(kept) == "old") << "the file was replaced";
+            EXPECT_EQ(ModeOf(kept) & 0777, 0444u);
+        }
+        fs::remove(kept);
+        fs::remove(dir_ / "link.out");
+
+        // Writable for everyone: the other user replaces it.
+        const fs::path open = Cli::Write("open.out", "old");
+        fs::permissions(open,
+                        fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+        const Outcome replaced = run(w.command, open);
+        EXPECT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(ReadFile(open).substr(0, std::string(w.starts).size()), w.starts);
+        fs::remove(open);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string()[0] == '.') left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST_F(Outputs, AFullTemporaryFolderIsAWriteFailure) {
     // print-summary has the module save into the temporary folder first; a
     // file size limit stands for a full one (a device output is not limited).
