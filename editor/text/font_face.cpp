@@ -137,15 +137,14 @@ std::shared_ptr<const FontFace> FontFace::Load(const FaceKey& key) {
     return faces[key] = face;
 }
 
-uint32_t FontFace::Glyph(char32_t c) const {
+uint32_t FontFace::LookUpGlyph(char32_t c) const {
     // The alphabetic scripts' characters are remembered; the look-up is
     // asked once per character laid out.
     constexpr char32_t kCached = 0x800;
-    constexpr uint32_t kUnknown = 0xFFFFFFFF;
     if (c < kCached) {
-        if (glyphs_.empty()) glyphs_.assign(kCached, kUnknown);
+        if (glyphs_.empty()) glyphs_.assign(kCached, kUnknownGlyph);
         uint32_t& cached = glyphs_[c];
-        if (cached == kUnknown) {
+        if (cached == kUnknownGlyph) {
             hb_codepoint_t glyph = 0;
             cached = hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
         }
@@ -157,7 +156,7 @@ uint32_t FontFace::Glyph(char32_t c) const {
 
 int32_t FontFace::Advance(uint32_t glyph) const { return hb_font_get_glyph_h_advance(font_, glyph); }
 
-double FontFace::Width1000(uint32_t glyph) const {
+double FontFace::LookUpWidth1000(uint32_t glyph) const {
     constexpr uint32_t kCached = 1 << 16;  // glyph ids of TrueType and CFF faces
     if (glyph >= kCached) return Rounded(static_cast<double>(Advance(glyph)) * 1000.0 / upem_);
     if (glyph >= widths_.size()) widths_.resize(glyph + 1, -1);
@@ -166,8 +165,7 @@ double FontFace::Width1000(uint32_t glyph) const {
     return width;
 }
 
-uint32_t FontFace::Code(uint32_t glyph) const {
-    if (kind_ != Outlines::CidKeyedCff) return glyph;
+uint32_t FontFace::Cid(uint32_t glyph) const {
     FT_UInt cid = 0;
     if (FT_Get_CID_From_Glyph_Index(static_cast<FT_Face>(ft_), glyph, &cid) != 0) return glyph;
     return cid;

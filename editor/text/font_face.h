@@ -78,12 +78,18 @@ public:
     int LineGap() const { return lineGap_; }
 
     // 0 when the face has no glyph for the character.
-    uint32_t Glyph(char32_t c) const;
+    uint32_t Glyph(char32_t c) const {
+        if (c < glyphs_.size() && glyphs_[c] != kUnknownGlyph) return glyphs_[c];
+        return LookUpGlyph(c);
+    }
     int32_t Advance(uint32_t glyph) const;
     // The glyph's width in thousandths of the font size, as /W states it.
-    double Width1000(uint32_t glyph) const;
+    double Width1000(uint32_t glyph) const {
+        if (glyph < widths_.size() && widths_[glyph] >= 0) return widths_[glyph];
+        return LookUpWidth1000(glyph);
+    }
     // The character code content selects the glyph with (Identity-H).
-    uint32_t Code(uint32_t glyph) const;
+    uint32_t Code(uint32_t glyph) const { return kind_ != Outlines::CidKeyedCff ? glyph : Cid(glyph); }
 
     // The ASCII runs of the face in `language`, made and checked against
     // HarfBuzz on first use; null when the face does more with them than
@@ -92,6 +98,13 @@ public:
 
 private:
     FontFace() = default;
+
+    // Content asks these for every glyph it writes: the remembered answers
+    // are read inline, and these fill them.
+    static constexpr uint32_t kUnknownGlyph = 0xFFFFFFFF;
+    uint32_t LookUpGlyph(char32_t c) const;
+    double LookUpWidth1000(uint32_t glyph) const;
+    uint32_t Cid(uint32_t glyph) const;
 
     FaceKey key_;
     hb_blob_t* blob_ = nullptr;

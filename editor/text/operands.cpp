@@ -4,23 +4,9 @@
 #include <cmath>
 
 namespace editor::text {
-namespace {
 
-// Readers hold reals in 32 bits; coordinates past this are mistakes.
-constexpr double kLimit = 1e9;
-
-// Powers of ten are exact doubles: the table gives what pow gives,
-// without its cost on every glyph position.
-constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-}  // namespace
-
-double Rounded(double value, int decimals) {
-    if (!std::isfinite(value) || std::fabs(value) > kLimit) return 0;
-    const double scale = decimals >= 0 && decimals < 7 ? kPowers[decimals] : std::pow(10.0, decimals);
-    const double r = std::round(value * scale) / scale;
-    return r == 0 ? 0.0 : r;  // no negative zero
-}
+using operands::kLimit;
+using operands::kPowers;
 
 std::string Operand(double value, int decimals) {
     if (decimals >= 0 && decimals < 7) {

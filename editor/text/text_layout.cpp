@@ -164,10 +164,19 @@ std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int
     return order;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+char* Hex4(char* out, uint32_t code) {
+    out[0] = kHexDigits[(code >> 12) & 0xF];
+    out[1] = kHexDigits[(code >> 8) & 0xF];
+    out[2] = kHexDigits[(code >> 4) & 0xF];
+    out[3] = kHexDigits[code & 0xF];
+    return out + 4;
+}
+
 void Hex4(std::string& out, uint32_t code) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const char digits[4] = {kDigits[(code >> 12) & 0xF], kDigits[(code >> 8) & 0xF], kDigits[(code >> 4) & 0xF],
-                            kDigits[code & 0xF]};
+    char digits[4];
+    Hex4(digits, code);
     out.append(digits, 4);
 }
 
@@ -359,13 +368,99 @@ hb_buffer_t* ShapingBuffer() {
     return buffer;
 }
 
+// HarfBuzz's output for short runs, which recur (names, the blanks around
+// them, words of other scripts): shaping is a function of the face, the
+// run's properties, its characters and their clusters, and clusters only
+// ever move together, so the output is kept with clusters relative to the
+// run's first.
+class RunMemo {
+public:
+    static constexpr std::size_t kMaxChars = 24;
+    static constexpr std::size_t kMaxEntries = 4096;
+
+    struct Output {
+        std::vector<hb_glyph_info_t> infos;
+        std::vector<hb_glyph_position_t> positions;
+    };
+
+    // The key of a run: its properties, then each character and its
+    // cluster relative to the first.
+    static void Key(std::u32string& key, hb_font_t* font, hb_language_t language, hb_script_t script, bool rtl,
+                    const char32_t* chars, const int* starts, std::size_t count) {
+        key.clear();
+        const auto word = [&key](uint64_t v) {
+            key += static_cast<char32_t>(v & 0xFFFFFFFF);
+            key += static_cast<char32_t>(v >> 32);
+        };
+        word(reinterpret_cast<uintptr_t>(font));
+        word(reinterpret_cast<uintptr_t>(language));
+        key += static_cast<char32_t>(script);
+        key += rtl ? U'r' : U'l';
+        for (std::size_t k = 0; k < count; ++k) {
+            key += chars[k];
+            key += static_cast<char32_t>(starts[k] - starts[0]);
+        }
+    }
+
+    const Output* Find(const std::u32string& key) const {
+        auto it = entries_.find(key);
+        return it != entries_.end() ? &it->second : nullptr;
+    }
+
+    void Add(const std::u32string& key, const hb_glyph_info_t* infos, const hb_glyph_position_t* positions,
+             unsigned count, unsigned base) {
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        Output& out = entries_[key];
+        out.infos.assign(infos, infos + count);
+        for (hb_glyph_info_t& info : out.infos) info.cluster -= base;
+        out.positions.assign(positions, positions + count);
+    }
+
+    void Clear() { entries_.clear(); }
+
+private:
+    std::unordered_map<std::u32string, Output> entries_;
+};
+
+RunMemo& Runs() {
+    static auto* memo = new RunMemo;
+    return *memo;
+}
+
+// What a paragraph's shaping works in, kept from one paragraph to the
+// next (one thread lays out text).
+struct ShaperScratch {
+    std::vector<Char> chars;
+    std::vector<int> levels;
+    std::vector<int> fonts;
+    std::vector<int> starts;
+    std::vector<std::size_t> slots;
+    std::vector<hb_glyph_info_t> infos;
+    std::vector<hb_glyph_position_t> positions;
+    std::vector<char32_t> runChars;
+    std::vector<int> runStarts;
+    std::u32string key;
+};
+
+ShaperScratch& Scratch() {
+    static auto* scratch = new ShaperScratch;
+    return *scratch;
+}
+
 class ParagraphShaper {
 public:
     ParagraphShaper(FontMap& map, int primary, double size, bool rightToLeft, bool multiLine)
-        : map_(map), primary_(primary), size_(size), rightToLeft_(rightToLeft), multiLine_(multiLine) {}
+        : map_(map), primary_(primary), size_(size), rightToLeft_(rightToLeft), multiLine_(multiLine) {
+        chars_.clear();
+        levels_.clear();
+        fonts_.clear();
+    }
 
     ShapedParagraph Build(const std::u16string& text, int from, int to, int endIndex) {
         Decode(text, from, to);
+        clusters_.reserve(chars_.size());
+        glyphs_.reserve(chars_.size());
+        text_.reserve(chars_.size());
         if (!chars_.empty() && !ShapePlainAscii()) {
             AssignLevels();
             AssignFonts();
@@ -483,6 +578,13 @@ private:
     bool BreakBefore(std::size_t k) const {
         if (k == 0) return false;
         const char32_t prev = chars_[k - 1].c, cur = chars_[k].c;
+        if ((prev | cur) < 0x80) {
+            // What the rules below come to in ASCII, which has no marks,
+            // no ideographs and one blank and one hyphen.
+            if (cur == u' ') return false;
+            if (prev == u' ') return true;
+            return prev == u'-' && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur);
+        }
         if (IsBlank(cur) || ContinuesCluster(cur)) return false;
         if (IsBlank(prev)) return true;
         if (IsHyphen(prev) && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur)) return true;
@@ -513,18 +615,32 @@ private:
             count = static_cast<unsigned>(to - from);
             infos = asciiInfos_.data();
             positions = asciiPositions_.data();
+        } else if (to - from <= RunMemo::kMaxChars) {
+            std::vector<char32_t>& runChars = scratch_.runChars;
+            std::vector<int>& runStarts = scratch_.runStarts;
+            runChars.clear();
+            runStarts.clear();
+            for (std::size_t k = from; k < to; ++k) {
+                runChars.push_back(chars_[k].c);
+                runStarts.push_back(chars_[k].start);
+            }
+            RunMemo& memo = Runs();
+            RunMemo::Key(scratch_.key, font->face->Shaper(), language, script, rtl, runChars.data(), runStarts.data(),
+                         runChars.size());
+            const auto base = static_cast<unsigned>(chars_[from].start);
+            const RunMemo::Output* known = memo.Find(scratch_.key);
+            if (known == nullptr) {
+                Shape(font->face->Shaper(), language, script, rtl, from, to, infos, positions, count);
+                memo.Add(scratch_.key, infos, positions, count, base);
+            } else {
+                count = static_cast<unsigned>(known->infos.size());
+                asciiInfos_.assign(known->infos.begin(), known->infos.end());
+                for (hb_glyph_info_t& info : asciiInfos_) info.cluster += base;
+                infos = asciiInfos_.data();
+                positions = known->positions.data();
+            }
         } else {
-            hb_buffer_t* buffer = ShapingBuffer();
-            hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
-            for (std::size_t k = from; k < to; ++k)
-                hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
-            hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-            if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
-            hb_buffer_set_language(buffer, language);
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(font->face->Shaper(), buffer, nullptr, 0);
-            infos = hb_buffer_get_glyph_infos(buffer, &count);
-            positions = hb_buffer_get_glyph_positions(buffer, &count);
+            Shape(font->face->Shaper(), language, script, rtl, from, to, infos, positions, count);
         }
         if (OneGlyphPerChar(infos, count, from, to)) {
             PlaceOneGlyphPerChar(infos, positions, from, to, scale);
@@ -593,6 +709,21 @@ private:
             }
             c.textCount = static_cast<uint32_t>(text_.size()) - c.textFirst;
         }
+    }
+
+    void Shape(hb_font_t* font, hb_language_t language, hb_script_t script, bool rtl, std::size_t from, std::size_t to,
+               const hb_glyph_info_t*& infos, const hb_glyph_position_t*& positions, unsigned& count) const {
+        hb_buffer_t* buffer = ShapingBuffer();
+        hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        for (std::size_t k = from; k < to; ++k)
+            hb_buffer_add(buffer, chars_[k].c, static_cast<unsigned>(chars_[k].start));
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
+        hb_buffer_set_language(buffer, language);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        infos = hb_buffer_get_glyph_infos(buffer, &count);
+        positions = hb_buffer_get_glyph_positions(buffer, &count);
     }
 
     // Whether each character of the run is a cluster of one glyph, in
@@ -664,16 +795,17 @@ private:
     bool rightToLeft_;
     bool multiLine_;
 
-    std::vector<Char> chars_;
-    std::vector<int> levels_;
-    std::vector<int> fonts_;
+    ShaperScratch& scratch_ = Scratch();
+    std::vector<Char>& chars_ = scratch_.chars;
+    std::vector<int>& levels_ = scratch_.levels;
+    std::vector<int>& fonts_ = scratch_.fonts;
     std::vector<Cluster> clusters_;
     std::vector<ShapedGlyph> glyphs_;
     std::u32string text_;
-    std::vector<int> starts_;         // of one run's clusters, ascending
-    std::vector<std::size_t> slots_;  // of one run's glyphs: their clusters
-    std::vector<hb_glyph_info_t> asciiInfos_;
-    std::vector<hb_glyph_position_t> asciiPositions_;
+    std::vector<int>& starts_ = scratch_.starts;        // of one run's clusters, ascending
+    std::vector<std::size_t>& slots_ = scratch_.slots;  // of one run's glyphs: their clusters
+    std::vector<hb_glyph_info_t>& asciiInfos_ = scratch_.infos;
+    std::vector<hb_glyph_position_t>& asciiPositions_ = scratch_.positions;
 };
 
 // A shaped paragraph broken into lines and placed in a plate.
@@ -889,6 +1021,7 @@ PlacementCache& Placements() {
 void ForgetShapedTexts() {
     Placements().Clear();
     Shapes().Clear();
+    Runs().Clear();
 }
 
 void Layout::Relayout() {
@@ -1037,16 +1170,18 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     }
     const std::string size = Operand(size_);
     int current = -1;
-    std::string array;        // one segment's glyph codes, reused
+    std::vector<char> array;  // one segment's glyph codes, reused
     std::vector<char> named;  // per line: the clusters whose text went with a glyph
     ClusterTexts scratch;     // the parts of a cluster's text its glyphs stand for
     for (const LaidLine& line : lines) {
         named.assign(line.clusters.size(), 0);
-        const bool marked = !line.glyphs.empty() && NeedsActualText(line);
+        const bool rightToLeft = std::any_of(line.clusters.begin(), line.clusters.end(),
+                                             [](const PlacedCluster& c) { return c.rightToLeft; });
+        const bool marked = !line.glyphs.empty() && !rightToLeft && NeedsActualText(line);
         if (marked) BeginActualText(out, line, text_);
         std::size_t g = 0;
         while (g < line.glyphs.size()) {
-            if (InRightToLeft(line, line.glyphs[g])) {
+            if (rightToLeft && InRightToLeft(line, line.glyphs[g])) {
                 // A right-to-left run, in whatever fonts: recorded in
                 // drawing order, as Record does, and written from its
                 // right end, in reading order, each glyph where it is drawn.
@@ -1078,10 +1213,12 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             }
             // One positioned segment: one font, one baseline offset.
             std::size_t e = g + 1;
-            while (e < line.glyphs.size() && line.glyphs[e].font == line.glyphs[g].font &&
-                   line.glyphs[e].y == line.glyphs[g].y && !InRightToLeft(line, line.glyphs[e]))
+            const double y = line.glyphs[g].y;
+            const int fontIndex = line.glyphs[g].font;
+            while (e < line.glyphs.size() && line.glyphs[e].font == fontIndex && line.glyphs[e].y == y &&
+                   !(rightToLeft && InRightToLeft(line, line.glyphs[e])))
                 ++e;
-            MapFont* font = map->Font(line.glyphs[g].font);
+            MapFont* font = map->Font(fontIndex);
             if (font == nullptr) {
                 g = e;
                 continue;
@@ -1092,8 +1229,12 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 current = font->index;
             }
             out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + originX_ + dx)).append(" ");
-            out.append(Operand(line.glyphs[g].y + originY_ + dy)).append(" Tm ");
-            array.clear();
+            out.append(Operand(y + originY_ + dy)).append(" Tm ");
+            // The glyph codes go straight into a buffer of the segment's
+            // largest size; a shift is rare and appended through Operand.
+            const FontFace& face = *font->face;
+            array.resize(8 * (e - g) + 2);
+            char* at = array.data();
             bool adjusted = false, open = false;
             double pen = line.glyphs[g].x;  // where the reader's text position is
             for (std::size_t k = g; k < e; ++k) {
@@ -1105,22 +1246,29 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 // after every glyph.
                 const double shift = Rounded((pen - glyph.x) * 1000.0 / size_);
                 if (std::fabs(shift) >= 0.05) {
-                    if (open) array += '>';
+                    if (open) *at++ = '>';
                     open = false;
-                    array.append(" ").append(Operand(shift)).append(" ");
+                    const std::string number = Operand(shift);
+                    const std::size_t used = static_cast<std::size_t>(at - array.data());
+                    array.resize(array.size() + number.size() + 2);
+                    at = array.data() + used;
+                    *at++ = ' ';
+                    at = std::copy(number.begin(), number.end(), at);
+                    *at++ = ' ';
                     pen -= shift * size_ / 1000.0;
                     adjusted = true;
                 }
-                if (!open) array += '<';
+                if (!open) *at++ = '<';
                 open = true;
-                Hex4(array, font->face->Code(glyph.glyph));
-                pen += font->face->Width1000(glyph.glyph) * size_ / 1000.0;
+                at = Hex4(at, face.Code(glyph.glyph));
+                pen += face.Width1000(glyph.glyph) * size_ / 1000.0;
                 if (record && !font->Named(glyph.glyph))
                     font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
             }
-            if (open) array += '>';
-            if (adjusted) out.append("[").append(array).append("] TJ\n");
-            else out.append(array).append(" Tj\n");
+            if (open) *at++ = '>';
+            const std::string_view codes(array.data(), static_cast<std::size_t>(at - array.data()));
+            if (adjusted) out.append("[").append(codes).append("] TJ\n");
+            else out.append(codes).append(" Tj\n");
             g = e;
         }
         if (marked) out.append("EMC\n");
@@ -1135,11 +1283,17 @@ void Layout::Record(FontMap& map) {
     std::vector<char> named;
     ClusterTexts scratch;
     for (const LaidLine& line : *placed_) {
-        named.assign(line.clusters.size(), 0);
+        bool cleared = false;
+        int fontIndex = -1;
+        MapFont* font = nullptr;
         for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
-            MapFont* font = map.Font(line.glyphs[k].font);
-            if (font == nullptr || font->Named(line.glyphs[k].glyph)) continue;
-            font->Use(line.glyphs[k].glyph, GlyphText(line, k, map, named, scratch));
+            const PlacedGlyph& glyph = line.glyphs[k];
+            if (glyph.font != fontIndex) font = map.Font(fontIndex = glyph.font);
+            if (font == nullptr || font->Named(glyph.glyph)) continue;
+            // Which clusters gave their text is kept from the line's first
+            // glyph that needs it on.
+            if (!cleared) named.assign(line.clusters.size(), 0), cleared = true;
+            font->Use(glyph.glyph, GlyphText(line, k, map, named, scratch));
         }
     }
 }

@@ -551,6 +551,11 @@ TEST_F(TextLayoutTest, RememberedLayoutsGiveWhatFreshOnesGive) {
         u"עברית עם מילים רבות וגם Latin words בתוך השורה הזאת",
         u"",
         u"Pneumonoultramicroscopicsilicovolcanoconiosis",
+        // Short runs that recur at other offsets, after characters of two
+        // units, with a mark that joins its letter's cluster.
+        u"山田 太郎 Zoë e\u0301",
+        u"\U0001D49C\U0001D49C 太郎 x 山田 and more",
+        u"Zoë e\u0301",
     };
     std::vector<Box> boxes(7);
     boxes[0].plate = {0, 0, 120, 0};
