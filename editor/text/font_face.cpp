@@ -288,6 +288,147 @@ const AsciiRuns* FontFace::Ascii(hb_language_t language) const {
     return ascii_.back().second.get();
 }
 
+LatinRuns* FontFace::Latin(hb_language_t language) const {
+    for (const auto& [lang, runs] : latin_)
+        if (lang == language) return runs.get();
+    const AsciiRuns* ascii = Ascii(language);
+    latin_.emplace_back(language, ascii != nullptr ? std::make_unique<LatinRuns>(font_, language, *ascii) : nullptr);
+    return latin_.back().second.get();
+}
+
+namespace {
+
+int AsciiIndex(char32_t c) {
+    return c >= AsciiRuns::kFirst && c < AsciiRuns::kFirst + AsciiRuns::kCount ? static_cast<int>(c - AsciiRuns::kFirst)
+                                                                               : -1;
+}
+
+}  // namespace
+
+bool LatinRuns::Run(const char32_t* text, std::size_t count, uint32_t* glyphs, int32_t* advances) {
+    const auto single = [this](char32_t c, int i) {
+        return i >= 0 ? Single{true, ascii_.glyph[i], ascii_.advance[i][AsciiRuns::kEnd]} : Of(c);
+    };
+    if (count == 0) return true;
+    char32_t a = text[0];
+    int i = AsciiIndex(a);
+    Single first = single(a, i);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!first.plain) return false;
+        glyphs[k] = first.glyph;
+        if (k + 1 == count) {
+            advances[k] = first.end;
+            break;
+        }
+        const char32_t b = text[k + 1];
+        const int j = AsciiIndex(b);
+        const Single second = single(b, j);
+        if (!second.plain) return false;
+        const int32_t advance = i >= 0 && j >= 0 ? ascii_.advance[i][j] : Pair(a, first, b, second);
+        if (advance == AsciiRuns::kShaped) return false;
+        advances[k] = advance;
+        a = b;
+        i = j;
+        first = second;
+    }
+    return true;
+}
+
+const LatinRuns::Single& LatinRuns::Of(char32_t c) {
+    // The ASCII table's answers, kept here too so that a run needs one
+    // look-up per character.
+    if (auto it = singles_.find(c); it != singles_.end()) return it->second;
+    Single single;
+    if (const int i = AsciiIndex(c); i >= 0) {
+        single = Single{true, ascii_.glyph[i], ascii_.advance[i][AsciiRuns::kEnd]};
+    } else {
+        single = Measure(c);
+        if (single.plain) single.plain = Agrees(c, single);
+    }
+    return singles_.emplace(c, single).first->second;
+}
+
+LatinRuns::Single LatinRuns::Measure(char32_t c) const {
+    Single single;
+    if (c < 0xA0 || c >= 0x10000) return single;
+    // Marks, format characters and separators of lines and paragraphs are
+    // what shaping treats apart.
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_CONTROL:
+        case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+        case HB_UNICODE_GENERAL_CATEGORY_UNASSIGNED:
+        case HB_UNICODE_GENERAL_CATEGORY_PRIVATE_USE:
+        case HB_UNICODE_GENERAL_CATEGORY_SURROGATE:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_LINE_SEPARATOR:
+        case HB_UNICODE_GENERAL_CATEGORY_PARAGRAPH_SEPARATOR: return single;
+        default: break;
+    }
+    hb_codepoint_t nominal = 0;
+    if (!hb_font_get_nominal_glyph(font_, c, &nominal) || nominal == 0) return single;
+    Shaped s;
+    ShapeLatin(font_, language_, &c, 1, s);
+    if (!OneGlyphEach(s, 1) || s.infos[0].codepoint != nominal) return single;
+    return Single{true, nominal, s.positions[0].x_advance};
+}
+
+int32_t LatinRuns::Pair(char32_t a, const Single& first, char32_t b, const Single& second) {
+    const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
+    if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+    const char32_t pair[2] = {a, b};
+    Shaped s;
+    ShapeLatin(font_, language_, pair, 2, s);
+    const bool plain = OneGlyphEach(s, 2) && s.infos[0].codepoint == first.glyph &&
+                       s.infos[1].codepoint == second.glyph && s.positions[1].x_advance == second.end;
+    return pairs_[key] = plain ? s.positions[0].x_advance : AsciiRuns::kShaped;
+}
+
+// As the ASCII table is checked: runs of the character among common ASCII
+// text must come out as their pairs say, or HarfBuzz shapes every run the
+// character is in.
+bool LatinRuns::Agrees(char32_t c, const Single& single) {
+    static constexpr char kCommon[] = "etaoinshrdlucmfwypvbgkjqxz ETAOINSHRDLUCMFWYPVBGKJQXZ0123456789 .,;:-'\"()!?/&";
+    uint32_t seed = 20270102u ^ static_cast<uint32_t>(c);
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    std::vector<char32_t> text;
+    Shaped s;
+    for (int trial = 0; trial < 40; ++trial) {
+        const int length = 2 + static_cast<int>(next() % 24);
+        text.clear();
+        for (int k = 0; k < length; ++k) text.push_back(static_cast<char32_t>(kCommon[next() % (sizeof kCommon - 1)]));
+        // The character once or twice, at either end or inside; in the
+        // last trials next to itself.
+        const int times = trial >= 36 ? 3 : 1 + static_cast<int>(next() % 2);
+        const std::size_t at = next() % (text.size() + 1);
+        for (int k = 0; k < times; ++k)
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(trial >= 36 ? at : next() % (text.size() + 1)), c);
+        // What the pairs say, unless a pair leaves the run to HarfBuzz.
+        std::vector<int32_t> expected(text.size());
+        bool decided = true;
+        for (std::size_t k = 0; k < text.size() && decided; ++k) {
+            const Single mine = text[k] == c ? single : Of(text[k]);
+            if (k + 1 == text.size()) {
+                expected[k] = mine.end;
+                break;
+            }
+            const Single other = text[k + 1] == c ? single : Of(text[k + 1]);
+            const int i = AsciiIndex(text[k]), j = AsciiIndex(text[k + 1]);
+            expected[k] = i >= 0 && j >= 0 ? ascii_.advance[i][j] : Pair(text[k], mine, text[k + 1], other);
+            decided = expected[k] != AsciiRuns::kShaped;
+        }
+        if (!decided) continue;
+        ShapeLatin(font_, language_, text.data(), static_cast<int>(text.size()), s);
+        if (!OneGlyphEach(s, static_cast<int>(text.size()))) return false;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const uint32_t glyph = text[k] == c ? single.glyph : Of(text[k]).glyph;
+            if (s.infos[k].codepoint != glyph || s.positions[k].x_advance != expected[k]) return false;
+        }
+    }
+    return true;
+}
+
 // ---- fontconfig
 
 namespace {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,40 @@ struct AsciiRuns {
     static constexpr int32_t kShaped = INT32_MIN;
 };
 
+// Left-to-right Latin runs with characters beyond ASCII, in one face and
+// language, built on the face's ASCII runs: each such character is checked
+// against HarfBuzz when first met (one glyph, its own, moved along the
+// baseline only, and runs of it among ASCII text coming out as their pairs
+// say), and each pair with one is shaped when first needed.
+class LatinRuns {
+public:
+    LatinRuns(hb_font_t* font, hb_language_t language, const AsciiRuns& ascii)
+        : font_(font), language_(language), ascii_(ascii) {}
+
+    // The glyphs and advances (font units) HarfBuzz gives the run; false
+    // when it must shape the run itself.
+    bool Run(const char32_t* text, std::size_t count, uint32_t* glyphs, int32_t* advances);
+
+private:
+    struct Single {
+        bool plain = false;
+        uint32_t glyph = 0;
+        int32_t end = 0;  // the advance at a run's end
+    };
+    const Single& Of(char32_t c);
+    Single Measure(char32_t c) const;
+    bool Agrees(char32_t c, const Single& single);
+    // The first one's advance before the second; AsciiRuns::kShaped when
+    // HarfBuzz does more with the pair.
+    int32_t Pair(char32_t a, const Single& first, char32_t b, const Single& second);
+
+    hb_font_t* font_;
+    hb_language_t language_;
+    const AsciiRuns& ascii_;
+    std::unordered_map<char32_t, Single> singles_;
+    std::unordered_map<uint64_t, int32_t> pairs_;
+};
+
 class FontFace {
 public:
     // One object per file and face index for the whole process; null when
@@ -95,6 +130,8 @@ public:
     // HarfBuzz on first use; null when the face does more with them than
     // AsciiRuns can say.
     const AsciiRuns* Ascii(hb_language_t language) const;
+    // The same for Latin runs beyond ASCII; null where Ascii is.
+    LatinRuns* Latin(hb_language_t language) const;
 
 private:
     FontFace() = default;
@@ -123,6 +160,7 @@ private:
     mutable std::vector<double> widths_;
     mutable std::vector<uint32_t> glyphs_;  // Glyph below U+0800, filled as asked
     mutable std::vector<std::pair<hb_language_t, std::unique_ptr<const AsciiRuns>>> ascii_;
+    mutable std::vector<std::pair<hb_language_t, std::unique_ptr<LatinRuns>>> latin_;
 };
 
 // The installed face a family name stands for, through fontconfig's

@@ -439,6 +439,7 @@ struct ShaperScratch {
     std::vector<hb_glyph_position_t> positions;
     std::vector<char32_t> runChars;
     std::vector<int> runStarts;
+    std::vector<uint32_t> glyphIds;
     std::u32string key;
 };
 
@@ -611,7 +612,8 @@ private:
         unsigned count = 0;
         const hb_glyph_info_t* infos = nullptr;
         const hb_glyph_position_t* positions = nullptr;
-        if (!rtl && script == HB_SCRIPT_LATIN && AsciiRun(font->face->Ascii(language), from, to)) {
+        if (!rtl && script == HB_SCRIPT_LATIN &&
+            (AsciiRun(font->face->Ascii(language), from, to) || LatinRun(font->face->Latin(language), from, to))) {
             count = static_cast<unsigned>(to - from);
             infos = asciiInfos_.data();
             positions = asciiPositions_.data();
@@ -762,6 +764,31 @@ private:
         }
     }
 
+    // The same from the face's Latin runs, for runs with characters beyond
+    // ASCII.
+    bool LatinRun(LatinRuns* latin, std::size_t from, std::size_t to) {
+        if (latin == nullptr) return false;
+        std::vector<char32_t>& runChars = scratch_.runChars;
+        std::vector<int>& advances = scratch_.runStarts;
+        runChars.clear();
+        for (std::size_t k = from; k < to; ++k) runChars.push_back(chars_[k].c);
+        advances.resize(to - from);
+        glyphIds_.resize(to - from);
+        if (!latin->Run(runChars.data(), runChars.size(), glyphIds_.data(), advances.data())) return false;
+        asciiInfos_.resize(to - from);
+        asciiPositions_.resize(to - from);
+        for (std::size_t k = from; k < to; ++k) {
+            hb_glyph_info_t& info = asciiInfos_[k - from];
+            info = {};
+            info.codepoint = glyphIds_[k - from];
+            info.cluster = static_cast<unsigned>(chars_[k].start);
+            hb_glyph_position_t& position = asciiPositions_[k - from];
+            position = {};
+            position.x_advance = advances[k - from];
+        }
+        return true;
+    }
+
     // What HarfBuzz would give the run, from the face's ASCII pairs; false
     // when the run has other characters or a pair HarfBuzz does more with.
     bool AsciiRun(const AsciiRuns* ascii, std::size_t from, std::size_t to) {
@@ -806,6 +833,7 @@ private:
     std::vector<std::size_t>& slots_ = scratch_.slots;  // of one run's glyphs: their clusters
     std::vector<hb_glyph_info_t>& asciiInfos_ = scratch_.infos;
     std::vector<hb_glyph_position_t>& asciiPositions_ = scratch_.positions;
+    std::vector<uint32_t>& glyphIds_ = scratch_.glyphIds;
 };
 
 // A shaped paragraph broken into lines and placed in a plate.

@@ -540,6 +540,73 @@ TEST(AsciiRunsTest, PairsGiveWhatHarfBuzzGivesForLongerRuns) {
     EXPECT_NE(runs->advance['A' - 0x20]['V' - 0x20], runs->advance['A' - 0x20][runs->kEnd]);
 }
 
+// Runs with characters beyond ASCII, whose pairs are shaped as they are
+// met, against HarfBuzz itself: every run of three of these characters, and
+// longer ones mixing them.
+TEST(LatinRunsTest, RunsBeyondAsciiGiveWhatHarfBuzzGives) {
+    const auto key = editor::text::FindFace("Helvetica");
+    ASSERT_TRUE(key.has_value());
+    const auto face = editor::text::FontFace::Load(*key);
+    ASSERT_NE(face, nullptr);
+    const hb_language_t en = hb_language_from_string("en", -1);
+    editor::text::LatinRuns* runs = face->Latin(en);
+    ASSERT_NE(runs, nullptr);
+
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::vector<uint32_t> glyphs;
+    std::vector<int32_t> advances;
+    int compared = 0;
+    const auto check = [&](const std::u32string& run) {
+        glyphs.assign(run.size(), 0);
+        advances.assign(run.size(), 0);
+        if (!runs->Run(run.data(), run.size(), glyphs.data(), advances.data())) return;
+        hb_buffer_reset(buffer);
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(run.data()), static_cast<int>(run.size()), 0,
+                            static_cast<int>(run.size()));
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+        hb_buffer_set_language(buffer, en);
+        hb_shape(face->Shaper(), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        ASSERT_EQ(count, run.size());
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            EXPECT_EQ(infos[k].codepoint, glyphs[k]);
+            EXPECT_EQ(positions[k].x_advance, advances[k]) << "at " << k << " of run " << compared;
+            EXPECT_EQ(positions[k].x_offset, 0);
+            EXPECT_EQ(positions[k].y_offset, 0);
+        }
+        ++compared;
+    };
+    const std::u32string chars = U"éëïÖüßàç“”’–—€→ÅÆ AVTafiyr.,'";
+    for (char32_t a : chars)
+        for (char32_t b : chars)
+            for (char32_t c : chars) check({a, b, c});
+    uint32_t seed = 7;
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::u32string run;
+        const std::size_t length = 4 + (seed = seed * 1664525u + 1013904223u) % 40;
+        while (run.size() < length) run += chars[((seed = seed * 1664525u + 1013904223u) >> 8) % chars.size()];
+        check(run);
+    }
+    hb_buffer_destroy(buffer);
+    // Most runs are taken without HarfBuzz: the summary's text is.
+    EXPECT_GT(compared, 20000);
+    const std::u32string words = U"Größe, naïve café “quoted” → € 12,50";
+    glyphs.resize(words.size());
+    advances.resize(words.size());
+    EXPECT_TRUE(runs->Run(words.data(), words.size(), glyphs.data(), advances.data()));
+    // The face kerns "A’" and "L’": those pairs are served too, kerned.
+    const std::u32string kerned = U"LA’L’";
+    ASSERT_TRUE(runs->Run(kerned.data(), kerned.size(), glyphs.data(), advances.data()));
+    EXPECT_LT(advances[1], face->Advance(glyphs[1]));
+    EXPECT_LT(advances[3], face->Advance(glyphs[3]));
+    // A mark belongs to its letter's cluster: HarfBuzz shapes that.
+    const std::u32string marked = U"cafe\u0301";
+    EXPECT_FALSE(runs->Run(marked.data(), marked.size(), glyphs.data(), advances.data()));
+}
+
 // What the engine remembers between layouts changes nothing they give: the
 // same texts through other plates and in another order give the content,
 // rectangles, splits and glyph records that shaping each afresh gives.
