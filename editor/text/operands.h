@@ -17,6 +17,17 @@ constexpr double kLimit = 1e9;
 // Powers of ten are exact doubles: the table gives what pow gives,
 // without its cost on every glyph position.
 constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// std::round without its call, for what Rounded rounds: below 2^52 the
+// part after the point is exact, and so is the whole part.
+inline double RoundHalfAway(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return std::round(v);
+    const double whole = static_cast<double>(static_cast<long long>(v));
+    const double part = v - whole;
+    if (part >= 0.5) return whole + 1;
+    if (part <= -0.5) return whole - 1;
+    return whole;  // 0 where std::round gives -0, which Rounded drops
+}
 }  // namespace operands
 
 // The same value Operand writes, as a number again. Inline: content asks
@@ -24,7 +35,7 @@ constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 inline double Rounded(double value, int decimals = 3) {
     if (!std::isfinite(value) || std::fabs(value) > operands::kLimit) return 0;
     const double scale = decimals >= 0 && decimals < 7 ? operands::kPowers[decimals] : std::pow(10.0, decimals);
-    const double r = std::round(value * scale) / scale;
+    const double r = operands::RoundHalfAway(value * scale) / scale;
     return r == 0 ? 0.0 : r;  // no negative zero
 }
 

@@ -479,6 +479,7 @@ public:
 
 private:
     void Decode(const std::u16string& text, int from, int to) {
+        chars_.reserve(static_cast<std::size_t>(to - from));
         for (int i = from; i < to;) {
             char32_t c = text[static_cast<std::size_t>(i)];
             int len = 1;
@@ -533,6 +534,17 @@ private:
         std::vector<FriBidiBracketType> brackets(chars_.size());
         std::vector<FriBidiLevel> levels(chars_.size(), 0);
         fribidi_get_bidi_types(cps.data(), n, types.data());
+        // Without right-to-left characters, Arabic numbers and explicit
+        // embeddings, overrides or isolates, a left-to-right paragraph
+        // resolves to level 0 throughout (European numbers take the
+        // direction of the paragraph's start, neutrals that of both sides).
+        constexpr FriBidiCharType kLeavesLevel0 =
+            FRIBIDI_MASK_RTL | FRIBIDI_MASK_ARABIC | FRIBIDI_MASK_EXPLICIT | FRIBIDI_MASK_ISOLATE;
+        if (!rightToLeft_ &&
+            std::none_of(types.begin(), types.end(), [](FriBidiCharType t) { return (t & kLeavesLevel0) != 0; })) {
+            levels_.assign(chars_.size(), 0);
+            return;
+        }
         fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
         FriBidiParType direction = rightToLeft_ ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_WLTR;
         if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
@@ -586,6 +598,10 @@ private:
             if (prev == u' ') return true;
             return prev == u'-' && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur);
         }
+        return BreakBeforeBeyondAscii(k, prev, cur);
+    }
+
+    bool BreakBeforeBeyondAscii(std::size_t k, char32_t prev, char32_t cur) const {
         if (IsBlank(cur) || ContinuesCluster(cur)) return false;
         if (IsBlank(prev)) return true;
         if (IsHyphen(prev) && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur)) return true;
@@ -743,24 +759,30 @@ private:
                               std::size_t to, double scale) {
         const int level = levels_[from];
         const int font = fonts_[from];
-        for (std::size_t k = from; k < to; ++k) {
-            const hb_glyph_position_t& position = positions[k - from];
-            Cluster c;
-            c.start = chars_[k].start;
-            c.end = k + 1 < to ? chars_[k + 1].start : chars_[k].end;
-            c.lastCharStart = c.start;
-            c.level = level;
-            c.advance = position.x_advance * scale;
-            c.blank = IsBlank(chars_[k].c);
-            c.breakBefore = BreakBefore(k);
-            c.glyphFirst = static_cast<uint32_t>(glyphs_.size());
-            c.glyphCount = 1;
-            c.textFirst = static_cast<uint32_t>(text_.size());
-            c.textCount = 1;
-            text_ += chars_[k].c;
-            glyphs_.push_back({font, infos[k - from].codepoint, position.x_advance * scale, position.x_offset * scale,
-                               position.y_offset * scale});
-            clusters_.push_back(c);
+        const std::size_t n = to - from;
+        const auto glyphFirst = static_cast<uint32_t>(glyphs_.size());
+        const auto textFirst = static_cast<uint32_t>(text_.size());
+        Cluster* c = &*clusters_.insert(clusters_.end(), n, Cluster{});
+        ShapedGlyph* glyph = &*glyphs_.insert(glyphs_.end(), n, ShapedGlyph{});
+        text_.append(n, U'\0');
+        char32_t* text = text_.data() + textFirst;
+        for (std::size_t k = from; k < to; ++k, ++c, ++glyph, ++text) {
+            const std::size_t r = k - from;
+            const hb_glyph_position_t& position = positions[r];
+            c->start = chars_[k].start;
+            c->end = k + 1 < to ? chars_[k + 1].start : chars_[k].end;
+            c->lastCharStart = c->start;
+            c->level = level;
+            c->advance = position.x_advance * scale;
+            c->blank = IsBlank(chars_[k].c);
+            c->breakBefore = BreakBefore(k);
+            c->glyphFirst = glyphFirst + static_cast<uint32_t>(r);
+            c->glyphCount = 1;
+            c->textFirst = textFirst + static_cast<uint32_t>(r);
+            c->textCount = 1;
+            *text = chars_[k].c;
+            *glyph = {font, infos[r].codepoint, position.x_advance * scale, position.x_offset * scale,
+                      position.y_offset * scale};
         }
     }
 
@@ -878,8 +900,16 @@ private:
             if (j >= n) end = endIndex;
             else if (clusters_[j - 1].blank) end = clusters_[j - 1].lastCharStart;
             else end = clusters_[j].start;
-            EmitLine(clusters_[lineStart].start, end,
-                     VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd)));
+            // Lines all at level 0 are in logical order already.
+            bool reordered = false;
+            for (std::size_t k = lineStart; k < contentEnd && !reordered; ++k) reordered = clusters_[k].level != 0;
+            if (reordered) {
+                order_ = VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd));
+            } else {
+                order_.resize(contentEnd - lineStart);
+                for (std::size_t k = lineStart; k < contentEnd; ++k) order_[k - lineStart] = static_cast<int>(k);
+            }
+            EmitLine(clusters_[lineStart].start, end, order_);
             i = j;
         }
     }
@@ -895,27 +925,32 @@ private:
         if (g_.alignment == 2) x = g_.right - width;
         else if (g_.alignment == 1) x = (g_.left + g_.right - width) / 2;
         line.left = x;
-        line.clusters.reserve(order.size());
-        line.glyphs.reserve(order.size());
+        // Sized once and written in place: lines are made for every text.
+        std::size_t glyphCount = 0;
+        for (int i : order) glyphCount += clusters_[static_cast<std::size_t>(i)].glyphCount;
+        line.clusters.resize(order.size());
+        line.glyphs.resize(glyphCount);
+        PlacedCluster* placed = line.clusters.data();
+        PlacedGlyph* glyph = line.glyphs.data();
+        const std::u32string_view text(p_.text);
+        int clusterIndex = 0;
         for (int i : order) {
             const Cluster& c = clusters_[static_cast<std::size_t>(i)];
-            PlacedCluster placed;
-            placed.start = c.start;
-            placed.end = c.end;
-            placed.left = x;
-            placed.rightToLeft = c.level % 2 == 1;
-            placed.text = std::u32string_view(p_.text).substr(c.textFirst, c.textCount);
-            const int clusterIndex = static_cast<int>(line.clusters.size());
+            placed->start = c.start;
+            placed->end = c.end;
+            placed->left = x;
+            placed->rightToLeft = c.level % 2 == 1;
+            placed->text = text.substr(c.textFirst, c.textCount);
             for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
                 const ShapedGlyph& g = p_.glyphs[k];
-                line.glyphs.push_back(
-                    {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex});
+                *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
                 x += g.advance;
             }
-            placed.right = x;
-            line.clusters.push_back(std::move(placed));
+            placed->right = x;
+            ++placed;
+            ++clusterIndex;
         }
-        line.right = line.clusters.empty() ? line.left : x;
+        line.right = order.empty() ? line.left : x;
         lines_.push_back(std::move(line));
     }
 
@@ -923,6 +958,7 @@ private:
     const std::vector<Cluster>& clusters_;
     const Geometry& g_;
     std::vector<LaidLine>& lines_;
+    std::vector<int> order_;  // of one line's clusters, left to right
 };
 
 }  // namespace
@@ -931,7 +967,9 @@ namespace {
 
 // Shaped texts by everything shaping depends on. The plate is not part of
 // it: breaking and placing are redone for each layout, which keeps every
-// coordinate computed the way a fresh layout computes it.
+// coordinate computed the way a fresh layout computes it. A key refers to
+// its text: the cache keeps each text once, in its entry, and a look-up
+// refers to the layout's own.
 struct ShapeKey {
     uint64_t map = 0;  // FontMap::Serial
     uint64_t generation = 0;
@@ -939,21 +977,27 @@ struct ShapeKey {
     double size = 0;
     bool multiLine = false;
     bool rightToLeft = false;
-    std::u16string text;
-    bool operator==(const ShapeKey&) const = default;
+    std::u16string_view text;
+    std::size_t hash = 0;  // of all the above, made once per key
+
+    bool operator==(const ShapeKey& k) const {
+        return hash == k.hash && map == k.map && generation == k.generation && font == k.font && size == k.size &&
+               multiLine == k.multiLine && rightToLeft == k.rightToLeft && text == k.text;
+    }
+    void Hash() {
+        std::size_t h = std::hash<std::u16string_view>{}(text);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<uint64_t>{}(map));
+        mix(std::hash<uint64_t>{}(generation));
+        mix(std::hash<int>{}(font));
+        mix(std::hash<double>{}(size));
+        mix(static_cast<std::size_t>(multiLine) | static_cast<std::size_t>(rightToLeft) << 1);
+        hash = h;
+    }
 };
 
 struct ShapeKeyHash {
-    std::size_t operator()(const ShapeKey& k) const {
-        std::size_t h = std::hash<std::u16string>{}(k.text);
-        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-        mix(std::hash<uint64_t>{}(k.map));
-        mix(std::hash<uint64_t>{}(k.generation));
-        mix(std::hash<int>{}(k.font));
-        mix(std::hash<double>{}(k.size));
-        mix(static_cast<std::size_t>(k.multiLine) | static_cast<std::size_t>(k.rightToLeft) << 1);
-        return h;
-    }
+    std::size_t operator()(const ShapeKey& k) const { return k.hash; }
 };
 
 // Least recently used first out, bounded in entries and in text: the
@@ -968,17 +1012,19 @@ public:
         auto it = index_.find(key);
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
-        return it->second->second;
+        return it->second->shaped;
     }
 
-    void Add(ShapeKey key, std::shared_ptr<const ShapedText> shaped) {
+    void Add(const ShapeKey& key, std::shared_ptr<const ShapedText> shaped) {
         if (shaped->units > kMaxEntryUnits || index_.count(key) != 0) return;
         units_ += shaped->units;
-        order_.emplace_front(std::move(key), std::move(shaped));
-        index_.emplace(order_.front().first, order_.begin());
+        order_.push_front(Entry{std::u16string(key.text), key, std::move(shaped)});
+        Entry& entry = order_.front();
+        entry.key.text = entry.text;
+        index_.emplace(entry.key, order_.begin());
         while (order_.size() > kMaxEntries || units_ > kMaxUnits) {
-            units_ -= order_.back().second->units;
-            index_.erase(order_.back().first);
+            units_ -= order_.back().shaped->units;
+            index_.erase(order_.back().key);
             order_.pop_back();
         }
     }
@@ -990,7 +1036,11 @@ public:
     }
 
 private:
-    using Entry = std::pair<ShapeKey, std::shared_ptr<const ShapedText>>;
+    struct Entry {
+        std::u16string text;
+        ShapeKey key;  // its text is the entry's
+        std::shared_ptr<const ShapedText> shaped;
+    };
     std::list<Entry> order_;
     std::unordered_map<ShapeKey, std::list<Entry>::iterator, ShapeKeyHash> index_;
     std::size_t units_ = 0;
@@ -1099,6 +1149,7 @@ void Layout::Relayout() {
     ShapeKey key;
     if (!shaped) {
         key = ShapeKey{shapedMap_, shapedGeneration_, fontIndex_, size_, multiLine_, rightToLeft_, text_};
+        key.Hash();
         shaped = Shapes().Find(key);
     }
     if (!shaped) {
@@ -1124,7 +1175,7 @@ void Layout::Relayout() {
             from = next;
         }
         shaped = fresh;
-        Shapes().Add(std::move(key), std::move(fresh));
+        Shapes().Add(key, std::move(fresh));
     }
     const PlacementCache::Key placement{shaped.get(), g.width, g.right, alignment_};
     placed_ = Placements().Find(placement);

@@ -493,6 +493,36 @@ TEST_F(TextLayoutTest, ContentCorrectsOnlyDriftThatCanMatter) {
     EXPECT_LT(numbers, text.size() / 20) << content.substr(0, 400);
 }
 
+// Rounding for content rounds as std::round does, halves away from zero,
+// up to where doubles have no fraction left.
+TEST(OperandsTest, RoundingMatchesTheLibrarysRound) {
+    const double values[] = {0.5,
+                             -0.5,
+                             2.5,
+                             -2.5,
+                             0.49999999999999994,
+                             -0.49999999999999994,
+                             1.5000000000000002,
+                             -0.3,
+                             0,
+                             -0.0,
+                             123456789.4999,
+                             4503599627370495.5,
+                             -4503599627370495.5,
+                             4503599627370496.0,
+                             9007199254740993.0,
+                             -1e300,
+                             1e15 + 0.5};
+    for (double v : values) {
+        const double mine = editor::text::operands::RoundHalfAway(v);
+        // Only the sign of a zero may differ, and Rounded drops it.
+        EXPECT_TRUE(mine == std::round(v)) << v;
+    }
+    EXPECT_FALSE(std::signbit(editor::text::Rounded(-0.0001)));
+    EXPECT_EQ(editor::text::Rounded(-2.0005), -2.001);
+    EXPECT_EQ(editor::text::Rounded(1234.5675, 3), std::round(1234.5675 * 1000) / 1000);
+}
+
 TEST(AsciiRunsTest, PairsGiveWhatHarfBuzzGivesForLongerRuns) {
     const auto key = editor::text::FindFace("Helvetica");
     ASSERT_TRUE(key.has_value());
