@@ -17,6 +17,16 @@ using annotix_sdk::kObjStream;
 
 constexpr FloatRect kLetter{0, 0, 612, 792};
 
+// /Rotate of the page, or else of the nearest page tree node above it that
+// has one: viewers turn a page by an inherited /Rotate as well. The walk up
+// is bounded, whatever loops a damaged tree has.
+int32_t PageRotation(PDObj page) {
+    PDObj node = page;
+    for (int depth = 0; node && depth < 256; ++depth, node = host::DictGetDict(node, "Parent"))
+        if (host::DictKeyExists(node, "Rotate")) return host::DictGetInteger(node, "Rotate");
+    return 0;
+}
+
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
@@ -187,7 +197,7 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
     host::DictSetAt(resources, "XObject", xobjects, summaryDoc);
     host::DictSetAt(summaryPage, "Resources", resources, summaryDoc);
 
-    int32_t rotation = host::DictGetInteger(source, "Rotate") % 360;
+    int32_t rotation = PageRotation(source) % 360;
     if (rotation < 0) rotation += 360;
     const Matrix m = ComputePlacementMatrix(targetRect, box, rotation);
     if (placement) *placement = m;

@@ -98,6 +98,9 @@ TEST_F(Placement, BoxesRotationAndRange) {
         {"Rotate -90", "/Rotate -90", "", {0, 0, 612, 792}, 270},
         {"Rotate 450", "/Rotate 450", "", {0, 0, 612, 792}, 90},
         {"Rotate 45 stays upright", "/Rotate 45", "", {0, 0, 612, 792}, 0},
+        // Viewers turn a page by a /Rotate of the page tree too; the page's own wins.
+        {"inherited Rotate", "", "/Rotate 90", {0, 0, 612, 792}, 90},
+        {"own Rotate over inherited", "/Rotate 0", "/Rotate 90", {0, 0, 612, 792}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
