@@ -218,8 +218,9 @@ std::vector<Quad> QuadsOf(QPDFObjectHandle annot, const FloatRect& rect) {
 }
 
 bool DrawHighlight(QPDFObjectHandle annot, Drawing& d, const std::vector<Quad>& quads) {
-    const std::string fill = ColourOperator(annot.getKey("/C"), false);
-    if (fill.empty()) return false;
+    // Viewers draw a text markup without a colour (or with an empty one) in black.
+    std::string fill = ColourOperator(annot.getKey("/C"), false);
+    if (fill.empty()) fill = "0 g\n";
     d.Opacity(NumberOr(annot.getKey("/CA"), 1), true);
     d.Add(fill);
     for (const Quad& q : quads) {
@@ -239,8 +240,8 @@ bool DrawHighlight(QPDFObjectHandle annot, Drawing& d, const std::vector<Quad>& 
 // Underline and strike-out: a line at `at` of the height above the
 // bottom; squiggly: a zigzag just above it.
 bool DrawTextLine(QPDFObjectHandle annot, Drawing& d, const std::vector<Quad>& quads, const std::string& kind) {
-    const std::string stroke = ColourOperator(annot.getKey("/C"), true);
-    if (stroke.empty()) return false;
+    std::string stroke = ColourOperator(annot.getKey("/C"), true);
+    if (stroke.empty()) stroke = "0 G\n";
     d.Opacity(NumberOr(annot.getKey("/CA"), 1));
     d.Add(stroke);
     d.Add("1 J 1 j\n");

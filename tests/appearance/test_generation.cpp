@@ -48,11 +48,13 @@ TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
         PdfBuilder::Ref(own) + " >> >> >>");
     const int noColour =
         b.Add("<< /Type /Annot /Subtype /Highlight /Rect [0 0 20 20] /QuadPoints [0 20 20 20 0 0 20 0] >>");
-    b.AddPage({parent, kept, reply, member, popup, link, missingState, noColour});
+    const int emptyColour =
+        b.Add("<< /Type /Annot /Subtype /Underline /Rect [0 0 20 20] /C [] /QuadPoints [0 20 20 20 0 0 20 0] >>");
+    b.AddPage({parent, kept, reply, member, popup, link, missingState, noColour, emptyColour});
     Generated g = OpenWithAppearances(b);
     ASSERT_TRUE(g.doc);
 
-    EXPECT_EQ(g.made, 3u) << "the note, the group member and the circle";
+    EXPECT_EQ(g.made, 5u) << "the note, the group member, the circle and the two text markups";
     EXPECT_TRUE(g.Annot(parent).getKey("/AP").getKey("/N").isStream());
     EXPECT_EQ(g.Annot(kept).getKey("/AP").getKey("/N").getObjGen(), g.doc->Qpdf().getObjectByID(own, 0).getObjGen());
     EXPECT_FALSE(g.Annot(reply).hasKey("/AP"));
@@ -61,7 +63,14 @@ TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
     EXPECT_FALSE(g.Annot(link).hasKey("/AP"));
     // The state it names is missing: a stream takes the states' place.
     EXPECT_TRUE(g.Annot(missingState).getKey("/AP").getKey("/N").isStream());
-    EXPECT_FALSE(g.Annot(noColour).hasKey("/AP")) << "a highlight of no colour shows nothing";
+    // Viewers draw text markups of no colour in black.
+    for (auto [markup, black] : {std::pair{noColour, "0 g\n"}, std::pair{emptyColour, "0 G\n"}}) {
+        QPDFObjectHandle normal = g.Annot(markup).getKey("/AP").getKey("/N");
+        ASSERT_TRUE(normal.isStream()) << markup;
+        auto data = normal.getStreamData();
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()).find(black),
+                  std::string::npos);
+    }
 }
 
 TEST(AppearanceGeneration, TheRectangleStandsUnlessThePointsLieOutsideIt) {
