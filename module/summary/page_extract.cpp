@@ -73,10 +73,12 @@ void AppendStreamText(PDObj stream, std::string& text) {
         const uint8_t* data = host::StreamAccGetData(reader);
         const int32_t size = host::StreamAccGetSize(reader);
         if (data && size > 0) {
-            // Room for what a caller adds after it (the form's closing Q):
-            // a page content may be hundreds of megabytes, and growing the
-            // text by doubling would hold twice that.
-            const std::size_t needed = text.size() + static_cast<std::size_t>(size) + 16;
+            // Room for what a caller adds after it (the form's closing Q,
+            // and as much as the room it reserved beyond the text): a page
+            // content may be hundreds of megabytes, and growing the text by
+            // doubling would hold twice that.
+            const std::size_t room = std::max<std::size_t>(text.capacity() - text.size(), 16);
+            const std::size_t needed = text.size() + static_cast<std::size_t>(size) + room;
             if (needed > text.capacity()) text.reserve(std::max(needed, 2 * text.size()));
             text.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
         }
@@ -180,10 +182,15 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
 
         // The form's content is made here and stored once: a page content
         // may be hundreds of megabytes.
+        // The appearances are drawn after the page content, into room kept
+        // for them behind it.
         CopyPageResources(source, formDict);
+        std::string drawn;
+        FlattenAnnotations(source, drawn, formDict);
         std::string formText;
+        formText.reserve(drawn.size() + 16);
         const bool hasContents = CopyPageContents(source, formText);
-        FlattenAnnotations(source, formText, formDict);
+        formText += drawn;
         if (hasContents || !formText.empty()) SetStreamText(form, std::move(formText));
         placedForms.emplace(sourcePageIndex, placed);
     }
