@@ -3,61 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/pointer_set.h"
 #include "text/string_handles.h"
 
 namespace editor {
 namespace {
-
-// The live handles. A listing keeps hundreds of thousands of strings alive
-// at once, so the set is open addressing with linear probing (one cache
-// line per look-up) rather than a node per handle.
-class PointerSet {
-public:
-    std::size_t count(const void* p) const { return Find(p) != kNone ? 1 : 0; }
-    std::size_t size() const { return live_; }
-    void insert(const void* p) {
-        if ((used_ + 1) * 2 > slots_.size()) Grow();
-        std::size_t i = Home(p);
-        while (slots_[i] != nullptr && slots_[i] != Tomb()) i = (i + 1) & mask_;
-        if (slots_[i] == nullptr) ++used_;
-        slots_[i] = p;
-        ++live_;
-    }
-    std::size_t erase(const void* p) {
-        const std::size_t i = Find(p);
-        if (i == kNone) return 0;
-        slots_[i] = Tomb();
-        --live_;
-        return 1;
-    }
-
-private:
-    static constexpr std::size_t kNone = ~std::size_t{0};
-    static const void* Tomb() { return reinterpret_cast<const void*>(1); }
-    std::size_t Home(const void* p) const {
-        return ((reinterpret_cast<std::uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
-    }
-    std::size_t Find(const void* p) const {
-        if (slots_.empty()) return kNone;
-        for (std::size_t i = Home(p);; i = (i + 1) & mask_) {
-            if (slots_[i] == p) return i;
-            if (slots_[i] == nullptr) return kNone;
-        }
-    }
-    void Grow() {
-        std::vector<const void*> old;
-        old.swap(slots_);
-        std::size_t n = 1024;
-        while (n < live_ * 4) n *= 2;
-        slots_.assign(n, nullptr);
-        mask_ = n - 1;
-        used_ = live_ = 0;
-        for (const void* p : old)
-            if (p != nullptr && p != Tomb()) insert(p);
-    }
-    std::vector<const void*> slots_;
-    std::size_t mask_ = 0, used_ = 0, live_ = 0;
-};
 
 struct StringTable {
     PointerSet bytes;

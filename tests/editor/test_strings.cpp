@@ -1,9 +1,15 @@
 // Host byte and wide strings: conversions, ownership and the formatter.
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "editor_test.h"
 #include "text/host_strings.h"
+#include "text/pointer_set.h"
 
 namespace editor_test {
 namespace {
@@ -148,6 +154,81 @@ TEST_F(StringsTest, FreesAreCountedAndBadOnesHarmless) {
     EXPECT_EQ(after.badFrees, before.badFrees + 4);
     EXPECT_EQ(after.liveByteStrings, before.liveByteStrings);
     EXPECT_EQ(after.liveWideStrings, before.liveWideStrings);
+}
+
+TEST_F(StringsTest, ManyStringsAreKnownUntilFreedInAnyOrder) {
+    // As many as a listing keeps, freed in a shuffled order so that blocks
+    // empty and leave the set while their neighbours stay.
+    const editor::StringCounters before = editor::StringStats();
+    constexpr int kCount = 200000;
+    std::vector<WStr> handles;
+    for (int i = 0; i < kCount; ++i) handles.push_back(editor::NewWideString(std::u16string(i % 23, u'a' + i % 26)));
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i) order[i] = i;
+    for (int i = kCount - 1; i > 0; --i) std::swap(order[i], order[(i * 7919 + 13) % (i + 1)]);
+    std::vector<bool> freed(kCount, false);
+    for (int k = 0; k < kCount / 2; ++k) {
+        EXPECT_TRUE(editor::FreeWideString(handles[order[k]]));
+        freed[order[k]] = true;
+    }
+    EXPECT_EQ(editor::StringStats().liveWideStrings, before.liveWideStrings + kCount / 2);
+    int known = 0, gone = 0, inside = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const std::u16string* text = editor::WideStringOf(handles[i]);
+        if (freed[i]) {
+            gone += text == nullptr;
+            continue;
+        }
+        known += text != nullptr && *text == std::u16string(i % 23, u'a' + i % 26);
+        // A pointer into a live string is no handle.
+        inside +=
+            editor::WideStringOf(reinterpret_cast<WStr>(reinterpret_cast<char*>(handles[i]) + 1 + i % 7)) == nullptr;
+    }
+    EXPECT_EQ(known, kCount / 2);
+    EXPECT_EQ(gone, kCount / 2);
+    EXPECT_EQ(inside, kCount / 2);
+    EXPECT_EQ(editor::StringStats().badHandles, before.badHandles + kCount);
+    for (int k = kCount / 2; k < kCount; ++k) EXPECT_TRUE(editor::FreeWideString(handles[order[k]]));
+    EXPECT_EQ(editor::StringStats().liveWideStrings, before.liveWideStrings);
+    EXPECT_EQ(editor::StringStats().badFrees, before.badFrees);
+}
+
+TEST(PointerSet, PointersOfManyBlocksErasedInAnyOrder) {
+    // Blocks at random addresses meet in the table, so that erasing them
+    // moves others of their runs; each block holds a few pointers.
+    editor::PointerSet set;
+    std::uint64_t x = 88172645463325252ull;
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    std::vector<std::uintptr_t> pointers;
+    for (int i = 0; i < 40000; ++i) {
+        const std::uintptr_t block = static_cast<std::uintptr_t>(next() % (std::uint64_t{1} << 30)) << 12;
+        for (int k = 0; k < 3; ++k) pointers.push_back(block + 8 * (next() % 512));
+    }
+    std::sort(pointers.begin(), pointers.end());
+    pointers.erase(std::unique(pointers.begin(), pointers.end()), pointers.end());
+    for (std::size_t i = pointers.size() - 1; i > 0; --i) std::swap(pointers[i], pointers[next() % (i + 1)]);
+    const auto at = [](std::uintptr_t p) { return reinterpret_cast<const void*>(p); };
+    for (std::uintptr_t p : pointers) set.insert(at(p));
+    set.insert(at(pointers[0]));  // twice
+    ASSERT_EQ(set.size(), pointers.size());
+
+    const std::size_t half = pointers.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) ASSERT_EQ(set.erase(at(pointers[i])), 1u);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        wrong += set.count(at(pointers[i])) != (i < half ? 0u : 1u);
+        wrong += set.count(at(pointers[i] + 1 + i % 7)) != 0;  // inside, not at
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(set.erase(at(pointers[0])), 0u) << "erased twice";
+    for (std::size_t i = half; i < pointers.size(); ++i) ASSERT_EQ(set.erase(at(pointers[i])), 1u) << i;
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_EQ(set.count(at(pointers[half])), 0u);
 }
 
 TEST_F(StringsTest, ByteFormatter) {
