@@ -13,6 +13,7 @@ prepares the configuration folder it is given).
     make_hostile.py OUT_DIR [NAME...]     the PDF inputs, as OUT_DIR/NAME.pdf
     make_hostile.py --seeds OUT_DIR       the small ones only (fuzz seeds)
 """
+import argparse
 import os
 import random
 import sys
@@ -406,15 +407,18 @@ CONFIGS = {
 
 
 def main():
-    args = sys.argv[1:]
-    seeds = bool(args) and args[0] == "--seeds"
-    if seeds:
-        args = args[1:]
-    out = args[0]
-    names = args[1:] or sorted(n for n, make in PDF_INPUTS.items() if not seeds or getattr(make, "small", False))
-    os.makedirs(out, exist_ok=True)
+    parser = argparse.ArgumentParser(description="Makes the PDF inputs of the hostile table, as OUT_DIR/NAME.pdf.")
+    parser.add_argument("--seeds", action="store_true", help="only the small inputs (the fuzz seeds)")
+    parser.add_argument("out", metavar="OUT_DIR")
+    parser.add_argument("names", metavar="NAME", nargs="*", default=[], help="these inputs only (default: all)")
+    args = parser.parse_args()
+    unknown = [n for n in args.names if n not in PDF_INPUTS]
+    if unknown:
+        parser.error("no input named %s (the inputs: %s)" % (", ".join(unknown), ", ".join(sorted(PDF_INPUTS))))
+    names = args.names or sorted(n for n, make in PDF_INPUTS.items() if not args.seeds or getattr(make, "small", False))
+    os.makedirs(args.out, exist_ok=True)
     for name in names:
-        PDF_INPUTS[name](os.path.join(out, name + ".pdf"))
+        PDF_INPUTS[name](os.path.join(args.out, name + ".pdf"))
 
 
 if __name__ == "__main__":
