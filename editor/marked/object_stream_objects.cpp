@@ -4,6 +4,8 @@
 #include <Stream.h>
 #include <XRef.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -18,6 +20,49 @@ constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 constexpr std::size_t kRecentStreams = 8;
 // What one page's resources may hand over; the rest poppler reads itself.
 constexpr std::size_t kMaxResourceObjects = 100000;
+
+// The data of a plain Flate stream of a file that is not encrypted, as
+// zlib inflates it: the bytes poppler's own decoder gives, faster. False
+// for any other stream and for data zlib does not take whole (a damaged
+// stream, a checksum that does not match): poppler decodes those itself.
+bool Inflated(const Object& stream, const XRef& xref, std::string& out) {
+    if (xref.isEncrypted()) return false;
+    Dict* dict = stream.streamGetDict();
+    Object filter = dict->lookup("Filter");
+    if (filter.isArray() && filter.arrayGetLength() == 1) filter = filter.arrayGet(0);
+    if (!filter.isName("FlateDecode") || !dict->lookup("DecodeParms").isNull()) return false;
+    Stream* raw = stream.getStream()->getUndecodedStream();
+    if (raw == nullptr) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    raw->reset();
+    unsigned char in[1 << 16];
+    unsigned char chunk[1 << 16];
+    int status = Z_OK;
+    for (int read; status == Z_OK && (read = raw->doGetChars(sizeof in, in)) > 0;) {
+        z.next_in = in;
+        z.avail_in = static_cast<uInt>(read);
+        while (status == Z_OK && z.avail_in > 0) {
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            status = inflate(&z, Z_NO_FLUSH);
+            out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
+            if (out.size() > kMaxStreamBytes) status = Z_MEM_ERROR;
+        }
+    }
+    // What is left in the buffer once the data ended.
+    while (status == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
+        if (out.size() > kMaxStreamBytes) status = Z_MEM_ERROR;
+    }
+    inflateEnd(&z);
+    if (status == Z_STREAM_END) return true;
+    out.clear();
+    return false;
+}
 
 }  // namespace
 
@@ -38,15 +83,17 @@ const ObjectStreamObjects::Decoded* ObjectStreamObjects::Decode(int number) {
     else if (first.isInt64()) d.first = first.getInt64();
     else return nullptr;
     if (d.first < 0) return nullptr;
-    Stream* data = stream.getStream();
-    data->reset();
-    unsigned char buffer[1 << 16];
-    for (int read; (read = data->doGetChars(sizeof buffer, buffer)) > 0;) {
-        if (d.bytes.size() + static_cast<std::size_t>(read) > kMaxStreamBytes) {
-            d.bytes.clear();
-            return nullptr;
+    if (!Inflated(stream, *xref_, d.bytes)) {
+        Stream* data = stream.getStream();
+        data->reset();
+        unsigned char buffer[1 << 16];
+        for (int read; (read = data->doGetChars(sizeof buffer, buffer)) > 0;) {
+            if (d.bytes.size() + static_cast<std::size_t>(read) > kMaxStreamBytes) {
+                d.bytes.clear();
+                return nullptr;
+            }
+            d.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(read));
         }
-        d.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(read));
     }
     decodedBytes_ += d.bytes.size();
     const Goffset size = static_cast<Goffset>(d.bytes.size());

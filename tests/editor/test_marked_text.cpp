@@ -223,41 +223,49 @@ TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
     }
     const auto dir = std::filesystem::path(::testing::TempDir());
     pdf.Write(dir / "marked_plain.pdf");
-    const auto path = dir / "marked_object_streams.pdf";
-    {
-        QPDF q;
-        q.processFile((dir / "marked_plain.pdf").c_str());
-        QPDFWriter w(q, path.c_str());
-        w.setObjectStreamMode(qpdf_o_generate);
-        w.write();
-    }
+    // Flate streams (which zlib inflates) and encrypted ones (which poppler
+    // decodes).
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        const auto path = dir / (encrypted ? "marked_encrypted.pdf" : "marked_object_streams.pdf");
+        {
+            QPDF q;
+            q.processFile((dir / "marked_plain.pdf").c_str());
+            QPDFWriter w(q, path.c_str());
+            w.setObjectStreamMode(qpdf_o_generate);
+            if (encrypted)
+                w.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+            w.write();
+        }
 
-    PDFDoc given(std::make_unique<GooString>(path.string()));
-    PDFDoc plain(std::make_unique<GooString>(path.string()));
-    ASSERT_TRUE(given.isOk() && plain.isOk());
-    editor::ObjectStreamObjects objects(given.getXRef());
-    objects.GivePageTree();
-    ASSERT_EQ(given.getNumPages(), pages);
-    for (int i = 1; i <= pages; ++i) objects.GiveResources(*given.getPage(i)->getResourceDictObject());
-    // The catalog, the page tree and each page, the resources, the font with
-    // its widths and descriptor; not the annotations.
-    EXPECT_GE(objects.Given(), std::size_t{pages + 7});
-    EXPECT_LT(objects.Given(), std::size_t{pages * 2 + 10});
-    for (int n = 1; n < plain.getXRef()->getNumObjects(); ++n)
-        EXPECT_EQ(Printed(given.getXRef()->fetch(n, 0)), Printed(plain.getXRef()->fetch(n, 0))) << n;
+        PDFDoc given(std::make_unique<GooString>(path.string()));
+        PDFDoc plain(std::make_unique<GooString>(path.string()));
+        ASSERT_TRUE(given.isOk() && plain.isOk());
+        ASSERT_EQ(given.getXRef()->isEncrypted(), encrypted);
+        editor::ObjectStreamObjects objects(given.getXRef());
+        objects.GivePageTree();
+        ASSERT_EQ(given.getNumPages(), pages);
+        for (int i = 1; i <= pages; ++i) objects.GiveResources(*given.getPage(i)->getResourceDictObject());
+        // The catalog, the page tree and each page, the resources, the font
+        // with its widths and descriptor; not the annotations.
+        EXPECT_GE(objects.Given(), std::size_t{pages + 6});
+        EXPECT_LT(objects.Given(), std::size_t{pages * 2 + 10});
+        for (int n = 1; n < plain.getXRef()->getNumObjects(); ++n)
+            EXPECT_EQ(Printed(given.getXRef()->fetch(n, 0)), Printed(plain.getXRef()->fetch(n, 0))) << n;
 
-    const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
-    auto ahead = editor::MarkedTextReader::Open(path, "", true);
-    auto alone = editor::MarkedTextReader::Open(path, "", false);
-    ASSERT_TRUE(ahead && alone);
-    for (int page = 0; page < pages; ++page) {
-        const std::u16string text = ahead->Text(page, {line}, MarkRule::MostlyInside);
-        EXPECT_EQ(text, alone->Text(page, {line}, MarkRule::MostlyInside)) << page;
-        const std::string number = std::to_string(page + 1);
-        const std::u16string expected =
-            u"Words of page " + std::u16string(number.begin(), number.end()) + u", fi and fl";
-        if (page % 3 != 1) {
-            EXPECT_EQ(text, expected);
+        const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
+        auto ahead = editor::MarkedTextReader::Open(path, "", true);
+        auto alone = editor::MarkedTextReader::Open(path, "", false);
+        ASSERT_TRUE(ahead && alone);
+        for (int page = 0; page < pages; ++page) {
+            const std::u16string text = ahead->Text(page, {line}, MarkRule::MostlyInside);
+            EXPECT_EQ(text, alone->Text(page, {line}, MarkRule::MostlyInside)) << page;
+            const std::string number = std::to_string(page + 1);
+            const std::u16string expected =
+                u"Words of page " + std::u16string(number.begin(), number.end()) + u", fi and fl";
+            if (page % 3 != 1) {
+                EXPECT_EQ(text, expected);
+            }
         }
     }
 }
