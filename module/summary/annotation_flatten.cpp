@@ -81,30 +81,25 @@ PDObj NormalAppearance(PDObj annot) {
 // The object number of a value, references resolved; 0 for direct ones.
 uint32_t NumberOf(PDObj value) { return host::ObjGetObjNum(host::ObjGetDirect(value)); }
 
-bool Listed(PDObj array, uint32_t number) {
-    const int32_t n = host::ArrayGetCount(array);
-    for (int32_t i = 0; i < n; ++i)
-        if (NumberOf(host::ArrayGetElement(array, i)) == number) return true;
-    return false;
-}
-
 // Whether an optional content group is on in the document's default
 // configuration; groups that cannot be told are on.
-bool GroupOn(PDObj config, PDObj group) {
+bool GroupOn(const OptionalContentGroups& groups, PDObj group) {
     const uint32_t number = NumberOf(group);
     if (number == 0) return true;
-    if (CAX_PageExtract::GetNameOr(config, "BaseState", "ON") == "OFF")
-        return Listed(host::DictGetArray(config, "ON"), number);
-    return !Listed(host::DictGetArray(config, "OFF"), number);
+    if (groups.baseOff) return groups.on.count(number) != 0;
+    return groups.off.count(number) == 0;
 }
 
 // What a viewer does not show is not drawn either: Hidden (2) and NoView
 // (32) annotations, and those on optional content that is off.
-bool HiddenInViewers(PDDoc doc, PDObj annot) {
+// `configuration` gives the document's, read when first asked for.
+template <typename Configuration>
+bool HiddenInViewers(PDObj annot, Configuration configuration) {
     if (GetAnnotFlags(annot) & (2 | 32)) return true;
     PDObj oc = host::DictGetDict(annot, "OC");
-    PDObj config = host::DictGetDict(host::DictGetDict(host::PDDocGetRoot(doc), "OCProperties"), "D");
-    if (!oc || !config) return false;
+    if (!oc) return false;
+    const OptionalContentGroups& config = configuration();
+    if (!config.present) return false;
     if (CAX_PageExtract::GetNameOr(oc, "Type", "") != "OCMD") return !GroupOn(config, oc);
     // A membership dictionary: its groups under its policy (AnyOn when unnamed).
     PDObj element = host::ObjGetDirect(host::DictGetElement(oc, "OCGs"));
@@ -124,6 +119,22 @@ bool HiddenInViewers(PDDoc doc, PDObj annot) {
 
 }  // namespace
 
+const OptionalContentGroups& CAX_PageExtract::ContentGroups() {
+    if (contentGroups) return *contentGroups;
+    contentGroups.emplace();
+    PDObj config = host::DictGetDict(host::DictGetDict(host::PDDocGetRoot(sourceDoc), "OCProperties"), "D");
+    if (!config) return *contentGroups;
+    contentGroups->present = true;
+    contentGroups->baseOff = GetNameOr(config, "BaseState", "ON") == "OFF";
+    for (auto [key, into] : {std::pair{"ON", &contentGroups->on}, std::pair{"OFF", &contentGroups->off}}) {
+        PDObj array = host::DictGetArray(config, key);
+        const int32_t n = host::ArrayGetCount(array);
+        for (int32_t i = 0; i < n; ++i)
+            if (const uint32_t number = NumberOf(host::ArrayGetElement(array, i))) into->insert(number);
+    }
+    return *contentGroups;
+}
+
 void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText, PDObj formDict) {
     PDObj annots = host::DictGetArray(sourcePage, "Annots");
     const int32_t count = host::ArrayGetCount(annots);
@@ -133,7 +144,7 @@ void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText
         const std::string subtype = GetNameOr(annot, "Subtype", "");
         if (EqualsIgnoringCase(subtype, "Popup")) continue;
         if (host::DictGetDict(annot, "IRT") && GetNameOr(annot, "RT", "R") == "R") continue;
-        if (HiddenInViewers(sourceDoc, annot)) continue;
+        if (HiddenInViewers(annot, [this]() -> const OptionalContentGroups& { return ContentGroups(); })) continue;
 
         PDObj appearance = NormalAppearance(annot);
         if (!appearance) continue;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "annotix/host_types.h"
 
 namespace annotix {
+
+// The source document's default optional content configuration: its base
+// state and the groups it turns on and off, by object number.
+struct OptionalContentGroups {
+    bool present = false;
+    bool baseOff = false;
+    std::set<uint32_t> on, off;
+};
 
 class CAX_PageExtract {
 public:
@@ -58,6 +68,7 @@ private:
     bool CopyPageContents(PDObj sourcePage, std::string& text);
     void FixPieceInfoForms(PDObj formDict, PDObj sourcePage);
     FloatRect SourceBox(PDObj sourcePage);
+    const OptionalContentGroups& ContentGroups();
 
     PDDoc sourceDoc;
     PDDoc summaryDoc;
@@ -83,6 +94,10 @@ private:
     // The copy of the source page tree's /Resources: the host may move it
     // from the summary's /Pages to the pages created later.
     uint32_t inheritedResources = 0;
+    // Read at the first annotation that names optional content: looking
+    // each group up in the configuration's arrays again would cost their
+    // length for every annotation.
+    std::optional<OptionalContentGroups> contentGroups;
 };
 
 // The placement matrix fitting box (rotated by `rotation`) into target.

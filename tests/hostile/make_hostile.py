@@ -111,6 +111,24 @@ def long_comment(path):
     d.write(path)
 
 
+def optional_content(path, listed, count):
+    """`count` squares on a group that is on, in a document whose default
+    configuration lists another group `listed` times among those off."""
+    d = Doc()
+    off = d.add(b"<< /Type /OCG /Name (Off) >>")
+    on = d.add(b"<< /Type /OCG /Name (On) >>")
+    d.objects[0] = (b"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [%d 0 R %d 0 R] /D << /OFF [%s] >> >> >>"
+                    % (off, on, b" ".join([b"%d 0 R" % off] * listed)))
+    look = d.add(stream(b"/BBox [0 0 10 10]", b"0 0 10 10 re f"))
+    refs = []
+    for i in range(count):
+        x, y = 20 + (i * 13) % 560, 20 + (i * 7) % 740
+        refs.append(d.add(b"<< /Type /Annot /Subtype /Square /Rect [%d %d %d %d] /OC %d 0 R /AP << /N %d 0 R >> >>"
+                          % (x, y, x + 10, y + 10, on, look)))
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]")
+    d.write(path)
+
+
 def joined_emoji(path, count):
     """A comment of one grapheme cluster: emoji joined by zero-width joiners
     throughout, which no line break may split."""
@@ -371,6 +389,7 @@ PDF_INPUTS = {
     "comments-30000-one-page": lambda p: comments_on_one_page(p, 30000),
     "comment-400k": long_comment,
     "joined-emoji-20000": lambda p: joined_emoji(p, 20000),
+    "optional-content-off-400k": lambda p: optional_content(p, 400000, 5000),
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
