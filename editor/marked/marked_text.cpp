@@ -461,9 +461,12 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
 }
 
 std::u16string MarkedTextReader::Text(int pageIndex, const std::vector<MarkQuad>& quads, MarkRule rule) {
-    if (pageIndex < 0 || pageIndex >= document_->getNumPages()) return {};
+    if (pageIndex < 0 || pageIndex >= document_->getNumPages() || unreadable_.count(pageIndex) != 0) return {};
     Page* page = document_->getPage(pageIndex + 1);
-    if (page == nullptr) return {};
+    if (page == nullptr) {
+        unreadable_.insert(pageIndex);
+        return {};
+    }
     const PageWords& words = WordsOf(pageIndex);
     if (words.words.empty()) return {};
     const ShownPage shown(*page);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ private:
     std::unique_ptr<PDFDoc> document_;
     std::unique_ptr<ObjectStreamObjects> objects_;  // null: poppler reads them itself
     std::deque<PageWords> recent_;
+    // Pages poppler would not make (it refuses one with more than 10,000
+    // annotations): asking again would read the page anew for every markup.
+    std::set<int> unreadable_;
 };
 
 }  // namespace editor

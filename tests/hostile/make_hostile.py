@@ -129,6 +129,18 @@ def optional_content(path, listed, count):
     d.write(path)
 
 
+def markups_on_one_page(path, count):
+    """`count` highlights over the words of one page: more annotations than
+    poppler makes a page with, so its text cannot be had for them."""
+    d = Doc()
+    contents = d.add(stream(b"", b"BT /F1 12 Tf 72 700 Td (marked words) Tj ET"))
+    refs = [d.add(b"<< /Type /Annot /Subtype /Highlight /C [1 1 0] /Rect [72 698 160 712] "
+                  b"/QuadPoints [72 712 160 712 72 698 160 698] >>") for _ in range(count)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]", contents,
+           b"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>")
+    d.write(path)
+
+
 def joined_emoji(path, count):
     """A comment of one grapheme cluster: emoji joined by zero-width joiners
     throughout, which no line break may split."""
@@ -388,6 +400,7 @@ PDF_INPUTS = {
     "comments-8000-one-page": lambda p: comments_on_one_page(p, 8000),
     "comments-30000-one-page": lambda p: comments_on_one_page(p, 30000),
     "comment-400k": long_comment,
+    "markups-20000-one-page": lambda p: markups_on_one_page(p, 20000),
     "joined-emoji-20000": lambda p: joined_emoji(p, 20000),
     "optional-content-off-400k": lambda p: optional_content(p, 400000, 5000),
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
