@@ -175,20 +175,31 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
         operands += FormatNumber(numbers.back()) + " ";
     }
     // Streams are indirect objects; one the host made up has no number and
-    // is copied each time.
+    // is copied each time. A Caret's copy is decoded and recoloured: Carets
+    // share it when their colours are written alike, or when the colour
+    // rewrites nothing (kept under no operands, as for an empty /C).
     const uint32_t source = host::ObjGetObjNum(appearance);
-    const auto key = std::make_tuple(source, colour != nullptr, operands);
+    auto key = std::make_tuple(source, colour != nullptr, operands);
     uint32_t number = 0;
+    if (source) {
+        auto drawn = drawnAppearances.find(key);
+        if (drawn == drawnAppearances.end() && colour && !operands.empty()) {
+            drawn = drawnAppearances.find(std::make_tuple(source, true, std::string()));
+            if (drawn != drawnAppearances.end()) {
+                std::string text = ReadStreamText(appearance);
+                if (RecolorCaretAppearance(text, numbers)) drawn = drawnAppearances.end();
+            }
+        }
+        if (drawn != drawnAppearances.end()) number = drawn->second;
+    }
     PDObj copy = nullptr;
-    if (auto drawn = drawnAppearances.find(key); source && drawn != drawnAppearances.end()) {
-        number = drawn->second;
-    } else {
+    if (!number) {
         std::map<PDObj, bool> inProgress;
         copy = DeepCopyObject(appearance, inProgress);
         if (host::ObjGetType(copy) != kObjStream) return;
         if (colour) {
             std::string text = ReadStreamText(copy);
-            RecolorCaretAppearance(text, numbers);
+            if (!RecolorCaretAppearance(text, numbers)) std::get<2>(key).clear();
             SetStreamText(copy, std::move(text));
         }
         PDObj copyDict = host::StreamGetDict(copy);
@@ -223,19 +234,20 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
 
 // Only whole operator tokens are rewritten: a plain substring search would
 // also hit the "g" of "rg" or letters inside names and corrupt the content.
-void CAX_PageExtract::RecolorCaretAppearance(std::string& content, const std::vector<float>& colour) {
-    if (content.empty()) return;
+bool CAX_PageExtract::RecolorCaretAppearance(std::string& content, const std::vector<float>& colour) {
+    if (content.empty()) return false;
     const char* stroke = nullptr;
     const char* fill = nullptr;
     switch (colour.size()) {
         case 1: stroke = "G", fill = "g"; break;
         case 3: stroke = "RG", fill = "rg"; break;
         case 4: stroke = "K", fill = "k"; break;
-        default: return;
+        default: return false;
     }
     std::string operands = FormatNumber(colour[0]);
     for (std::size_t i = 1; i < colour.size(); ++i) operands += " " + FormatNumber(colour[i]);
 
+    bool changed = false;
     for (const char* op : {stroke, fill}) {
         const std::size_t length = std::strlen(op);
         std::size_t hit = content.find(op);
@@ -254,10 +266,12 @@ void CAX_PageExtract::RecolorCaretAppearance(std::string& content, const std::ve
             }
             while (start < hit && content[start] == ' ') ++start;
             const std::string replacement = operands + " " + op;
+            changed = changed || content.compare(start, hit + length - start, replacement) != 0;
             content.replace(start, hit + length - start, replacement);
             hit = content.find(op, start + replacement.size() - length + 1);
         }
     }
+    return changed;
 }
 
 }  // namespace annotix

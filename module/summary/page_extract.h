@@ -51,8 +51,9 @@ public:
     void DrawAppearance(PDObj appearance, const FloatRect& rect, const FloatRect& bbox, const Matrix& matrix,
                         std::string& formText, PDObj formDict, PDObj colour);
     // Rewrites the operands of the colour operators matching the colour's
-    // component count (G/g, RG/rg, K/k); nothing for other counts.
-    static void RecolorCaretAppearance(std::string& content, const std::vector<float>& colour);
+    // component count (G/g, RG/rg, K/k); nothing for other counts. True
+    // when the text changed.
+    static bool RecolorCaretAppearance(std::string& content, const std::vector<float>& colour);
 
     // Objects nested deeper than this are not copied; readers give up not
     // far beyond twice this depth.

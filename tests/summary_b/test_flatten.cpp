@@ -25,14 +25,16 @@ TEST(CaretRecolouring, RewritesTheOperandsOfWholeOperators) {
         {"q 0 0 0 1 K 0.25 0 0 0 k Q", {0.1f, 0.2f, 0.3f, 0.4f}, "q 0.1 0.2 0.3 0.4 K 0.1 0.2 0.3 0.4 k Q"},
         {"0 0 1 rg", {}, "0 0 1 rg"},
         {"0 0 1 rg", {1, 0}, "0 0 1 rg"},
+        {"0 0 1 rg", {0, 0, 1}, "0 0 1 rg"},
         // The "g" of "rg" and letters inside names are no operators.
         {"0 0 1 rg /Tg gs", {0.5f}, "0 0 1 rg /Tg gs"},
         {"", {1, 0, 0}, ""},
     };
     for (const Case& c : cases) {
         std::string text = c.content;
-        annotix::CAX_PageExtract::RecolorCaretAppearance(text, c.colour);
+        const bool changed = annotix::CAX_PageExtract::RecolorCaretAppearance(text, c.colour);
         EXPECT_EQ(text, c.expected) << c.content;
+        EXPECT_EQ(changed, text != c.content) << c.content;
     }
 }
 
@@ -280,6 +282,28 @@ TEST_F(Flattening, SharedAppearancesAreCopiedOnce) {
     // Two page forms and three appearances.
     EXPECT_EQ(CountObjects(summary, "/Form"), 5);
     WriteAndCheck(summary, "shared.pdf");
+}
+
+// Carets whose colours rewrite nothing in the appearance draw one copy,
+// whatever their colours; one whose colour rewrites it gets its own.
+TEST_F(Flattening, CaretsShareACopyTheirColoursLeaveAsItIs) {
+    PdfBuilder b;
+    const std::string ap = PdfBuilder::Ref(b.AddStream("<< /BBox [0 0 20 10] >>", "0 0 1 rg 0 0 20 10 re f"));
+    auto caret = [&](const std::string& colour) {
+        return b.Add("<< /Type /Annot /Subtype /Caret /Rect [0 0 20 10] /C " + colour + " /AP << /N " + ap + " >> >>");
+    };
+    b.AddPage({caret("[0 0 1]"), caret("[]"), caret("[0.5]"), caret("[1 0 0]"), caret("[0 0 1]")});
+    Placed p = Place(Open(b));
+    QPDFObjectHandle xobjects = PageForm(p.summary, 0).getDict().getKey("/Resources").getKey("/XObject");
+    std::vector<int> ids;
+    for (const std::string& key : xobjects.getKeys()) ids.push_back(xobjects.getKey(key).getObjectID());
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]) << "a gray colour rewrites no rg";
+    EXPECT_NE(ids[3], ids[0]);
+    EXPECT_EQ(ids[4], ids[0]);
+    EXPECT_EQ(Data(xobjects.getKey("/KZXO0")), "0 0 1 rg 0 0 20 10 re f");
+    EXPECT_EQ(Data(xobjects.getKey("/KZXO3")), "1 0 0 rg 0 0 20 10 re f");
 }
 
 }  // namespace
