@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/host_ops.h"
@@ -235,6 +236,26 @@ bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const Summary
             types.push_back(record->subtypeName);
         }
 
+    const auto markedTextOf = [&](const CommentRecord& record) {
+        auto words = host::ScopedWStr::New();
+        return host::AnnotGetMarkedText(document, record.pageIndex, record.annotDict, words.out()) ? words.Text()
+                                                                                                   : std::u16string();
+    };
+    // The host reads a page's words once for the markups asked of it in a
+    // row; in another order than the pages' (by author, date or type) the
+    // texts are asked page by page first, so that no page is read again
+    // for each of its markups.
+    std::unordered_map<const CommentRecord*, std::u16string> markedTexts;
+    const bool pageOrder = std::is_sorted(records.begin(), records.end(),
+                                          [](const auto* a, const auto* b) { return a->pageIndex < b->pageIndex; });
+    if (marked && !pageOrder) {
+        std::vector<const CommentRecord*> byPage = records;
+        std::stable_sort(byPage.begin(), byPage.end(),
+                         [](const auto* a, const auto* b) { return a->pageIndex < b->pageIndex; });
+        for (const CommentRecord* record : byPage)
+            if (std::u16string text = markedTextOf(*record); !text.empty()) markedTexts[record] = std::move(text);
+    }
+
     try {
         for (size_t c = 0; c < names.size(); ++c) {
             if (c) out += static_cast<char>(separator);
@@ -251,10 +272,11 @@ bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const Summary
             }
             if (!type.empty()) lastType = &type;
             std::u16string markedText;
-            if (marked) {
-                auto words = host::ScopedWStr::New();
-                if (host::AnnotGetMarkedText(document, record.pageIndex, record.annotDict, words.out()))
-                    markedText = words.Text();
+            if (marked && pageOrder) {
+                markedText = markedTextOf(record);
+            } else if (auto known = markedTexts.find(&record); known != markedTexts.end()) {
+                markedText = std::move(known->second);
+                markedTexts.erase(known);
             }
             commentRow(record, markedText);
             ForEachReply(record, [&](const CommentRecord& reply) { commentRow(reply, u""); });

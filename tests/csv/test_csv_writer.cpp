@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -11,9 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/application.h"
+#include "app/marked_text.h"
 #include "csv/csv_writer.h"
 #include "csv_reader.h"
+#include "host/module_strings.h"
 #include "model/comment_collect.h"
+#include "model/comment_sort.h"
 #include "module_host.h"
 #include "pdf/pdf_handles.h"
 #include "pdf_builder.h"
@@ -408,6 +413,65 @@ TEST_F(CsvOfADocument, CollectedCommentsAndReplies) {
                                        {u"", u"", u"Square (1)", u"", u""},
                                        {u"Rectangle", u"'=1+2, (really)", u"2", u"Ann", u"No"},
                                        {u"", u"I agree", u"2", u"Bob", u"No"}}));
+}
+
+// Words of every markup: its page's number, the pages noted as asked.
+class PageWords : public editor::MarkedTextSource {
+public:
+    explicit PageWords(std::vector<int>& asked) : asked_(asked) {}
+    std::u16string Text(editor::PdfDocument&, int pageIndex, const editor::MarkupArea&) override {
+        asked_.push_back(pageIndex);
+        return u"words of page " + Decimal(pageIndex + 1);
+    }
+
+private:
+    std::vector<int>& asked_;
+};
+
+TEST_F(CsvOfADocument, MarkedTextsAreAskedPageByPageInEveryOrder) {
+    // Sorted by author, the markups of three pages take turns; a page's
+    // words are read once for the markups asked of it in a row.
+    ASSERT_NE(Load(), nullptr);
+    fixtures::PdfBuilder builder;
+    const char* authors[3][2] = {{"Bea", "Eve"}, {"Ann", "Dan"}, {"Cy", "Fay"}};
+    std::vector<std::vector<int>> pages(3);
+    for (int p = 0; p < 3; ++p)
+        for (const char* author : authors[p])
+            pages[p].push_back(builder.Add(std::string("<< /Type /Annot /Subtype /Highlight /Rect [10 10 90 30] /T (") +
+                                           author + ") /QuadPoints [10 30 90 30 10 10 90 10] >>"));
+    for (const std::vector<int>& annots : pages) builder.AddPage(annots);
+    auto doc = fixtures::Open(builder);
+    ASSERT_NE(doc, nullptr);
+    std::vector<int> asked;
+    App().SetMarkedTextSource(std::make_unique<PageWords>(asked));
+
+    SummaryOptions options;
+    options.exportItems[kExportAuthor] = u"Author";
+    const fs::path out = TempDir() / "marked.csv";
+    options.outputPath = Wide(out);
+    for (int sortBy : {0, 2}) {
+        SCOPED_TRACE(sortBy);
+        asked.clear();
+        options.sortBy = sortBy;
+        CommentList list;
+        for (int p = 0; p < 3; ++p) CollectPageComments(editor::ToHandle(doc.get()), p, &list, &options, true);
+        if (sortBy != 2) SortComments(&list, sortBy);
+        EXPECT_TRUE(WriteCommentsCsv(editor::ToHandle(doc.get()), &list, &options, nullptr));
+        FreeCommentList(&list);
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << "a page asked again after another";
+        EXPECT_EQ(asked.size(), 6u);
+        const Rows rows = ReadCsv(out, ',');
+        ASSERT_EQ(rows.size(), 7u);
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const std::u16string& author = rows[r][1];
+            const int page = author == u"Bea" || author == u"Eve" ? 1 : author == u"Ann" || author == u"Dan" ? 2 : 3;
+            EXPECT_EQ(rows[r][0], u"words of page " + Decimal(page)) << win32::ToUtf8(author);
+            if (sortBy == 0 && r > 1) {
+                EXPECT_LT(rows[r - 1][1], author);
+            }
+        }
+    }
+    App().SetMarkedTextSource(nullptr);
 }
 
 }  // namespace
