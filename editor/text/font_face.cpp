@@ -183,7 +183,10 @@ struct Shaped {
 // As the layout shapes a run: left to right, Latin, clusters at the
 // characters' indexes.
 void ShapeLatin(hb_font_t* font, hb_language_t language, const char32_t* text, int length, Shaped& out) {
-    hb_buffer_t* buffer = hb_buffer_create();
+    // One buffer for the thousands of runs a face's tables are checked
+    // with; never released (shaping may run from static destructors).
+    static hb_buffer_t* const buffer = hb_buffer_create();
+    hb_buffer_reset(buffer);
     hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
     for (int k = 0; k < length; ++k) hb_buffer_add(buffer, text[k], static_cast<unsigned>(k));
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
@@ -196,7 +199,6 @@ void ShapeLatin(hb_font_t* font, hb_language_t language, const char32_t* text, i
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     out.infos.assign(infos, infos + count);
     out.positions.assign(positions, positions + count);
-    hb_buffer_destroy(buffer);
 }
 
 // Whether the shaped run is one glyph per character, in order, moved along

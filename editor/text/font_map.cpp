@@ -98,13 +98,25 @@ std::string LanguageForCharset(int32_t charset) {
 }
 
 int FontMap::AddFont(const std::string& faceName, int32_t charset) {
+    // The module asks for its face before every text it lays out: the last
+    // answer serves again for the same name and character set while the
+    // interface language (which the language of most character sets
+    // follows) is the one it was found in. Answers never change.
+    const char* interfaceLanguage = Application::Instance().Language().code;
+    if (last_.index >= 0 && last_.interfaceLanguage == interfaceLanguage && last_.charset == charset &&
+        last_.face == faceName)
+        return last_.index;
     const std::string lang = LanguageForCharset(charset);
     const std::string key = lang + ":" + Lower(faceName);
-    if (auto it = byName_.find(key); it != byName_.end()) return it->second;
     int index = -1;
-    if (std::optional<FaceKey> face = FindFace(faceName)) index = AddFace(*face, faceName, lang);
-    // Only answers are kept: a failure may be the map being full.
-    if (index >= 0) byName_.emplace(key, index);
+    if (auto it = byName_.find(key); it != byName_.end()) {
+        index = it->second;
+    } else {
+        if (std::optional<FaceKey> face = FindFace(faceName)) index = AddFace(*face, faceName, lang);
+        // Only answers are kept: a failure may be the map being full.
+        if (index >= 0) byName_.emplace(key, index);
+    }
+    if (index >= 0) last_ = LastFont{faceName, charset, interfaceLanguage, index};
     return index;
 }
 

@@ -91,6 +91,13 @@ private:
     std::vector<std::unique_ptr<MapFont>> fonts_;
     std::map<FaceKey, int> byFace_;
     std::unordered_map<std::string, int> byName_;  // "charset:lower-case name"
+    struct LastFont {
+        std::string face;
+        int32_t charset = 0;
+        const char* interfaceLanguage = nullptr;  // HostLanguage::code, one per language
+        int index = -1;
+    };
+    LastFont last_;
     std::map<std::pair<int, char32_t>, int> fallbacks_;
 };
 

@@ -25,6 +25,7 @@ constexpr double kEpsilon = 1e-4;
 bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
 bool IsBlank(char32_t c) {
+    if (c < 0x80) return c == 0x20;
     return c == 0x20 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B && c != 0x2007) || c == 0x205F || c == 0x1680;
 }
 
@@ -178,27 +179,6 @@ void Hex4(std::string& out, uint32_t code) {
     char digits[4];
     Hex4(digits, code);
     out.append(digits, 4);
-}
-
-// Copying and searching take a line's text from its glyphs, one glyph's
-// text at a time. Right-to-left runs are written in reading order (each
-// glyph placed where it is drawn), so that readers that follow the content
-// and readers that sort by position and reorder right-to-left text both
-// give the words as written. Clusters of several glyphs (vowel signs drawn
-// before their consonant, marks that share a glyph with another text) and
-// characters no installed font has (all drawn as the missing glyph) cannot
-// be told by their glyphs: a line of them is marked with its text. Not a
-// line with right-to-left text: readers reorder marked text once more.
-bool NeedsActualText(const LaidLine& line) {
-    for (const PlacedCluster& c : line.clusters)
-        if (c.rightToLeft) return false;
-    // A cluster's glyphs are next to each other.
-    for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
-        const PlacedGlyph& glyph = line.glyphs[k];
-        if (glyph.glyph == 0 || (k > 0 && glyph.cluster >= 0 && glyph.cluster == line.glyphs[k - 1].cluster))
-            return true;
-    }
-    return false;
 }
 
 // The characters each glyph of a cluster of several glyphs stands for,
@@ -601,7 +581,8 @@ private:
         return BreakBeforeBeyondAscii(k, prev, cur);
     }
 
-    bool BreakBeforeBeyondAscii(std::size_t k, char32_t prev, char32_t cur) const {
+    // Apart, so that the ASCII test above is inlined where it is asked.
+    [[gnu::noinline]] bool BreakBeforeBeyondAscii(std::size_t k, char32_t prev, char32_t cur) const {
         if (IsBlank(cur) || ContinuesCluster(cur)) return false;
         if (IsBlank(prev)) return true;
         if (IsHyphen(prev) && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur)) return true;
@@ -630,9 +611,9 @@ private:
         const hb_glyph_position_t* positions = nullptr;
         if (!rtl && script == HB_SCRIPT_LATIN &&
             (AsciiRun(font->face->Ascii(language), from, to) || LatinRun(font->face->Latin(language), from, to))) {
-            count = static_cast<unsigned>(to - from);
-            infos = asciiInfos_.data();
-            positions = asciiPositions_.data();
+            // One glyph per character, each its own cluster.
+            PlaceOneGlyphPerChar(asciiInfos_.data(), asciiPositions_.data(), from, to, scale);
+            return;
         } else if (to - from <= RunMemo::kMaxChars) {
             std::vector<char32_t>& runChars = scratch_.runChars;
             std::vector<int>& runStarts = scratch_.runStarts;
@@ -901,41 +882,59 @@ private:
             else if (clusters_[j - 1].blank) end = clusters_[j - 1].lastCharStart;
             else end = clusters_[j].start;
             // Lines all at level 0 are in logical order already.
-            bool reordered = false;
-            for (std::size_t k = lineStart; k < contentEnd && !reordered; ++k) reordered = clusters_[k].level != 0;
+            bool reordered = false, rightToLeft = false;
+            std::size_t glyphCount = 0;
+            for (std::size_t k = lineStart; k < contentEnd; ++k) {
+                reordered = reordered || clusters_[k].level != 0;
+                rightToLeft = rightToLeft || clusters_[k].level % 2 == 1;
+                glyphCount += clusters_[k].glyphCount;
+            }
             if (reordered) {
                 order_ = VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd));
             } else {
                 order_.resize(contentEnd - lineStart);
                 for (std::size_t k = lineStart; k < contentEnd; ++k) order_[k - lineStart] = static_cast<int>(k);
             }
-            EmitLine(clusters_[lineStart].start, end, order_);
+            EmitLine(clusters_[lineStart].start, end, order_, glyphCount, rightToLeft);
             i = j;
         }
     }
 
-    void EmitLine(int start, int end, const std::vector<int>& order) {
+    // Copying and searching take a line's text from its glyphs, one glyph's
+    // text at a time. Right-to-left runs are written in reading order (each
+    // glyph placed where it is drawn), so that readers that follow the content
+    // and readers that sort by position and reorder right-to-left text both
+    // give the words as written. Clusters of several glyphs (vowel signs drawn
+    // before their consonant, marks that share a glyph with another text) and
+    // characters no installed font has (all drawn as the missing glyph) cannot
+    // be told by their glyphs: a line of them is marked with its text. Not a
+    // line with right-to-left text: readers reorder marked text once more.
+    void EmitLine(int start, int end, const std::vector<int>& order, std::size_t glyphCount = 0,
+                  bool rightToLeft = false) {
         LaidLine line;
         line.start = start;
         line.end = end;
+        line.rightToLeft = rightToLeft;
         line.baseline = g_.top - g_.ascent - static_cast<double>(lines_.size()) * g_.lineHeight;
-        double width = 0;
-        for (int i : order) width += clusters_[static_cast<std::size_t>(i)].advance;
         double x = g_.left;
-        if (g_.alignment == 2) x = g_.right - width;
-        else if (g_.alignment == 1) x = (g_.left + g_.right - width) / 2;
+        if (g_.alignment == 1 || g_.alignment == 2) {
+            double width = 0;
+            for (int i : order) width += clusters_[static_cast<std::size_t>(i)].advance;
+            if (g_.alignment == 2) x = g_.right - width;
+            else x = (g_.left + g_.right - width) / 2;
+        }
         line.left = x;
         // Sized once and written in place: lines are made for every text.
-        std::size_t glyphCount = 0;
-        for (int i : order) glyphCount += clusters_[static_cast<std::size_t>(i)].glyphCount;
         line.clusters.resize(order.size());
         line.glyphs.resize(glyphCount);
         PlacedCluster* placed = line.clusters.data();
         PlacedGlyph* glyph = line.glyphs.data();
         const std::u32string_view text(p_.text);
         int clusterIndex = 0;
+        bool missing = false, shared = false;
         for (int i : order) {
             const Cluster& c = clusters_[static_cast<std::size_t>(i)];
+            shared = shared || c.glyphCount > 1;
             placed->start = c.start;
             placed->end = c.end;
             placed->left = x;
@@ -943,6 +942,7 @@ private:
             placed->text = text.substr(c.textFirst, c.textCount);
             for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
                 const ShapedGlyph& g = p_.glyphs[k];
+                missing = missing || g.glyph == 0;
                 *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
                 x += g.advance;
             }
@@ -951,6 +951,7 @@ private:
             ++clusterIndex;
         }
         line.right = order.empty() ? line.left : x;
+        line.marked = !line.rightToLeft && (missing || shared);
         lines_.push_back(std::move(line));
     }
 
@@ -1252,11 +1253,14 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     std::vector<char> array;  // one segment's glyph codes, reused
     std::vector<char> named;  // per line: the clusters whose text went with a glyph
     ClusterTexts scratch;     // the parts of a cluster's text its glyphs stand for
+    std::vector<std::pair<uint32_t, uint32_t>> unnamed;
     for (const LaidLine& line : lines) {
+        const auto lineIndex = static_cast<uint32_t>(&line - lines.data());
         named.assign(line.clusters.size(), 0);
-        const bool rightToLeft = std::any_of(line.clusters.begin(), line.clusters.end(),
-                                             [](const PlacedCluster& c) { return c.rightToLeft; });
-        const bool marked = !line.glyphs.empty() && !rightToLeft && NeedsActualText(line);
+        const bool rightToLeft = line.rightToLeft;
+        const bool marked = !line.glyphs.empty() && line.marked;
+        // The largest a segment of the line can write, but for shifts.
+        array.resize(8 * line.glyphs.size() + 2);
         if (marked) BeginActualText(out, line, text_);
         std::size_t g = 0;
         while (g < line.glyphs.size()) {
@@ -1272,6 +1276,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     if (font == nullptr) continue;
                     if (record && !font->Named(glyph.glyph))
                         font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
+                    if (!font->Named(glyph.glyph)) unnamed.emplace_back(lineIndex, static_cast<uint32_t>(k));
                 }
                 for (std::size_t k = e; k-- > g;) {
                     const PlacedGlyph& glyph = line.glyphs[k];
@@ -1312,7 +1317,6 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             // The glyph codes go straight into a buffer of the segment's
             // largest size; a shift is rare and appended through Operand.
             const FontFace& face = *font->face;
-            array.resize(8 * (e - g) + 2);
             char* at = array.data();
             bool adjusted = false, open = false;
             double pen = line.glyphs[g].x;  // where the reader's text position is
@@ -1323,7 +1327,10 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 // of the last place per glyph: it is set right once the
                 // drift reaches a twentieth of a thousandth of an em, not
                 // after every glyph.
-                const double shift = Rounded((pen - glyph.x) * 1000.0 / size_);
+                // Below 0.049 the rounded drift stays below 0.05: most
+                // glyphs need no rounding.
+                const double drift = (pen - glyph.x) * 1000.0 / size_;
+                const double shift = std::fabs(drift) < 0.049 ? 0 : Rounded(drift);
                 if (std::fabs(shift) >= 0.05) {
                     if (open) *at++ = '>';
                     open = false;
@@ -1341,8 +1348,10 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 open = true;
                 at = Hex4(at, face.Code(glyph.glyph));
                 pen += face.Width1000(glyph.glyph) * size_ / 1000.0;
-                if (record && !font->Named(glyph.glyph))
-                    font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
+                if (!font->Named(glyph.glyph)) {
+                    if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
+                    if (!font->Named(glyph.glyph)) unnamed.emplace_back(lineIndex, static_cast<uint32_t>(k));
+                }
             }
             if (open) *at++ = '>';
             const std::string_view codes(array.data(), static_cast<std::size_t>(at - array.data()));
@@ -1353,27 +1362,27 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
         if (marked) out.append("EMC\n");
     }
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    generated_ = Generated{true, map->Serial(), dx, dy, out, fonts};
+    generated_ = Generated{true, map->Serial(), dx, dy, out, fonts, std::move(unnamed)};
     return out;
 }
 
-// What Content records, in the order it records it.
+// What Content records, in the order it records it, of the glyphs that
+// were not named when the content was made.
 void Layout::Record(FontMap& map) {
     std::vector<char> named;
     ClusterTexts scratch;
-    for (const LaidLine& line : *placed_) {
-        bool cleared = false;
-        int fontIndex = -1;
-        MapFont* font = nullptr;
-        for (std::size_t k = 0; k < line.glyphs.size(); ++k) {
-            const PlacedGlyph& glyph = line.glyphs[k];
-            if (glyph.font != fontIndex) font = map.Font(fontIndex = glyph.font);
-            if (font == nullptr || font->Named(glyph.glyph)) continue;
-            // Which clusters gave their text is kept from the line's first
-            // glyph that needs it on.
-            if (!cleared) named.assign(line.clusters.size(), 0), cleared = true;
-            font->Use(glyph.glyph, GlyphText(line, k, map, named, scratch));
-        }
+    uint32_t current = UINT32_MAX;
+    bool cleared = false;
+    for (const auto& [lineIndex, k] : generated_.unnamed) {
+        const LaidLine& line = (*placed_)[lineIndex];
+        if (lineIndex != current) current = lineIndex, cleared = false;
+        const PlacedGlyph& glyph = line.glyphs[k];
+        MapFont* font = map.Font(glyph.font);
+        if (font == nullptr || font->Named(glyph.glyph)) continue;
+        // Which clusters gave their text is kept from the line's first
+        // glyph that needs it on.
+        if (!cleared) named.assign(line.clusters.size(), 0), cleared = true;
+        font->Use(glyph.glyph, GlyphText(line, k, map, named, scratch));
     }
 }
 

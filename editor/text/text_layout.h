@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotix/host_types.h"
@@ -64,6 +65,9 @@ struct LaidLine {
     double baseline = 0;
     std::vector<PlacedCluster> clusters;  // visual order, left to right
     std::vector<PlacedGlyph> glyphs;      // visual order
+    bool rightToLeft = false;             // some cluster is
+    // Its glyphs cannot give its text (content marks the line with it).
+    bool marked = false;
 };
 
 class Layout {
@@ -151,6 +155,10 @@ private:
         double dx = 0, dy = 0;
         std::string text;
         std::vector<int> fonts;
+        // The glyphs (line, index) not yet named by their fonts when it
+        // was made: fonts only gain names, so no other glyph needs
+        // recording again.
+        std::vector<std::pair<uint32_t, uint32_t>> unnamed;
     };
     Generated generated_;
 };

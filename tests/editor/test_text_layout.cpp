@@ -493,6 +493,26 @@ TEST_F(TextLayoutTest, ContentCorrectsOnlyDriftThatCanMatter) {
     EXPECT_LT(numbers, text.size() / 20) << content.substr(0, 400);
 }
 
+// A line whose glyphs cannot give its text (a character no face has, a
+// cluster of several glyphs) is marked with its text; other lines, and
+// lines with right-to-left text, are not.
+TEST_F(TextLayoutTest, LinesWhoseGlyphsCannotGiveTheirTextAreMarkedWithIt) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string missing = Content(Lay(u"plain words\nab\U0010FFFD", 300));
+    EXPECT_EQ(count(missing, "/Span << /ActualText <FEFF00610062DBFFDFFD> >> BDC\n"), 1u) << missing;
+    EXPECT_EQ(count(missing, "BDC"), 1u) << missing;
+    EXPECT_EQ(count(missing, "EMC"), 1u) << missing;
+    // The vowel sign is drawn before its consonant, in the same cluster.
+    const std::string devanagari = Content(Lay(u"\u0915\u093F", 300));
+    EXPECT_EQ(count(devanagari, "/ActualText <FEFF0915093F>"), 1u) << devanagari;
+    EXPECT_EQ(count(Content(Lay(u"plain words, two lines\nof them", 300)), "BDC"), 0u);
+    EXPECT_EQ(count(Content(Lay(u"שלום \U0010FFFD", 300)), "BDC"), 0u);
+}
+
 // Rounding for content rounds as std::round does, halves away from zero,
 // up to where doubles have no fraction left.
 TEST(OperandsTest, RoundingMatchesTheLibrarysRound) {
