@@ -118,6 +118,15 @@ public:
         return LookUpGlyph(c);
     }
     int32_t Advance(uint32_t glyph) const;
+    // Whether every printable ASCII character (U+0020 to U+007E) has a glyph.
+    bool HasPrintableAscii() const {
+        if (printableAscii_ < 0) {
+            printableAscii_ = 1;
+            for (char32_t c = 0x20; c < 0x7F; ++c)
+                if (Glyph(c) == 0) printableAscii_ = 0;
+        }
+        return printableAscii_ != 0;
+    }
     // The glyph's width in thousandths of the font size, as /W states it.
     double Width1000(uint32_t glyph) const {
         if (glyph < widths_.size() && widths_[glyph] >= 0) return widths_[glyph];
@@ -159,6 +168,7 @@ private:
     // yet); content generation asks for every glyph it writes.
     mutable std::vector<double> widths_;
     mutable std::vector<uint32_t> glyphs_;  // Glyph below U+0800, filled as asked
+    mutable int printableAscii_ = -1;       // HasPrintableAscii, -1 until asked
     mutable std::vector<std::pair<hb_language_t, std::unique_ptr<const AsciiRuns>>> ascii_;
     mutable std::vector<std::pair<hb_language_t, std::unique_ptr<LatinRuns>>> latin_;
 };

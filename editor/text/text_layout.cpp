@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <ranges>
 #include <unordered_map>
 
 #include <fribidi.h>
@@ -275,6 +276,9 @@ void Layout::SetText(const char16_t* text) {
     text_.clear();
     if (text != nullptr) {
         std::size_t n = 0;
+        // Four at a time while far from the limit: texts are read whole.
+        while (n + 4 <= kMaxTextLength && text[n] != 0 && text[n + 1] != 0 && text[n + 2] != 0 && text[n + 3] != 0)
+            n += 4;
         while (n < kMaxTextLength && text[n] != 0) ++n;
         // A pair cut by the limit would leave half a character behind.
         if (n == kMaxTextLength && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
@@ -460,8 +464,16 @@ public:
 private:
     void Decode(const std::u16string& text, int from, int to) {
         chars_.reserve(static_cast<std::size_t>(to - from));
+        plainAscii_ = true;
         for (int i = from; i < to;) {
             char32_t c = text[static_cast<std::size_t>(i)];
+            if (c >= 0x20 && c < 0x7F) {
+                // Printable ASCII stands as it is.
+                NoteAscii(c);
+                chars_.push_back({c, i, i + 1});
+                ++i;
+                continue;
+            }
             int len = 1;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < to && text[static_cast<std::size_t>(i + 1)] >= 0xDC00 &&
                 text[static_cast<std::size_t>(i + 1)] <= 0xDFFF) {
@@ -475,8 +487,17 @@ private:
             if (c == u'\t' || (!multiLine_ && c < 0x10000 && IsLineBreak(static_cast<char16_t>(c)))) c = u' ';
             if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;  // control characters show nothing
             if (c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+            if (c >= 0x20 && c < 0x7F) NoteAscii(c);  // a blank for a tab or a line break
+            else plainAscii_ = false;
             chars_.push_back({c, start, i});
         }
+    }
+
+    // What ShapePlainAscii asks of the characters, noted as they are read.
+    void NoteAscii(char32_t c) {
+        const hb_script_t script = kAscii.script[c];
+        asciiLetter_ = asciiLetter_ || script == HB_SCRIPT_LATIN;
+        plainAscii_ = plainAscii_ && (script == HB_SCRIPT_LATIN || script == HB_SCRIPT_COMMON);
     }
 
     // A left-to-right paragraph of printable ASCII that the primary font
@@ -485,18 +506,14 @@ private:
     // take their neighbours'), no script otherwise. Shaped as such without
     // the general steps; false for any other paragraph.
     bool ShapePlainAscii() {
-        if (rightToLeft_) return false;
+        if (rightToLeft_ || !plainAscii_) return false;
         const FontFace& face = *map_.Font(primary_)->face;
-        bool letter = false;
-        for (const Char& ch : chars_) {
-            if (ch.c < 0x20 || ch.c > 0x7E || face.Glyph(ch.c) == 0) return false;
-            const hb_script_t script = ScriptOf(ch.c);
-            if (script == HB_SCRIPT_LATIN) letter = true;
-            else if (script != HB_SCRIPT_COMMON) return false;
-        }
+        if (!face.HasPrintableAscii())
+            for (const Char& ch : chars_)
+                if (face.Glyph(ch.c) == 0) return false;
         levels_.assign(chars_.size(), 0);
         fonts_.assign(chars_.size(), primary_);
-        ShapeRun(0, chars_.size(), letter ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID);
+        ShapeRun(0, chars_.size(), asciiLetter_ ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID);
         return true;
     }
 
@@ -826,6 +843,10 @@ private:
     bool multiLine_;
 
     ShaperScratch& scratch_ = Scratch();
+    // Decode's findings: all printable ASCII of Latin or common script,
+    // with a letter among it.
+    bool plainAscii_ = true;
+    bool asciiLetter_ = false;
     std::vector<Char>& chars_ = scratch_.chars;
     std::vector<int>& levels_ = scratch_.levels;
     std::vector<int>& fonts_ = scratch_.fonts;
@@ -846,7 +867,7 @@ public:
         : p_(p), clusters_(p.clusters), g_(g), lines_(lines) {}
 
     void Build(const ShapedParagraph& p) {
-        if (!p.shown) EmitLine(p.from, p.endIndex, {});
+        if (!p.shown) EmitLine(p.from, p.endIndex, std::views::iota(0, 0), 0, false);
         else Break(p.endIndex);
     }
 
@@ -882,20 +903,22 @@ private:
             else if (clusters_[j - 1].blank) end = clusters_[j - 1].lastCharStart;
             else end = clusters_[j].start;
             // Lines all at level 0 are in logical order already.
-            bool reordered = false, rightToLeft = false;
+            int levels = 0, odd = 0;  // levels are never negative
             std::size_t glyphCount = 0;
             for (std::size_t k = lineStart; k < contentEnd; ++k) {
-                reordered = reordered || clusters_[k].level != 0;
-                rightToLeft = rightToLeft || clusters_[k].level % 2 == 1;
+                levels |= clusters_[k].level;
+                odd |= clusters_[k].level & 1;
                 glyphCount += clusters_[k].glyphCount;
             }
-            if (reordered) {
-                order_ = VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd));
-            } else {
-                order_.resize(contentEnd - lineStart);
-                for (std::size_t k = lineStart; k < contentEnd; ++k) order_[k - lineStart] = static_cast<int>(k);
-            }
-            EmitLine(clusters_[lineStart].start, end, order_, glyphCount, rightToLeft);
+            const bool rightToLeft = odd != 0;
+            if (levels != 0)
+                EmitLine(clusters_[lineStart].start, end,
+                         VisualOrder(clusters_, static_cast<int>(lineStart), static_cast<int>(contentEnd)), glyphCount,
+                         rightToLeft);
+            else
+                EmitLine(clusters_[lineStart].start, end,
+                         std::views::iota(static_cast<int>(lineStart), static_cast<int>(contentEnd)), glyphCount,
+                         rightToLeft);
             i = j;
         }
     }
@@ -909,8 +932,9 @@ private:
     // characters no installed font has (all drawn as the missing glyph) cannot
     // be told by their glyphs: a line of them is marked with its text. Not a
     // line with right-to-left text: readers reorder marked text once more.
-    void EmitLine(int start, int end, const std::vector<int>& order, std::size_t glyphCount = 0,
-                  bool rightToLeft = false) {
+    // `order`: the line's clusters, left to right.
+    template <typename Order>
+    void EmitLine(int start, int end, const Order& order, std::size_t glyphCount, bool rightToLeft) {
         LaidLine line;
         line.start = start;
         line.end = end;
@@ -938,7 +962,7 @@ private:
             placed->start = c.start;
             placed->end = c.end;
             placed->left = x;
-            placed->rightToLeft = c.level % 2 == 1;
+            placed->rightToLeft = (c.level & 1) != 0;
             placed->text = text.substr(c.textFirst, c.textCount);
             for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
                 const ShapedGlyph& g = p_.glyphs[k];
@@ -959,7 +983,6 @@ private:
     const std::vector<Cluster>& clusters_;
     const Geometry& g_;
     std::vector<LaidLine>& lines_;
-    std::vector<int> order_;  // of one line's clusters, left to right
 };
 
 }  // namespace
@@ -1296,15 +1319,16 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 continue;
             }
             // One positioned segment: one font, one baseline offset.
-            std::size_t e = g + 1;
             const double y = line.glyphs[g].y;
             const int fontIndex = line.glyphs[g].font;
-            while (e < line.glyphs.size() && line.glyphs[e].font == fontIndex && line.glyphs[e].y == y &&
-                   !(rightToLeft && InRightToLeft(line, line.glyphs[e])))
-                ++e;
+            const auto continues = [&](std::size_t k) {
+                return line.glyphs[k].font == fontIndex && line.glyphs[k].y == y &&
+                       !(rightToLeft && InRightToLeft(line, line.glyphs[k]));
+            };
             MapFont* font = map->Font(fontIndex);
             if (font == nullptr) {
-                g = e;
+                ++g;
+                while (g < line.glyphs.size() && continues(g)) ++g;
                 continue;
             }
             if (std::find(fonts.begin(), fonts.end(), font->index) == fonts.end()) fonts.push_back(font->index);
@@ -1320,7 +1344,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             char* at = array.data();
             bool adjusted = false, open = false;
             double pen = line.glyphs[g].x;  // where the reader's text position is
-            for (std::size_t k = g; k < e; ++k) {
+            std::size_t k = g;
+            for (; k < line.glyphs.size() && (k == g || continues(k)); ++k) {
                 const PlacedGlyph& glyph = line.glyphs[k];
                 // Widths go into the font to three decimals, so the reader's
                 // pen drifts from the shaped positions by up to half a unit
@@ -1357,7 +1382,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             const std::string_view codes(array.data(), static_cast<std::size_t>(at - array.data()));
             if (adjusted) out.append("[").append(codes).append("] TJ\n");
             else out.append(codes).append(" Tj\n");
-            g = e;
+            g = k;
         }
         if (marked) out.append("EMC\n");
     }
