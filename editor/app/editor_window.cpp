@@ -49,7 +49,7 @@ EditorWindow::EditorWindow(Application& app, ViewDocument& document, ShowDocumen
     scale_ = std::max(1, GetDeviceCaps(screen, LOGPIXELSY)) / 96.0;
     ReleaseDC(nullptr, screen);
     window_ = app_.MainWindow();
-    pages_ = document_.Pdf() ? static_cast<int32_t>(document_.Pdf()->Qpdf().getAllPages().size()) : 0;
+    pages_ = document_.Pdf() ? document_.Pdf()->PageCount() : 0;
     if (!window_) return;
     const int width = static_cast<int>(std::lround(640 * scale_)), height = static_cast<int>(std::lround(360 * scale_));
     // Centred on the window system's screen, as its dialogs are.

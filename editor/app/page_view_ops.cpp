@@ -17,9 +17,7 @@ ViewDocument* WindowOf(PageView handle) {
     return nullptr;
 }
 
-int32_t PageCount(ViewDocument* doc) {
-    return doc->Pdf() != nullptr ? static_cast<int32_t>(doc->Pdf()->Qpdf().getAllPages().size()) : 0;
-}
+int32_t PageCount(ViewDocument* doc) { return doc->Pdf() != nullptr ? doc->Pdf()->PageCount() : 0; }
 
 }  // namespace
 

@@ -18,16 +18,69 @@
 namespace editor::ops {
 namespace {
 
+using compact::Value;
+
+// The compact dictionary behind the handle (a stream's, a reference's);
+// null for a dictionary qpdf holds and for anything else.
+compact::DictBody* CompactDictOf(PDObj dict) { return objects::CompactDict(objects::Live(dict)); }
+
+Value* CompactValue(compact::DictBody* d, const char* key) {
+    const std::string k = PdfKey(key);
+    uint32_t atom = 0;
+    if (k.empty() || !compact::Find(k, atom)) return nullptr;
+    return const_cast<Value*>(d->Get(atom));
+}
+
+PdfDocument* OwnerOf(PDObj object) {
+    PdfObject* o = objects::Live(object);
+    return o != nullptr ? o->owner : nullptr;
+}
+
+// A compact record a getter gives, moving to the container's document
+// as qpdf-held values do.
+PDObj Given(PdfObject* record, PdfDocument* owner) {
+    if (record->owner == nullptr && owner != nullptr) objects::MoveTo(record, owner);
+    return ToHandle(record);
+}
+
+// The dictionary, array or stream under the key of a compact dictionary.
+PDObj CompactGet(compact::DictBody* d, PDObj dict, const char* key, compact::Kind kind) {
+    compact::Resolved r = compact::Resolve(CompactValue(d, key));
+    if (r.record != nullptr) return r.record->body->kind == kind ? Given(r.record, OwnerOf(dict)) : nullptr;
+    if (!r.qpdf.isInitialized()) return nullptr;
+    const bool fits = kind == compact::Kind::Dictionary ? IsDictionary(r.qpdf)
+                      : kind == compact::Kind::Array    ? IsArray(r.qpdf)
+                                                        : IsStream(r.qpdf);
+    return fits ? ToHandle(objects::Wrap(r.qpdf, false, OwnerOf(dict))) : nullptr;
+}
+
+// The first `n` numbers of a compact array as RectOf and DictGetMatrix read
+// them.
+FloatRect CompactRect(const compact::ArrayBody& a) {
+    float v[4] = {0, 0, 0, 0};
+    const std::size_t n = std::min<std::size_t>(a.items.size(), 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        double d = 0;
+        if (!compact::NumberOf(&a.items[i], d)) continue;
+        if (!IsUsableCoordinate(d)) return {};
+        v[i] = static_cast<float>(d);
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
 // The value under the key of the dictionary behind the handle;
 // uninitialised when there is none.
-QPDFObjectHandle Value(PDObj dict, const char* key) { return ValueOf(DictOf(objects::Live(dict)), PdfKey(key)); }
+QPDFObjectHandle ValueAt(PDObj dict, const char* key) { return ValueOf(DictOf(objects::Live(dict)), PdfKey(key)); }
 
 // For the getters whose keys are mostly there (resources, contents).
 QPDFObjectHandle LikelyValue(PDObj dict, const char* key) {
     return LikelyValueOf(DictOf(objects::Live(dict)), PdfKey(key));
 }
 
-bool Number(PDObj dict, const char* key, double& out) { return NumberOf(Value(dict, key), out); }
+bool Number(PDObj dict, const char* key, double& out) {
+    if (compact::DictBody* d = CompactDictOf(dict)) return compact::NumberOf(CompactValue(d, key), out);
+    return NumberOf(ValueAt(dict, key), out);
+}
 
 QPDFObjectHandle NameObject(const char* name) {
     std::string text = name;
@@ -52,9 +105,13 @@ void Store(PDObj dict, const char* key, PdfObject* value, PdfDocument* doc, bool
 
 }  // namespace
 
-PDObj DictNew() { return ToHandle(objects::NewUnattached(QPDFObjectHandle::newDictionary())); }
+PDObj DictNew() { return ToHandle(objects::NewCompactDict()); }
 
 PDObj DictGetElement(PDObj dict, const char* key) {
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        Value* v = CompactValue(d, key);
+        return v != nullptr ? ToHandle(objects::HandleOf(*v, OwnerOf(dict))) : nullptr;
+    }
     QPDFObjectHandle v = LikelyValue(dict, key);
     if (!v.isInitialized()) return nullptr;
     return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
@@ -63,7 +120,8 @@ PDObj DictGetElement(PDObj dict, const char* key) {
 void DictGetName(PDObj dict, const char* key, BStr* out) {
     std::string bytes;
     try {
-        bytes = NameBytes(Value(dict, key));
+        if (compact::DictBody* d = CompactDictOf(dict)) bytes = compact::NameBytes(CompactValue(d, key));
+        else bytes = NameBytes(ValueAt(dict, key));
     } catch (...) {
         // An unreadable value reads as absent, not as the string's old text.
         RecordCurrentFault("DictGetName");
@@ -75,7 +133,17 @@ void DictGetName(PDObj dict, const char* key, BStr* out) {
 void DictGetText(PDObj dict, const char* key, WStr* out) {
     std::u16string text;
     try {
-        QPDFObjectHandle v = Value(dict, key);
+        QPDFObjectHandle v;
+        if (compact::DictBody* d = CompactDictOf(dict)) {
+            compact::Resolved r = compact::Resolve(CompactValue(d, key));
+            if (r.scalar != nullptr && r.scalar->tag() == Value::Tag::String)
+                text = PdfTextToUtf16(std::string(r.scalar->AsText()));
+            else if (r.scalar != nullptr && r.scalar->tag() == Value::Tag::Name)
+                text = Utf8ToUtf16(compact::NameOf(r.scalar->AsAtom()).substr(1));
+            v = r.qpdf;
+        } else {
+            v = ValueAt(dict, key);
+        }
         if (v.isInitialized() && v.isString()) text = PdfTextToUtf16(v.getStringValue());
         else if (v.isInitialized() && v.isName()) text = Utf8ToUtf16(v.getName().substr(1));
     } catch (...) {
@@ -97,12 +165,14 @@ int32_t DictGetIntegerOr(PDObj dict, const char* key, int32_t fallback) {
 }
 
 PDObj DictGetDict(PDObj dict, const char* key) {
+    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Dictionary);
     QPDFObjectHandle v = LikelyValue(dict, key);
     return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
 
 PDObj DictGetStream(PDObj dict, const char* key) {
-    QPDFObjectHandle v = Value(dict, key);
+    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Stream);
+    QPDFObjectHandle v = ValueAt(dict, key);
     if (!v.isInitialized()) return nullptr;
     // A stream the editor keeps is known by its handle, not by qpdf.
     PdfObject* stream = objects::Wrap(v, false, objects::Live(dict)->owner);
@@ -110,20 +180,40 @@ PDObj DictGetStream(PDObj dict, const char* key) {
 }
 
 PDObj DictGetArray(PDObj dict, const char* key) {
-    QPDFObjectHandle v = Value(dict, key);
+    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Array);
+    QPDFObjectHandle v = ValueAt(dict, key);
     return IsArray(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
 
 FloatRect* DictGetRect(FloatRect* out, PDObj dict, const char* key) {
     if (out == nullptr) return out;
-    *out = RectOf(Value(dict, key));
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        compact::Resolved r = compact::Resolve(CompactValue(d, key));
+        if (compact::ArrayBody* a = objects::CompactArray(r.record)) *out = CompactRect(*a);
+        else *out = RectOf(r.qpdf);
+        return out;
+    }
+    *out = RectOf(ValueAt(dict, key));
     return out;
 }
 
 Matrix* DictGetMatrix(Matrix* out, PDObj dict, const char* key) {
     if (out == nullptr) return out;
     *out = geometry::kIdentity;
-    QPDFObjectHandle v = Value(dict, key);
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        compact::Resolved r = compact::Resolve(CompactValue(d, key));
+        if (compact::ArrayBody* a = objects::CompactArray(r.record)) {
+            if (a->items.size() < 6) return out;
+            double m[6];
+            for (std::size_t i = 0; i < 6; ++i)
+                if (!compact::NumberOf(&a->items[i], m[i])) return out;
+            *out = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+                    static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
+            return out;
+        }
+        if (!r.qpdf.isInitialized()) return out;
+    }
+    QPDFObjectHandle v = ValueAt(dict, key);
     if (!IsArray(v) || v.getArrayNItems() < 6) return out;
     double m[6];
     for (int i = 0; i < 6; ++i)
@@ -139,14 +229,28 @@ float DictGetNumber(PDObj dict, const char* key) {
 }
 
 int32_t DictKeyExists(PDObj dict, const char* key) {
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        const Value* v = CompactValue(d, key);
+        if (v == nullptr) return 0;
+        compact::Resolved r = compact::Resolve(v);
+        if (r.qpdf.isInitialized()) return r.qpdf.isNull() ? 0 : 1;
+        return r.record != nullptr || (r.scalar != nullptr && r.scalar->tag() != Value::Tag::Null) ? 1 : 0;
+    }
     return HasValue(DictOf(objects::Live(dict)), PdfKey(key)) ? 1 : 0;
 }
 
 DictPos DictGetStartPosition(PDObj dict) {
     PdfObject* o = objects::Live(dict);
-    QPDFObjectHandle d = DictOf(o);
-    if (!d.isInitialized()) return nullptr;
-    const auto keys = d.getKeys();
+    std::vector<std::string> keys;
+    if (compact::DictBody* c = CompactDictOf(dict)) {
+        for (const compact::Entry* e : c->Ordered())
+            if (DictKeyExists(dict, compact::NameOf(e->key).c_str())) keys.push_back(compact::NameOf(e->key));
+    } else {
+        QPDFObjectHandle d = DictOf(o);
+        if (!d.isInitialized()) return nullptr;
+        const auto all = d.getKeys();
+        keys.assign(all.begin(), all.end());
+    }
     if (keys.empty()) {
         objects::DropKeySnapshot(o);
         return nullptr;
@@ -174,6 +278,11 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
         objects::DropKeySnapshot(o);
     }
     StoreOut(key, k.substr(1));
+    if (compact::DictBody* c = CompactDictOf(dict)) {
+        Value* v = CompactValue(c, k.c_str());
+        return ToHandle(v != nullptr ? objects::HandleOf(*v, o->owner)
+                                     : objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
+    }
     // The key was there when the walk started: one look-up.
     QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);
     if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
@@ -181,6 +290,20 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
 }
 
 void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        const std::string k = PdfKey(key);
+        if (k.empty()) return;
+        if (value == nullptr) {
+            if (uint32_t atom = 0; compact::Find(k, atom)) d->Erase(atom);
+            return;
+        }
+        PdfObject* o = objects::Live(dict);
+        Value stored;
+        if (objects::StorableIn(objects::Live(value), o->owner != nullptr ? o->owner : LiveDocument(doc),
+                                objects::DictRecord(o), stored))
+            d->Set(compact::Intern(k), std::move(stored));
+        return;
+    }
     if (value == nullptr) {
         QPDFObjectHandle d = DictOf(objects::Live(dict));
         const std::string k = PdfKey(key);
@@ -192,21 +315,51 @@ void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
 
 void DictSetName(PDObj dict, const char* key, const char* name) {
     if (name == nullptr) return;
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        const std::string k = PdfKey(key);
+        if (!k.empty()) d->Set(compact::Intern(k), Value::Name(compact::Intern(NameObject(name).getName())));
+        return;
+    }
     Store(dict, key, nullptr, nullptr, true, NameObject(name));
 }
 
 void DictSetInteger(PDObj dict, const char* key, int32_t value) {
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        const std::string k = PdfKey(key);
+        if (!k.empty()) d->Set(compact::Intern(k), Value::Integer(value));
+        return;
+    }
     Store(dict, key, nullptr, nullptr, true, QPDFObjectHandle::newInteger(value));
 }
 
 void DictSetNumber(PDObj dict, const char* key, float value) {
+    if (compact::DictBody* d = CompactDictOf(dict)) {
+        const std::string k = PdfKey(key);
+        if (!k.empty()) d->Set(compact::Intern(k), NumberValue(value));
+        return;
+    }
     Store(dict, key, nullptr, nullptr, true, NumberObject(value));
 }
 
 void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
-    QPDFObjectHandle target = d->State().ObjectByNumber(objNum);
+    if (compact::DictBody* c = CompactDictOf(dict)) {
+        const std::string k = PdfKey(key);
+        if (k.empty()) return;
+        PdfObject* target = objects::CompactByNumber(d, objNum);
+        if (target == nullptr) {
+            QPDFObjectHandle q = d->State().ObjectByNumber(objNum);
+            if (!q.isInitialized()) return;
+            target = objects::Wrap(q, true, d);
+        }
+        PdfObject* o = objects::Live(dict);
+        Value stored;
+        if (objects::StorableIn(target, o->owner, objects::DictRecord(o), stored))
+            c->Set(compact::Intern(k), std::move(stored));
+        return;
+    }
+    QPDFObjectHandle target = objects::ToQpdfByNumber(d, objNum);
     if (target.isInitialized()) Store(dict, key, nullptr, nullptr, true, target);
 }
 

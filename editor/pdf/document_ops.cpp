@@ -9,11 +9,6 @@
 #include "text/text_engine.h"
 
 namespace editor::ops {
-namespace {
-
-int32_t PageCount(PdfDocument* doc) { return static_cast<int32_t>(doc->Qpdf().getAllPages().size()); }
-
-}  // namespace
 
 PDDoc PDDocNew() { return ToHandle(CreatedDocuments().Add(PdfDocument::CreateEmpty())); }
 
@@ -26,18 +21,24 @@ void PDDocClose(PDDoc doc) {
 PDObj PDDocGetRoot(PDDoc doc) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return nullptr;
+    if (d->State().compact) return ToHandle(d->State().catalog);
     QPDFObjectHandle root = d->Qpdf().getTrailer().getKey("/Root");
     return root.isDictionary() ? ToHandle(objects::Wrap(root, false, d)) : nullptr;
 }
 
 int32_t PDDocGetPageCount(PDDoc doc) {
     PdfDocument* d = LiveDocument(doc);
-    return d != nullptr ? PageCount(d) : 0;
+    return d != nullptr ? d->PageCount() : 0;
 }
 
 PDObj PDDocGetPage(PDDoc doc, int32_t index) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr || index < 0) return nullptr;
+    if (d->State().compact) {
+        const auto& pages = d->State().pages;
+        return static_cast<std::size_t>(index) < pages.size() ? ToHandle(pages[static_cast<std::size_t>(index)])
+                                                              : nullptr;
+    }
     const auto& pages = d->Qpdf().getAllPages();
     if (static_cast<std::size_t>(index) >= pages.size()) return nullptr;
     return ToHandle(objects::Wrap(pages[static_cast<std::size_t>(index)], false, d));
@@ -46,6 +47,17 @@ PDObj PDDocGetPage(PDDoc doc, int32_t index) {
 int32_t PDDocGetPageIndexByObjNum(PDDoc doc, uint32_t objNum) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr || objNum == 0) return -1;
+    if (DocumentState& state = d->State(); state.compact) {
+        objects::FlattenPageTree(d);
+        if (state.pageIndexesStale) {
+            state.pageIndexes.clear();
+            for (std::size_t i = 0; i < state.pages.size(); ++i)
+                state.pageIndexes[state.pages[i]->body->number] = static_cast<int>(i);
+            state.pageIndexesStale = false;
+        }
+        auto found = state.pageIndexes.find(objNum);
+        return found != state.pageIndexes.end() ? found->second : -1;
+    }
     // qpdf keeps the index of every page object: asking for each of a
     // summary's numbered comments must not walk the whole page list.
     QPDFObjectHandle object = d->State().ObjectByNumber(objNum);
@@ -56,6 +68,10 @@ int32_t PDDocGetPageIndexByObjNum(PDDoc doc, uint32_t objNum) {
 PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr || index < 0) return nullptr;
+    if (d->State().compact) {
+        PdfObject* page = objects::NewCompactPage(d, index);
+        return page != nullptr ? ToHandle(page) : nullptr;
+    }
     QPDF& q = d->Qpdf();
     const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
     if (static_cast<std::size_t>(index) > pages.size()) return nullptr;
@@ -71,7 +87,15 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
     PdfDocument* d = LiveDocument(doc);
     PdfObject* o = objects::Live(object);
     if (d == nullptr || o == nullptr) return 0;
-    if (o->pending) return objects::Attach(o, d) && o->owner == d ? static_cast<uint32_t>(o->object.getObjectID()) : 0;
+    if (o->Compact()) {
+        if (d->State().compact) return objects::MakeIndirect(o, d);
+        o = objects::Target(o);
+        if (o == nullptr || (o->owner != nullptr && o->owner != d)) return 0;
+        // A document qpdf holds takes qpdf objects.
+        if (o->Compact() && o->body->number == 0 && !objects::Attach(o, d)) return 0;
+        if (o->Compact()) return 0;
+        if (o->object.isIndirect()) return o->object.getOwningQPDF() == &d->Qpdf() ? o->object.getObjectID() : 0;
+    }
     QPDFObjectHandle h = o->object;
     if (h.isIndirect()) return h.getOwningQPDF() == &d->Qpdf() ? static_cast<uint32_t>(h.getObjectID()) : 0;
     if (o->owner != nullptr && o->owner != d) return 0;

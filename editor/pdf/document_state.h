@@ -33,13 +33,24 @@ struct DocumentState {
     // uninitialised handle for 0 and numbers qpdf cannot take.
     QPDFObjectHandle ObjectByNumber(uint32_t objNum);
 
-    // In a document the editor made, streams keep their dictionary and
-    // data with their handles (qpdf's stream objects cost several times
-    // their data, and a summary holds hundreds of thousands of small
-    // ones); qpdf holds a placeholder under each one's number. By object
-    // number; null where the number is no such stream.
-    std::vector<const PdfObject*> keptStreams;
-    // Where kept streams' data goes once complete.
+    // A document the editor made keeps its objects as compact records
+    // (compact_objects.h) until something asks for qpdf's (HandToQpdf):
+    // its catalog, page tree and pages included. qpdf holds only the
+    // trailer, the document information and what the fonts write.
+    bool compact = false;
+    // Compact indirect objects by number, from compact::kFirstNumber.
+    std::vector<PdfObject*> numbered;
+    PdfObject* catalog = nullptr;
+    PdfObject* pageTree = nullptr;
+    std::vector<PdfObject*> pages;
+    // Page indexes by object number, rebuilt when a page is put before
+    // others.
+    std::unordered_map<uint32_t, int> pageIndexes;
+    bool pageIndexesStale = false;
+    // The page tree's inheritable values went down to its pages: done
+    // once, when the first page is put in or looked up (as qpdf does).
+    bool pagesIndexed = false;
+    // Where compact streams' data goes once complete.
     SpillFile spill;
 
 private:

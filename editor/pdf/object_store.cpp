@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QUtil.hh>
 
 #include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
@@ -37,10 +38,15 @@ bool ContainsDirectly(QPDFObjectHandle root, const void* target) {
 }  // namespace
 
 QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObjectHandle& container) {
+    value = objects::Target(value);
     if (value == nullptr) return {};
-    if (value->pending) {
-        if (doc == nullptr || !objects::Attach(value, doc) || value->owner != doc) return {};
-        return value->object;
+    if (value->Compact()) {
+        // A qpdf container holds qpdf objects: the record becomes one.
+        const bool stream = objects::CompactStream(value) != nullptr;
+        if (stream && doc == nullptr) return {};
+        if (doc != nullptr && value->owner == nullptr && !objects::Attach(value, doc)) return {};
+        if (objects::ToQpdf(value, doc).isInitialized() == false) return {};
+        if (stream && value->owner != doc) return {};
     }
     QPDFObjectHandle h = value->object;
     if (h.isIndirect()) {
@@ -50,6 +56,13 @@ QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObj
     if (container.isInitialized() && ContainsDirectly(h, container.getObjectPtr())) return {};
     if (doc != nullptr) objects::Attach(value, doc);
     return h;
+}
+
+compact::Value NumberValue(float value) {
+    if (!std::isfinite(value)) return compact::Value::Integer(0);
+    const double v = std::clamp(static_cast<double>(value), -kMaxCoordinate, kMaxCoordinate);
+    if (std::trunc(v) == v && std::fabs(v) < 2147483648.0) return compact::Value::Integer(static_cast<long long>(v));
+    return compact::Value::Real(QUtil::double_to_string(v, 0));
 }
 
 QPDFObjectHandle NumberObject(float value) {

@@ -4,6 +4,8 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/compact_objects.h"
+
 namespace editor {
 
 class PdfDocument;
@@ -17,6 +19,9 @@ struct PdfObject;
 // document, or a value that contains the container (a direct cycle would
 // never end when written).
 QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObjectHandle& container);
+
+// The same as a compact value.
+compact::Value NumberValue(float value);
 
 // A number object for a float: an integer when it is one, else a real;
 // 0 for values that are not finite.

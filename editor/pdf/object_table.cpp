@@ -165,7 +165,7 @@ struct Table {
         PdfObject* record = freeHead;
         freeHead = record->next;
         if (freeHead == nullptr) freeTail = nullptr;
-        record->next = nullptr;
+        record->body = nullptr;
         ++BlockOf(record)->live;
         ++liveCount;
         record->live = true;
@@ -176,7 +176,9 @@ struct Table {
     void FreeRecord(PdfObject* record) {
         record->object = QPDFObjectHandle();
         record->owner = nullptr;
-        record->pending.reset();
+        compact::Body* body = record->body;
+        record->body = nullptr;
+        compact::Destroy(body);
         if (record->walked) keySnapshots.erase(record);
         record->walked = false;
         record->reference = false;
@@ -412,96 +414,18 @@ PdfObject* NewUnattached(QPDFObjectHandle h) {
     return object;
 }
 
-PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encoded) {
-    auto pending = std::make_unique<PdfObject::PendingStream>();
-    pending->dict = std::move(dict);
-    pending->data = std::move(data);
-    pending->encoded = encoded;
-    PdfObject* object = ObjectTableAccess::New(nullptr);
-    object->pending = std::move(pending);
-    return object;
-}
+PdfObject* NewRecord(PdfDocument* owner) { return ObjectTableAccess::New(owner); }
 
-namespace {
+void MoveTo(PdfObject* object, PdfDocument* owner) { ObjectTableAccess::Move(object, owner); }
 
-// A qpdf stream of the document with the pending stream's dictionary and
-// data.
-QPDFObjectHandle QpdfStream(PdfDocument* doc, const PdfObject& object) {
-    const PdfObject::PendingStream& p = *object.pending;
-    std::string spilled;
-    std::string_view data;
-    if (!PendingData(object, spilled, data)) throw std::runtime_error("stream data could not be read back");
-    QPDFObjectHandle dict = p.dict;
-    QPDFObjectHandle stream = doc->Qpdf().newStream();
-    // Most new streams (content) come with an empty dictionary nothing
-    // refers to: the new stream's own empty one does as well.
-    const bool named = T().byKey.Find(KeyMap::KeyOf(dict.getObjectPtr(), false)) != nullptr;
-    if (named || !dict.getKeys().empty()) stream.replaceDict(dict);
-    // Filters are null (none) unless the data is encoded; qpdf only
-    // reads them.
-    static const QPDFObjectHandle kNone = QPDFObjectHandle::newNull();
-    QPDFObjectHandle filter = kNone;
-    QPDFObjectHandle parms = kNone;
-    if (p.encoded) {
-        if (dict.hasKey("/Filter")) filter = dict.getKey("/Filter");
-        if (dict.hasKey("/DecodeParms")) parms = dict.getKey("/DecodeParms");
-    }
-    stream.replaceStreamData(std::string(data), filter, parms);
-    return stream;
-}
-
-}  // namespace
+void Register(PdfObject* object) { ObjectTableAccess::Register(object); }
 
 bool Attach(PdfObject* object, PdfDocument* doc) {
     if (object == nullptr || !PdfDocument::IsLive(doc)) return false;
     // The shared null is everybody's and stays unattached.
     if (object->owner != nullptr || object == T().null) return true;
-    if (object->pending && doc->MadeHere()) {
-        // Not a null: qpdf takes a key whose value is null for a key not there.
-        object->object = doc->Qpdf().makeIndirectObject(QPDFObjectHandle::newInteger(0));
-        ObjectTableAccess::Register(object);
-        auto& kept = doc->State().keptStreams;
-        const auto number = static_cast<std::size_t>(object->object.getObjectID());
-        if (kept.size() <= number) kept.resize(std::max(number + 1, kept.size() * 2), nullptr);
-        kept[number] = object;
-        PdfObject* dict = T().byKey.Find(KeyMap::KeyOf(object->pending->dict.getObjectPtr(), false));
-        if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
-        ObjectTableAccess::Move(object, doc);
-        Spill(object);
-    } else if (object->pending) {
-        QPDFObjectHandle stream = QpdfStream(doc, *object);
-        object->object = stream;
-        object->pending.reset();
-        ObjectTableAccess::Register(object);
-        // The dictionary's handle, if the module has one, goes along.
-        PdfObject* dict = T().byKey.Find(KeyMap::KeyOf(stream.getDict().getObjectPtr(), false));
-        if (dict != nullptr && dict->owner == nullptr) ObjectTableAccess::Move(dict, doc);
-    }
+    if (object->Compact()) return AttachCompact(object, doc);
     ObjectTableAccess::Move(object, doc);
-    return true;
-}
-
-void Spill(PdfObject* stream) {
-    if (stream == nullptr || !stream->pending || stream->owner == nullptr) return;
-    PdfObject::PendingStream& p = *stream->pending;
-    if (p.spilled || p.data.size() < SpillFile::kSmallest) return;
-    uint64_t at = 0;
-    if (!stream->owner->State().spill.Put(p.data, at)) return;
-    p.spillAt = at;
-    p.spillSize = static_cast<uint32_t>(p.data.size());
-    p.spilled = true;
-    std::string().swap(p.data);
-}
-
-bool PendingData(const PdfObject& stream, std::string& scratch, std::string_view& data) {
-    if (!stream.pending) return false;
-    const PdfObject::PendingStream& p = *stream.pending;
-    if (!p.spilled) {
-        data = p.data;
-        return true;
-    }
-    if (stream.owner == nullptr || !stream.owner->State().spill.Get(p.spillAt, p.spillSize, scratch)) return false;
-    data = scratch;
     return true;
 }
 
@@ -513,21 +437,6 @@ std::vector<std::string>* KeySnapshot(PdfObject* object, bool make) {
 
 void DropKeySnapshot(PdfObject* object) {
     if (object != nullptr) ObjectTableAccess::DropSnapshot(object);
-}
-
-void HandKeptStreamsToQpdf(PdfDocument* doc) {
-    if (!PdfDocument::IsLive(doc)) return;
-    std::vector<const PdfObject*>& kept = doc->State().keptStreams;
-    for (const PdfObject* k : kept) {
-        if (k == nullptr || !k->pending) continue;
-        auto* object = const_cast<PdfObject*>(k);
-        // The placeholder's object takes the stream's place, so whatever
-        // refers to it (the handle's key included) now finds the stream.
-        QPDFObjectHandle stream = QpdfStream(doc, *object);
-        doc->Qpdf().swapObjects(object->object.getObjGen(), stream.getObjGen());
-        object->pending.reset();
-    }
-    kept.clear();
 }
 
 std::size_t LiveCount() { return T().liveCount; }

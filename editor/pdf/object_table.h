@@ -5,15 +5,14 @@
 // sit in blocks the table owns, so telling whether a handle is live reads
 // no freed memory and hashes nothing.
 //
-// Objects the module makes (DictNew, ArrayNew, ObjClone, StreamNew) start
+// Objects the module makes (DictNew, ArrayNew, ObjClone of a record,
+// StreamNew) are compact records (compact_objects.h): they start
 // unattached and move to a document when they are stored into one of its
-// objects or made indirect in it. qpdf streams must belong to a QPDF, so an
-// unattached stream keeps its dictionary and data here until it is
-// attached and only then becomes a qpdf stream of that document; its
-// handle (and its dictionary's) stay the same. In a document the editor
-// made, it keeps its dictionary and data here for good, and qpdf holds a
-// placeholder under its number (DocumentState::keptStreams). Unattached
-// objects that are never attached are released at the editor's reset.
+// objects or made indirect in it. In a document the editor made they stay
+// records for good, numbered from compact::kFirstNumber when indirect; in
+// a document qpdf holds (a source) they become qpdf objects of it first
+// (ToQpdf), the handles unchanged. Unattached objects that are never
+// attached are released at the editor's reset.
 //
 // One thread: the host's user-interface thread.
 #pragma once
@@ -26,25 +25,24 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/compact_objects.h"
+
 namespace editor {
 
 class PdfDocument;
 
 struct PdfObject {
-    // qpdf does not tell a reference from the indirect object it names:
-    // for a reference this is that object, and `reference` is set.
+    // A qpdf-held handle: qpdf does not tell a reference from the indirect
+    // object it names, so for a reference this is that object, and
+    // `reference` is set. Uninitialised for a compact record.
     QPDFObjectHandle object;
     PdfDocument* owner = nullptr;  // null while unattached
 
-    struct PendingStream {
-        QPDFObjectHandle dict;  // direct
-        std::string data;       // empty while spilled
-        uint64_t spillAt = 0;   // where the data is in the owner's spill file
-        uint32_t spillSize = 0;
-        bool spilled = false;
-        bool encoded = false;  // data is filtered as dict's /Filter says
+    // A live compact record has its body; a free record is on the free list.
+    union {
+        PdfObject* next = nullptr;
+        compact::Body* body;
     };
-    std::unique_ptr<PendingStream> pending;  // an unattached or kept stream
 
     bool reference = false;
     // The qpdf object is a simple value other handles may have too (see
@@ -54,11 +52,12 @@ struct PdfObject {
     bool walked = false;
 
     // The table's bookkeeping: whether it knows the handle by its qpdf
-    // object (and reference flag), and the free list. A summary holds
-    // hundreds of thousands of handles: each byte here counts.
+    // object (and reference flag). A summary holds hundreds of thousands
+    // of handles: each byte here counts.
     bool live = false;
     bool keyed = false;
-    PdfObject* next = nullptr;
+
+    bool Compact() const { return body != nullptr; }
 };
 
 // The handles one owner holds: a document, or the unattached pool.
@@ -102,33 +101,118 @@ PdfObject* NewShared(QPDFObjectHandle value);
 // Gives a handle of a shared value an object of its own (a copy), before
 // something would change the object itself.
 void Unshare(PdfObject* object);
-PdfObject* NewPendingStream(QPDFObjectHandle dict, std::string data, bool encoded);
 
-// Makes the object the document's: an unattached object moves to it, a
-// pending stream becomes an indirect stream of it. An object that already
-// belongs to a document stays there. False when it cannot be done.
+// A new unattached compact record; it owns `body`.
+PdfObject* NewCompact(compact::Body* body);
+PdfObject* NewCompactDict();
+PdfObject* NewCompactArray();
+PdfObject* NewCompactScalar(compact::Value value);
+// A stream with the dictionary record, or an empty compact one of its own.
+PdfObject* NewCompactStream(std::string data, bool encoded, PdfObject* dict = nullptr);
+
+// A copy of a compact scalar, array or dictionary: the top level only, or
+// the whole direct structure (indirect objects stay shared).
+PdfObject* CloneCompact(PdfObject* object, bool deep, int depth = 0);
+
+// What a compact record stands for, through a reference and from a stream
+// to its dictionary; null when it is no such compact record.
+compact::DictBody* CompactDict(const PdfObject* object);
+compact::ArrayBody* CompactArray(const PdfObject* object);
+compact::StreamBody* CompactStream(const PdfObject* object);
+// The dictionary record of a stream or dictionary (through a reference):
+// compact or not. Null otherwise.
+PdfObject* DictRecord(PdfObject* object);
+// The object a compact reference names; the object itself otherwise.
+PdfObject* Target(PdfObject* object);
+
+// The handle a value inside a container of `context`'s document gives:
+// the record it names (a reference handle for an indirect one); a value
+// stored in place becomes a record of its own first, so that asking again
+// gives the same handle.
+PdfObject* HandleOf(compact::Value& value, PdfDocument* context);
+// The record a value names, through references; null for values stored in
+// place and dead records.
+PdfObject* Named(const compact::Value& value);
+// The reference handle of an indirect compact record (one per record).
+PdfObject* ReferenceTo(PdfObject* indirect);
+
+// The value to store for `value` in the compact container `container` of
+// `doc` (null while unattached), as a qpdf container would: indirect
+// objects as references (of the same document), a stream attached to
+// `doc` first, a direct value moved to `doc`. False when it cannot be
+// stored: an indirect object of another document, a stream without a
+// document, a value that contains the container.
+bool StorableIn(PdfObject* value, PdfDocument* doc, const PdfObject* container, compact::Value& out);
+
+// The compact indirect object under the number in a document the editor
+// made; null when there is none.
+PdfObject* CompactByNumber(PdfDocument* doc, uint32_t number);
+// Makes a compact record indirect in the document the editor made (a
+// stream's data then waits in the spill file); its number (the one it has
+// if it already is). 0 when it cannot be.
+uint32_t MakeIndirect(PdfObject* object, PdfDocument* doc);
+
+// Turns a compact record (and what it holds directly) into qpdf objects
+// of `doc`, in place: the handle now holds the qpdf object. Uninitialised
+// when it cannot be (data that cannot be read back). For a qpdf-held
+// handle, its object.
+QPDFObjectHandle ToQpdf(PdfObject* object, PdfDocument* doc);
+
+// A document the editor made starts with a compact catalog and page tree.
+void SetUpMadeDocument(PdfDocument* doc);
+// The page tree's inheritable values (/Resources, boxes, /Rotate) move
+// down to the pages that have none, once, before the first page goes in or
+// is looked up by number: the summary's bytes depend on it.
+void FlattenPageTree(PdfDocument* doc);
+// A new page of such a document at the index (0 to the page count),
+// indirect, in its page tree; null when it cannot be.
+PdfObject* NewCompactPage(PdfDocument* doc, int index);
+
+// The qpdf object under the number, for a qpdf container: a compact one
+// makes the whole document qpdf's first (HandToQpdf).
+QPDFObjectHandle ToQpdfByNumber(PdfDocument* doc, uint32_t number);
+
+// Makes the document's objects qpdf's own, catalog, pages and streams,
+// handles unchanged and numbers kept, for code that reads it through qpdf
+// itself (qpdf's writer, tests). From then on the document is held by
+// qpdf like any other.
+void HandToQpdf(PdfDocument* doc);
+
+// Makes the document the editor made able to be read through qpdf's page
+// tree and objects when something that knows only qpdf asks for them.
+void NeedQpdf(PdfDocument* doc);
+
+// A compact stream's data moves to its document's spill file
+// (spill_file.h); data too small, or a document without a spill file,
+// stays in memory.
+void Spill(PdfObject* stream);
+
+// The data of a compact stream: in memory, or read back from its owner's
+// spill file into `scratch`. False when it cannot be read back.
+bool CompactData(const PdfObject& stream, std::string& scratch, std::string_view& data);
+
+// Makes the object the document's: an unattached object moves to it (a
+// compact stream becomes indirect in it; a compact record becomes qpdf's
+// in a document qpdf holds). An object that already belongs to a document
+// stays there. False when it cannot be done.
 bool Attach(PdfObject* object, PdfDocument* doc);
+
+// Releases every unattached object (the editor's reset).
+void ReleaseUnattached();
 
 // The key snapshot DictGetStartPosition iterates until the walk ends;
 // null when none is under way and `make` is false.
 std::vector<std::string>* KeySnapshot(PdfObject* object, bool make);
 void DropKeySnapshot(PdfObject* object);
 
-// Releases every unattached object (the editor's reset).
-void ReleaseUnattached();
-
-// A kept stream's data moves to its document's spill file (spill_file.h);
-// data too small, or a document without a spill file, stays in memory.
-void Spill(PdfObject* stream);
-
-// The data of a pending stream: in memory, or read back from its owner's
-// spill file into `scratch`. False when it cannot be read back.
-bool PendingData(const PdfObject& stream, std::string& scratch, std::string_view& data);
-
-// Makes every stream the editor keeps for the document a qpdf stream under
-// its number, handles unchanged, for code that reads the document through
-// qpdf itself.
-void HandKeptStreamsToQpdf(PdfDocument* doc);
+// For the PDF layer's object files: a new record of the owner's pool
+// (null: unattached), moving a record to another owner, and keying a
+// qpdf-held record by its qpdf object.
+PdfObject* NewRecord(PdfDocument* owner);
+void MoveTo(PdfObject* object, PdfDocument* owner);
+void Register(PdfObject* object);
+// Attach for an unattached compact record.
+bool AttachCompact(PdfObject* object, PdfDocument* doc);
 
 // For tests and diagnostics: live handles in all pools.
 std::size_t LiveCount();

@@ -17,7 +17,10 @@ int32_t PageObjLoad(PageObj page, PDDoc doc, PDObj pageDict, int32_t /*flags*/) 
     PageObject* p = PageObjects().Find(page);
     PdfObject* dict = objects::Live(pageDict);
     if (p == nullptr) return 0;
-    if (dict == nullptr || dict->pending) {
+    // Pages are read through qpdf: a page of a document the editor made
+    // makes its objects qpdf's.
+    if (dict != nullptr && dict->Compact() && dict->owner != nullptr) objects::NeedQpdf(dict->owner);
+    if (dict == nullptr || dict->Compact()) {
         p->Load(nullptr, {});
         return 0;
     }

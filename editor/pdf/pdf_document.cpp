@@ -20,6 +20,7 @@
 #include <qpdf/QPDFExc.hh>
 
 #include "pdf/document_state.h"
+#include "pdf/object_table.h"
 
 namespace editor {
 namespace {
@@ -93,6 +94,11 @@ PdfDocument::~PdfDocument() {
     state_.reset();
 }
 
+int PdfDocument::PageCount() {
+    if (state_->compact) return static_cast<int>(state_->pages.size());
+    return static_cast<int>(qpdf_->getAllPages().size());
+}
+
 bool PdfDocument::IsLive(const PdfDocument* doc) { return doc != nullptr && Live().documents.count(doc) != 0; }
 
 PdfDocument* PdfDocument::OfQpdf(const QPDF* qpdf) {
@@ -104,6 +110,7 @@ std::unique_ptr<PdfDocument> PdfDocument::CreateEmpty() {
     std::unique_ptr<PdfDocument> doc(new PdfDocument);
     doc->qpdf_->emptyPDF();
     doc->madeHere_ = true;
+    objects::SetUpMadeDocument(doc.get());
     return doc;
 }
 

@@ -63,6 +63,7 @@ public:
     // go with it.
     DocumentState& State() { return *state_; }
     const std::filesystem::path& Path() const { return path_; }
+    int PageCount();
 
     // Made by CreateEmpty: every object was made in this process, and the
     // document has no encryption, object streams or file behind it.

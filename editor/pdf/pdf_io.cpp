@@ -64,7 +64,7 @@ public:
 
     void Write(PdfDocument& doc, Pipeline& out) const override {
         if (doc.MadeHere()) {
-            WriteMadeDocument(doc.Qpdf(), doc.State().keptStreams, out);
+            WriteMadeDocument(doc, out);
             return;
         }
         CompressUnfilteredStreams(doc.Qpdf());
@@ -82,7 +82,7 @@ public:
 
     void Write(PdfDocument& doc, Pipeline& out) const override {
         // qpdf's writer sees only its own objects.
-        if (doc.MadeHere()) objects::HandKeptStreamsToQpdf(&doc);
+        if (doc.MadeHere()) objects::HandToQpdf(&doc);
         WriteWithQpdf(doc, out, true);
     }
 };

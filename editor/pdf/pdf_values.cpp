@@ -17,7 +17,11 @@ std::string PdfKey(const char* key) {
 
 QPDFObjectHandle DictOf(const PdfObject* object) {
     if (object == nullptr) return {};
-    if (object->pending) return object->pending->dict;
+    if (object->Compact()) {
+        // A compact stream's dictionary may be one qpdf holds.
+        const PdfObject* dict = objects::DictRecord(const_cast<PdfObject*>(object));
+        return dict != nullptr && dict != object && !dict->Compact() ? DictOf(dict) : QPDFObjectHandle();
+    }
     try {
         QPDFObjectHandle h = object->object;
         if (h.isDictionary()) return h;
@@ -27,7 +31,7 @@ QPDFObjectHandle DictOf(const PdfObject* object) {
 }
 
 QPDFObjectHandle ArrayOf(const PdfObject* object) {
-    if (object == nullptr || object->pending) return {};
+    if (object == nullptr || object->Compact()) return {};
     return IsArray(object->object) ? object->object : QPDFObjectHandle();
 }
 

@@ -18,8 +18,9 @@ struct PdfObject;
 // or empty keys.
 std::string PdfKey(const char* key);
 
-// The dictionary the object is or stands for (a stream's dictionary, a
-// pending stream's too); uninitialised otherwise.
+// The dictionary qpdf holds that the object is or stands for (a stream's
+// dictionary, a compact stream's too); uninitialised otherwise, compact
+// dictionaries included.
 QPDFObjectHandle DictOf(const PdfObject* object);
 // The array the object is or refers to; uninitialised otherwise.
 QPDFObjectHandle ArrayOf(const PdfObject* object);

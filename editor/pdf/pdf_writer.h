@@ -27,7 +27,7 @@ class QPDF;
 
 namespace editor {
 
-struct PdfObject;
+class PdfDocument;
 
 // Flate compression of stream data with a window (and hash table) fitted
 // to its size: the summary holds thousands of small streams, for which
@@ -53,11 +53,10 @@ private:
     std::map<int, z_stream> streams_;
 };
 
-// Writes the document to `out` (write, then finish); `keptStreams` are
-// the streams the editor keeps for it (DocumentState::keptStreams), written
-// where qpdf holds their placeholders. Throws std::runtime_error when an
-// object cannot be written (a reference into another document, stream data
-// that cannot be read) and whatever `out` throws.
-void WriteMadeDocument(QPDF& qpdf, const std::vector<const PdfObject*>& keptStreams, Pipeline& out);
+// Writes the document to `out` (write, then finish): its compact records
+// (compact_objects.h) and what qpdf holds of it. Throws std::runtime_error
+// when an object cannot be written (a reference into another document,
+// stream data that cannot be read) and whatever `out` throws.
+void WriteMadeDocument(PdfDocument& doc, Pipeline& out);
 
 }  // namespace editor

@@ -59,6 +59,22 @@ bool HasFilter(QPDFObjectHandle dict) {
     }
 }
 
+// The stream's /Filter and /DecodeParms as a qpdf dictionary of their own.
+QPDFObjectHandle FiltersOf(const PdfObject* stream) {
+    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+    PdfObject* dict = objects::DictRecord(const_cast<PdfObject*>(stream));
+    for (const char* key : {"/Filter", "/DecodeParms"}) {
+        if (compact::DictBody* d = objects::CompactDict(dict)) {
+            uint32_t atom = 0;
+            if (!compact::Find(key, atom)) continue;
+            if (const compact::Value* v = d->Get(atom)) out.replaceKey(key, compact::Snapshot(*v));
+        } else if (QPDFObjectHandle q = ValueOf(DictOf(dict), key); q.isInitialized()) {
+            out.replaceKey(key, q);
+        }
+    }
+    return out;
+}
+
 // qpdf decodes only streams of a QPDF: a pending stream with filters is
 // decoded as a stream of a throwaway one.
 bool DecodePending(QPDFObjectHandle dict, std::string_view data, CappedSink& sink) {
@@ -106,18 +122,20 @@ bool MendFilters(QPDFObjectHandle& dict) {
 }
 
 bool IsStream(const PdfObject* object) {
-    return object != nullptr && (object->pending || editor::IsStream(object->object));
+    if (object == nullptr) return false;
+    if (object->Compact()) return objects::CompactStream(object) != nullptr;
+    return editor::IsStream(object->object);
 }
 
 const std::string* RawData(const PdfObject* stream) {
     if (!IsStream(stream)) return nullptr;
     RawCache& cache = Cache();
-    if (stream->pending) {
-        if (!stream->pending->spilled) return &stream->pending->data;
+    if (const compact::StreamBody* s = objects::CompactStream(stream)) {
+        if (!s->spilled) return &s->data;
         // Read back each time: nothing else knows when the record is reused.
         cache.stream = QPDFObjectHandle();
         std::string_view data;
-        if (!objects::PendingData(*stream, cache.data, data)) {
+        if (!objects::CompactData(*stream, cache.data, data)) {
             cache.data.clear();
             return nullptr;
         }
@@ -154,13 +172,12 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
         return true;
     };
     try {
-        if (stream->pending) {
-            const PdfObject::PendingStream& p = *stream->pending;
+        if (const compact::StreamBody* s = objects::CompactStream(stream)) {
             std::string spilled;
             std::string_view data;
-            if (!objects::PendingData(*stream, spilled, data)) return false;
-            if (!p.encoded || !HasFilter(p.dict)) return plain(data);
-            QPDFObjectHandle dict = p.dict;
+            if (!objects::CompactData(*stream, spilled, data)) return false;
+            QPDFObjectHandle dict = FiltersOf(stream);
+            if (!s->encoded || !HasFilter(dict)) return plain(data);
             // Mended filters that leave none make the data its own decoding.
             if (MendFilters(dict) && !HasFilter(dict)) return plain(data);
             ok = DecodePending(dict, data, sink);
@@ -188,26 +205,42 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
     return true;
 }
 
-bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle dict) {
+bool SetData(PdfObject* stream, std::string data, bool encoded, PdfObject* dictRecord) {
     if (!IsStream(stream)) return false;
-    if (dict.isInitialized() && dict.isIndirect()) dict = dict.shallowCopy();
-    if (stream->pending) {
-        PdfObject::PendingStream& p = *stream->pending;
-        if (dict.isInitialized()) p.dict = dict;
-        if (!encoded) {
-            p.dict.removeKey("/Filter");
-            p.dict.removeKey("/DecodeParms");
+    stream = objects::Target(stream);
+    if (compact::StreamBody* s = objects::CompactStream(stream)) {
+        if (dictRecord != nullptr) {
+            // An indirect dictionary is copied: a stream's is direct.
+            if (dictRecord->Compact() && dictRecord->body->number != 0)
+                dictRecord = objects::CloneCompact(dictRecord, true);
+            else if (!dictRecord->Compact() && dictRecord->object.isIndirect())
+                dictRecord = objects::NewUnattached(dictRecord->object.shallowCopy());
+            s->link = dictRecord;
         }
+        PdfObject* dict = objects::Live(s->link);
+        std::vector<const char*> drop{"/Length"};
+        if (!encoded) drop.insert(drop.end(), {"/Filter", "/DecodeParms"});
         // The length is written with the data (and given to qpdf with it);
         // one kept here would only go stale, and cost as much as a small
         // content stream's own dictionary.
-        p.dict.removeKey("/Length");
-        p.data = std::move(data);
-        p.spilled = false;
-        p.encoded = encoded;
+        for (const char* key : drop) {
+            if (compact::DictBody* d = objects::CompactDict(dict)) {
+                if (uint32_t atom = 0; compact::Find(key, atom)) d->Erase(atom);
+            } else if (QPDFObjectHandle q = DictOf(dict); q.isInitialized()) {
+                q.removeKey(key);
+            }
+        }
+        s->data = std::move(data);
+        s->spilled = false;
+        s->encoded = encoded;
         // Bytes the spill file held before stay there unused.
         objects::Spill(stream);
         return true;
+    }
+    QPDFObjectHandle dict;
+    if (dictRecord != nullptr) {
+        dict = dictRecord->Compact() ? objects::ToQpdf(dictRecord, stream->owner) : dictRecord->object;
+        if (dict.isInitialized() && dict.isIndirect()) dict = dict.shallowCopy();
     }
     QPDFObjectHandle h = stream->object;
     if (Cache().stream.isInitialized() && Cache().stream.getObjectPtr() == h.getObjectPtr()) {

@@ -38,10 +38,11 @@ const std::string* RawData(const PdfObject* stream);
 bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out);
 
 // Replaces the data. Encoded data keeps the dictionary's /Filter and
-// /DecodeParms; decoded data drops them. A stream qpdf does not hold yet
-// keeps no /Length: writing it gives the length. `dict`, when initialised, becomes
-// the stream's dictionary first. False for a non-stream.
-bool SetData(PdfObject* stream, std::string data, bool encoded, QPDFObjectHandle dict);
+// /DecodeParms; decoded data drops them. A compact stream keeps no
+// /Length: writing it gives the length. `dict`, when not null, becomes the
+// stream's dictionary first (a copy of it when it is indirect). False for
+// a non-stream.
+bool SetData(PdfObject* stream, std::string data, bool encoded, PdfObject* dict);
 
 // Readers take a /Filter that is neither a name nor an array for no filter
 // and pass over entries of an array that are not names (with their

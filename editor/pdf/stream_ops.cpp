@@ -27,25 +27,30 @@ int32_t ClampSize(std::size_t n) {
 
 }  // namespace
 
-PDObj StreamNew() { return ToHandle(objects::NewPendingStream(QPDFObjectHandle::newDictionary(), {}, false)); }
+PDObj StreamNew() { return ToHandle(objects::NewCompactStream({}, false)); }
 
 void StreamSetData(PDObj stream, const uint8_t* data, int32_t length, PDObj dict) {
     PdfObject* s = LiveStream(stream);
     if (s == nullptr) return;
-    PdfObject* d = objects::Live(dict);
-    QPDFObjectHandle newDict;
-    if (d != nullptr && !d->pending && IsDictionary(d->object)) newDict = d->object;
+    PdfObject* d = objects::Target(objects::Live(dict));
+    if (d != nullptr && !(d->Compact() ? d->body->kind == compact::Kind::Dictionary : IsDictionary(d->object)))
+        d = nullptr;
     std::string bytes;
     if (data != nullptr && length > 0)
         bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    if (!streams::SetData(s, std::move(bytes), false, newDict)) return;
+    if (!streams::SetData(s, std::move(bytes), false, d)) return;
     // The dictionary's handle now belongs with the stream.
-    if (d != nullptr && s->owner != nullptr && !newDict.isIndirect()) objects::Attach(d, s->owner);
+    const bool direct = d != nullptr && (d->Compact() ? d->body->number == 0 : !d->object.isIndirect());
+    if (direct && s->owner != nullptr) objects::Attach(d, s->owner);
 }
 
 PDObj StreamGetDict(PDObj stream) {
     PdfObject* s = LiveStream(stream);
     if (s == nullptr) return nullptr;
+    if (PdfObject* d = objects::DictRecord(s); d != nullptr && d->Compact()) {
+        if (d->owner == nullptr && s->owner != nullptr) objects::MoveTo(d, s->owner);
+        return ToHandle(d);
+    }
     return ToHandle(objects::Wrap(DictOf(s), false, s->owner));
 }
 

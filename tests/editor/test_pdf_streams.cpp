@@ -183,7 +183,7 @@ TEST_F(StreamsTest, EncodedDataKeepsFiltersAndDecodedDataDropsThem) {
     // What was built is a document qpdf can write and read back, once
     // qpdf holds the streams the editor kept.
     editor::PdfDocument* built = editor::FromHandle(doc);
-    editor::objects::HandKeptStreamsToQpdf(built);
+    editor::objects::HandToQpdf(built);
     EXPECT_EQ(Raw(copy), text) << "the handle reads the same";
     built->Qpdf().getRoot().replaceKey("/Extra", editor::objects::Live(copy)->object);
     QPDFWriter writer(built->Qpdf());
@@ -253,7 +253,7 @@ TEST_F(StreamsTest, FiltersNoReaderTakesReadAsNone) {
         const uint32_t number = HOST(PDDocAddIndirectObject)(doc, copy);
         ASSERT_NE(number, 0u);
         editor::PdfDocument* made = editor::FromHandle(doc);
-        made->Qpdf().getRoot().replaceKey("/Extra", made->Qpdf().getObject(static_cast<int>(number), 0));
+        HOST(DictSetReference)(HOST(PDDocGetRoot)(doc), "Extra", doc, number);
         const std::filesystem::path out = scratch_.Path() / "copy.pdf";
         std::string error;
         ASSERT_TRUE(editor::SavePdf(*made, out, &error)) << error;

@@ -57,6 +57,8 @@ protected:
         PDDoc doc = HOST(PDDocNew)();
         if (doc == nullptr || HOST(PDDocCreatePage)(doc, 0) == nullptr || HOST(PDDocCreatePage)(doc, 1) == nullptr)
             throw std::runtime_error("cannot build the document");
+        // Built through qpdf itself, which then holds the document's objects.
+        editor::objects::HandToQpdf(editor::FromHandle(doc));
         QPDF& q = editor::FromHandle(doc)->Qpdf();
         int n = 0;
         for (QPDFObjectHandle page : q.getAllPages()) {
@@ -330,7 +332,7 @@ TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     // Saving leaves the document as it was.
     EXPECT_EQ(Canon(q), before);
     // What qpdf holds once it has the kept streams is what the file holds.
-    editor::objects::HandKeptStreamsToQpdf(editor::FromHandle(doc));
+    editor::objects::HandToQpdf(editor::FromHandle(doc));
     EXPECT_EQ(HOST(DictGetStream)(holder, "Long"), keptLong) << "handles stay";
     QPDF reread;
     reread.processFile(out.c_str());
@@ -489,26 +491,32 @@ TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
         std::vector<PDObj> streams;
         PDObj form;
     };
+    // Built through the host alone: the document keeps its own records.
     const auto make = [&] {
-        Made made{Build(), {}, nullptr};
-        QPDF& q = editor::FromHandle(made.doc)->Qpdf();
-        QPDFObjectHandle page = q.getAllPages()[0];
-        QPDFObjectHandle contents = QPDFObjectHandle::newArray({page.getKey("/Contents")});
+        Made made{HOST(PDDocNew)(), {}, nullptr};
+        PDObj page = HOST(PDDocCreatePage)(made.doc, 0);
+        PDObj box = HOST(ArrayNew)();
+        for (float v : {0.0f, 0.0f, 612.0f, 792.0f}) HOST(ArrayAddNumber)(box, v);
+        HOST(DictSetAt)(page, "MediaBox", box, made.doc);
+        PDObj contents = HOST(ArrayNew)();
         for (const std::string& text : texts) {
             PDObj stream = HOST(StreamNew)();
             HOST(StreamSetData)(stream, bytesOf(text), static_cast<int32_t>(text.size()), HOST(DictNew)());
             const uint32_t number = HOST(PDDocAddIndirectObject)(made.doc, stream);
-            contents.appendItem(q.getObject(static_cast<int>(number), 0));
+            HOST(ArrayAddReference)(contents, made.doc, number);
             made.streams.push_back(stream);
         }
-        page.replaceKey("/Contents", contents);
+        HOST(DictSetAt)(page, "Contents", contents, made.doc);
         made.form = HOST(StreamNew)();
         PDObj formDict = HOST(DictNew)();
         HOST(DictSetName)(formDict, "Subtype", "Form");
         HOST(StreamSetData)(made.form, nullptr, 0, formDict);
         const uint32_t number = HOST(PDDocAddIndirectObject)(made.doc, made.form);
-        page.getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
-        page.getKey("/Resources").getKey("/XObject").replaceKey("/Fm", q.getObject(static_cast<int>(number), 0));
+        PDObj xobjects = HOST(DictNew)();
+        HOST(DictSetReference)(xobjects, "Fm", made.doc, number);
+        PDObj resources = HOST(DictNew)();
+        HOST(DictSetAt)(resources, "XObject", xobjects, made.doc);
+        HOST(DictSetAt)(page, "Resources", resources, made.doc);
         const std::string drawing = "q 1 0 0 RG 0 0 m 100 100 l S Q\n";
         HOST(StreamSetData)(made.form, bytesOf(drawing), static_cast<int32_t>(drawing.size()), nullptr);
         const std::string again = "0 0 1 RG 5 5 m 50 5 l S\n";
@@ -521,8 +529,8 @@ TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
     EXPECT_GT(editor::FromHandle(spilled.doc)->State().spill.Size(), 900000u);
     const editor::PdfObject* big = editor::objects::Live(spilled.streams.back());
     ASSERT_NE(big, nullptr);
-    EXPECT_TRUE(big->pending->spilled);
-    EXPECT_TRUE(big->pending->data.empty());
+    EXPECT_TRUE(editor::objects::CompactStream(big)->spilled);
+    EXPECT_TRUE(editor::objects::CompactStream(big)->data.empty());
     EXPECT_EQ(dataOf(spilled.streams.back()), texts.back());
     EXPECT_EQ(dataOf(spilled.streams[7]), "0 0 1 RG 5 5 m 50 5 l S\n");
     EXPECT_EQ(dataOf(spilled.form), "q 1 0 0 RG 0 0 m 100 100 l S Q\n");
@@ -558,7 +566,7 @@ TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
     Made inMemory = make();
     const editor::PdfObject* held = editor::objects::Live(inMemory.streams.back());
     ASSERT_NE(held, nullptr);
-    EXPECT_FALSE(held->pending->spilled);
+    EXPECT_FALSE(editor::objects::CompactStream(held)->spilled);
     const fs::path fromMemory = Dir() / "in-memory.pdf";
     ASSERT_EQ(Save(inMemory.doc, fromMemory), 1);
     HOST(PDDocClose)(inMemory.doc);

@@ -46,7 +46,7 @@ PDObj SummaryTest::AddSummaryPage(PDDoc summary) {
 editor::PdfDocument& SummaryTest::Doc(PDDoc doc) {
     editor::PdfDocument* d = editor::FromHandle(doc);
     // The tests read documents through qpdf, which must hold every stream.
-    editor::objects::HandKeptStreamsToQpdf(d);
+    editor::objects::HandToQpdf(d);
     return *d;
 }
 

@@ -1,0 +1,709 @@
+#include "pdf/compact_objects.h"
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <qpdf/QPDF.hh>
+
+#include "pdf/document_state.h"
+#include "pdf/object_table.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_values.h"
+
+namespace editor {
+namespace compact {
+namespace {
+
+struct Atoms {
+    std::deque<std::string> names;
+    std::unordered_map<std::string_view, uint32_t> byName;
+};
+
+// Never destroyed: records may be released from other statics at exit.
+Atoms& A() {
+    static auto* atoms = new Atoms;
+    return *atoms;
+}
+
+}  // namespace
+
+uint32_t Intern(std::string_view name) {
+    Atoms& a = A();
+    if (auto found = a.byName.find(name); found != a.byName.end()) return found->second;
+    const auto atom = static_cast<uint32_t>(a.names.size());
+    const std::string& kept = a.names.emplace_back(name);
+    a.byName.emplace(kept, atom);
+    return atom;
+}
+
+bool Find(std::string_view name, uint32_t& atom) {
+    Atoms& a = A();
+    auto found = a.byName.find(name);
+    if (found == a.byName.end()) return false;
+    atom = found->second;
+    return true;
+}
+
+const std::string& NameOf(uint32_t atom) { return A().names[atom]; }
+
+namespace {
+
+std::vector<Entry>::const_iterator Lower(const std::vector<Entry>& entries, uint32_t atom) {
+    return std::lower_bound(entries.begin(), entries.end(), atom, [](const Entry& e, uint32_t a) { return e.key < a; });
+}
+
+}  // namespace
+
+const Value* DictBody::Get(uint32_t atom) const {
+    auto it = Lower(entries, atom);
+    return it != entries.end() && it->key == atom ? &it->value : nullptr;
+}
+
+void DictBody::Set(uint32_t atom, Value value) {
+    if (value.tag() == Value::Tag::Null) {
+        Erase(atom);
+        return;
+    }
+    auto at = entries.begin() + (Lower(entries, atom) - entries.cbegin());
+    if (at != entries.end() && at->key == atom) at->value = std::move(value);
+    else entries.insert(at, Entry{atom, std::move(value)});
+}
+
+void DictBody::Erase(uint32_t atom) {
+    auto at = entries.begin() + (Lower(entries, atom) - entries.cbegin());
+    if (at != entries.end() && at->key == atom) entries.erase(at);
+}
+
+std::vector<const Entry*> DictBody::Ordered() const {
+    std::vector<const Entry*> out;
+    out.reserve(entries.size());
+    for (const Entry& e : entries) out.push_back(&e);
+    std::sort(out.begin(), out.end(), [](const Entry* a, const Entry* b) { return NameOf(a->key) < NameOf(b->key); });
+    return out;
+}
+
+void Destroy(Body* body) {
+    if (body == nullptr) return;
+    switch (body->kind) {
+        case Kind::Scalar: delete static_cast<ScalarBody*>(body); break;
+        case Kind::Array: delete static_cast<ArrayBody*>(body); break;
+        case Kind::Dictionary: delete static_cast<DictBody*>(body); break;
+        case Kind::Stream: delete static_cast<StreamBody*>(body); break;
+        case Kind::Reference: delete body; break;
+    }
+}
+
+}  // namespace compact
+
+namespace objects {
+namespace {
+
+using compact::Kind;
+using compact::Value;
+
+bool IsKind(const PdfObject* o, Kind kind) { return o != nullptr && o->Compact() && o->body->kind == kind; }
+
+// Whether `target` lies in the direct part of `root`. Bounded: a value
+// past the budget is taken as safe rather than walked for ever.
+bool ContainsDirectly(const PdfObject* root, const PdfObject* target) {
+    if (target == nullptr) return false;
+    constexpr int kBudget = 1 << 20;
+    std::vector<const PdfObject*> pending{root};
+    int visited = 0;
+    const auto push = [&](const Value& v) {
+        if (v.tag() != Value::Tag::Object) return;
+        const PdfObject* r = Live(v.AsObject());
+        if (r != nullptr && r->Compact() && r->body->number == 0) pending.push_back(r);
+    };
+    while (!pending.empty() && visited++ < kBudget) {
+        const PdfObject* o = pending.back();
+        pending.pop_back();
+        if (o == target) return true;
+        if (o->body->kind == Kind::Dictionary)
+            for (const compact::Entry& e : static_cast<const compact::DictBody*>(o->body)->entries) push(e.value);
+        else if (o->body->kind == Kind::Array)
+            for (const Value& v : static_cast<const compact::ArrayBody*>(o->body)->items) push(v);
+    }
+    return false;
+}
+
+// Flips a compact record to the qpdf object made of it.
+void Become(PdfObject* o, QPDFObjectHandle h, bool reference = false) {
+    compact::Body* body = o->body;
+    o->body = nullptr;
+    compact::Destroy(body);
+    o->object = std::move(h);
+    o->reference = reference;
+    Register(o);
+}
+
+// Makes qpdf objects of compact records. In a whole document (`whole`),
+// indirect records are its numbered objects: values name them by number,
+// and the caller makes each.
+class Converter {
+public:
+    Converter(PdfDocument* doc, bool whole) : doc_(doc), whole_(whole) {}
+
+    QPDFObjectHandle Of(const Value& v, int depth) {
+        switch (v.tag()) {
+            case Value::Tag::Null: return QPDFObjectHandle::newNull();
+            case Value::Tag::False: return QPDFObjectHandle::newBool(false);
+            case Value::Tag::True: return QPDFObjectHandle::newBool(true);
+            case Value::Tag::Integer: return QPDFObjectHandle::newInteger(v.AsInteger());
+            case Value::Tag::Real: return QPDFObjectHandle::newReal(std::string(v.AsText()));
+            case Value::Tag::Name: return QPDFObjectHandle::newName(compact::NameOf(v.AsAtom()));
+            case Value::Tag::String: return QPDFObjectHandle::newString(std::string(v.AsText()));
+            case Value::Tag::Object: {
+                PdfObject* r = Live(v.AsObject());
+                return r != nullptr ? Record(r, depth + 1) : QPDFObjectHandle::newNull();
+            }
+        }
+        return QPDFObjectHandle::newNull();
+    }
+
+    // The qpdf object of a record, flipping it when it is compact.
+    QPDFObjectHandle Record(PdfObject* r, int depth) {
+        if (!r->Compact()) return r->object;
+        if (depth > kMaxDepth) throw std::runtime_error("objects are nested too deeply");
+        compact::Body* b = r->body;
+        if (b->kind == Kind::Reference) {
+            PdfObject* target = Live(b->link);
+            if (target == nullptr) return QPDFObjectHandle::newNull();
+            QPDFObjectHandle t = Record(target, depth + 1);
+            if (!t.isIndirect()) return t;
+            Become(r, t, true);
+            return r->object;
+        }
+        if (b->number != 0) {
+            if (whole_ && r->owner == doc_) return doc_->Qpdf().getObject(static_cast<int>(b->number), 0);
+            // Reached from elsewhere: its whole document goes to qpdf.
+            if (r->owner == nullptr) return QPDFObjectHandle::newNull();
+            HandToQpdf(r->owner);
+            return r->Compact() ? QPDFObjectHandle::newNull() : r->object;
+        }
+        QPDFObjectHandle h = Content(r, depth);
+        if (b->kind == Kind::Stream) h = NewStream(r, h);
+        Become(r, h);
+        return r->object;
+    }
+
+    // A direct qpdf object with the record's contents; for a stream, its
+    // dictionary.
+    QPDFObjectHandle Content(PdfObject* r, int depth) {
+        compact::Body* b = r->body;
+        switch (b->kind) {
+            case Kind::Scalar: return Of(static_cast<compact::ScalarBody*>(b)->value, depth);
+            case Kind::Array: {
+                std::vector<QPDFObjectHandle> items;
+                for (const Value& v : static_cast<compact::ArrayBody*>(b)->items) items.push_back(Of(v, depth));
+                return QPDFObjectHandle::newArray(items);
+            }
+            case Kind::Dictionary: {
+                QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+                for (const compact::Entry& e : static_cast<compact::DictBody*>(b)->entries)
+                    d.replaceKey(compact::NameOf(e.key), Of(e.value, depth));
+                return d;
+            }
+            case Kind::Stream: {
+                PdfObject* dict = Live(b->link);
+                QPDFObjectHandle d = dict != nullptr ? Record(dict, depth + 1) : QPDFObjectHandle::newDictionary();
+                if (!d.isDictionary() || d.isIndirect()) d = QPDFObjectHandle::newDictionary();
+                return d;
+            }
+            case Kind::Reference: break;
+        }
+        return QPDFObjectHandle::newNull();
+    }
+
+    // A qpdf stream of the document with the record's data and `dict`.
+    QPDFObjectHandle NewStream(PdfObject* r, QPDFObjectHandle dict) {
+        PdfDocument* doc = r->owner != nullptr ? r->owner : doc_;
+        if (doc == nullptr) throw std::runtime_error("a stream belongs to no document");
+        std::string spilled;
+        std::string_view data;
+        if (!CompactData(*r, spilled, data)) throw std::runtime_error("stream data could not be read back");
+        QPDFObjectHandle stream = doc->Qpdf().newStream();
+        stream.replaceDict(dict);
+        QPDFObjectHandle filter = QPDFObjectHandle::newNull();
+        QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+        if (r->body->encoded) {
+            if (dict.hasKey("/Filter")) filter = dict.getKey("/Filter");
+            if (dict.hasKey("/DecodeParms")) parms = dict.getKey("/DecodeParms");
+        }
+        stream.replaceStreamData(std::string(data), filter, parms);
+        return stream;
+    }
+
+private:
+    static constexpr int kMaxDepth = 500;
+    PdfDocument* doc_;
+    bool whole_;
+};
+
+}  // namespace
+
+PdfObject* NewCompact(compact::Body* body) {
+    PdfObject* o = NewRecord(nullptr);
+    o->body = body;
+    return o;
+}
+
+PdfObject* NewCompactDict() { return NewCompact(new compact::DictBody); }
+PdfObject* NewCompactArray() { return NewCompact(new compact::ArrayBody); }
+
+PdfObject* NewCompactScalar(Value value) {
+    auto* body = new compact::ScalarBody;
+    body->value = std::move(value);
+    return NewCompact(body);
+}
+
+PdfObject* NewCompactStream(std::string data, bool encoded, PdfObject* dict) {
+    auto* body = new compact::StreamBody;
+    body->data = std::move(data);
+    body->encoded = encoded;
+    body->link = dict != nullptr ? dict : NewCompactDict();
+    return NewCompact(body);
+}
+
+// A copy of a compact record: the top level only, or the whole direct
+// structure (indirect objects stay shared, as references).
+PdfObject* CloneCompact(PdfObject* o, bool deep, int depth) {
+    compact::Body* b = o->body;
+    const auto copyValue = [&](const Value& v) -> Value {
+        if (!deep || v.tag() != Value::Tag::Object || depth > 500) return v;
+        PdfObject* r = Live(v.AsObject());
+        if (r == nullptr || !r->Compact() || r->body->number != 0 || r->body->kind == Kind::Stream) return v;
+        return Value::Object(CloneCompact(r, true, depth + 1));
+    };
+    switch (b->kind) {
+        case Kind::Scalar: return NewCompactScalar(static_cast<compact::ScalarBody*>(b)->value);
+        case Kind::Array: {
+            PdfObject* copy = NewCompactArray();
+            auto& items = static_cast<compact::ArrayBody*>(copy->body)->items;
+            for (const Value& v : static_cast<compact::ArrayBody*>(b)->items) items.push_back(copyValue(v));
+            return copy;
+        }
+        case Kind::Dictionary: {
+            PdfObject* copy = NewCompactDict();
+            auto& entries = static_cast<compact::DictBody*>(copy->body)->entries;
+            for (const compact::Entry& e : static_cast<compact::DictBody*>(b)->entries)
+                entries.push_back({e.key, copyValue(e.value)});
+            return copy;
+        }
+        case Kind::Stream:
+        case Kind::Reference: break;
+    }
+    return nullptr;
+}
+
+PdfObject* Target(PdfObject* object) {
+    if (IsKind(object, Kind::Reference)) return Live(object->body->link);
+    return object;
+}
+
+PdfObject* DictRecord(PdfObject* object) {
+    PdfObject* o = Target(object);
+    if (o == nullptr) return nullptr;
+    if (o->Compact()) {
+        if (o->body->kind == Kind::Dictionary) return o;
+        if (o->body->kind == Kind::Stream) return Live(o->body->link);
+        return nullptr;
+    }
+    return o;
+}
+
+compact::DictBody* CompactDict(const PdfObject* object) {
+    PdfObject* d = DictRecord(const_cast<PdfObject*>(object));
+    return IsKind(d, Kind::Dictionary) ? static_cast<compact::DictBody*>(d->body) : nullptr;
+}
+
+compact::ArrayBody* CompactArray(const PdfObject* object) {
+    PdfObject* a = Target(const_cast<PdfObject*>(object));
+    return IsKind(a, Kind::Array) ? static_cast<compact::ArrayBody*>(a->body) : nullptr;
+}
+
+compact::StreamBody* CompactStream(const PdfObject* object) {
+    PdfObject* s = Target(const_cast<PdfObject*>(object));
+    return IsKind(s, Kind::Stream) ? static_cast<compact::StreamBody*>(s->body) : nullptr;
+}
+
+PdfObject* ReferenceTo(PdfObject* indirect) {
+    compact::Body* b = indirect->body;
+    if (PdfObject* r = Live(b->reference); IsKind(r, Kind::Reference) && r->body->link == indirect) return r;
+    auto* body = new compact::Body(Kind::Reference);
+    body->link = indirect;
+    PdfObject* r = NewRecord(indirect->owner);
+    r->body = body;
+    b->reference = r;
+    return r;
+}
+
+PdfObject* Named(const Value& value) {
+    if (value.tag() != Value::Tag::Object) return nullptr;
+    return Target(Live(value.AsObject()));
+}
+
+PdfObject* HandleOf(Value& value, PdfDocument* context) {
+    switch (value.tag()) {
+        case Value::Tag::Object: {
+            PdfObject* r = Live(value.AsObject());
+            if (r == nullptr) return Wrap(QPDFObjectHandle::newNull(), false, nullptr);
+            if (!r->Compact()) return Wrap(r->object, r->object.isIndirect(), context);
+            if (r->body->number != 0) return ReferenceTo(r);
+            if (r->owner == nullptr && context != nullptr) MoveTo(r, context);
+            return r;
+        }
+        case Value::Tag::Null: return Wrap(QPDFObjectHandle::newNull(), false, nullptr);
+        default: {
+            // Stored in place: it gets a record, and the container names it.
+            auto* body = new compact::ScalarBody;
+            body->value = value;
+            PdfObject* r = NewRecord(context);
+            r->body = body;
+            value = Value::Object(r);
+            return r;
+        }
+    }
+}
+
+bool StorableIn(PdfObject* value, PdfDocument* doc, const PdfObject* container, Value& out) {
+    PdfObject* v = Target(value);
+    if (v == nullptr) return false;
+    if (v->Compact()) {
+        if (v->body->number != 0) {
+            if (doc != nullptr && v->owner != doc) return false;
+            out = Value::Object(v);
+            return true;
+        }
+        if (v->body->kind == Kind::Stream) {
+            if (doc == nullptr || !Attach(v, doc) || v->owner != doc) return false;
+            out = Value::Object(v);
+            return true;
+        }
+        if (ContainsDirectly(v, container)) return false;
+        if (doc != nullptr && !Attach(v, doc)) return false;
+        out = Value::Object(v);
+        return true;
+    }
+    const QPDFObjectHandle& h = v->object;
+    if (!h.isInitialized()) return false;
+    if (h.isIndirect()) {
+        if (doc != nullptr && h.getOwningQPDF() != &doc->Qpdf()) return false;
+    } else if (doc != nullptr) {
+        Attach(v, doc);
+    }
+    out = Value::Object(v);
+    return true;
+}
+
+PdfObject* CompactByNumber(PdfDocument* doc, uint32_t number) {
+    if (doc == nullptr || !doc->State().compact || number < compact::kFirstNumber) return nullptr;
+    const std::size_t at = number - compact::kFirstNumber;
+    std::vector<PdfObject*>& numbered = doc->State().numbered;
+    if (at >= numbered.size()) return nullptr;
+    PdfObject* o = Live(numbered[at]);
+    return o != nullptr && o->Compact() && o->owner == doc && o->body->number == number ? o : nullptr;
+}
+
+uint32_t MakeIndirect(PdfObject* object, PdfDocument* doc) {
+    PdfObject* o = Target(object);
+    if (o == nullptr || !o->Compact() || !PdfDocument::IsLive(doc) || !doc->State().compact) return 0;
+    if (o->body->number != 0) return o->owner == doc ? o->body->number : 0;
+    if (o->owner != nullptr && o->owner != doc) return 0;
+    DocumentState& state = doc->State();
+    const auto number = static_cast<uint32_t>(compact::kFirstNumber + state.numbered.size());
+    if (number < compact::kFirstNumber) return 0;  // out of numbers
+    state.numbered.push_back(o);
+    o->body->number = number;
+    MoveTo(o, doc);
+    if (o->body->kind == Kind::Stream) {
+        if (PdfObject* dict = Live(o->body->link); dict != nullptr && dict->owner == nullptr) MoveTo(dict, doc);
+        Spill(o);
+    }
+    return number;
+}
+
+bool AttachCompact(PdfObject* object, PdfDocument* doc) {
+    if (doc->State().compact) {
+        if (object->body->kind == Kind::Stream) return MakeIndirect(object, doc) != 0;
+        MoveTo(object, doc);
+        return true;
+    }
+    QPDFObjectHandle h = ToQpdf(object, doc);
+    if (!h.isInitialized()) return false;
+    MoveTo(object, doc);
+    return true;
+}
+
+QPDFObjectHandle ToQpdf(PdfObject* object, PdfDocument* doc) {
+    if (object == nullptr) return {};
+    if (!object->Compact()) return object->object;
+    try {
+        return Converter(doc, false).Record(object, 0);
+    } catch (...) {
+        return {};
+    }
+}
+
+void HandToQpdf(PdfDocument* doc) {
+    if (!PdfDocument::IsLive(doc) || !doc->State().compact) return;
+    DocumentState& state = doc->State();
+    state.compact = false;
+    QPDF& q = doc->Qpdf();
+    std::vector<PdfObject*> numbered;
+    for (PdfObject* o : state.numbered)
+        if (PdfObject* live = Live(o); live != nullptr && live->Compact() && live->owner == doc)
+            numbered.push_back(live);
+    // Every number is taken first, so that references find their object.
+    // Not by a null: qpdf takes a key whose value is null for a key not
+    // there.
+    for (PdfObject* o : numbered)
+        q.replaceObject(QPDFObjGen(static_cast<int>(o->body->number), 0), QPDFObjectHandle::newInteger(0));
+    Converter convert(doc, true);
+    for (PdfObject* o : numbered) {
+        const QPDFObjGen og(static_cast<int>(o->body->number), 0);
+        QPDFObjectHandle content = convert.Content(o, 0);
+        if (o->body->kind == Kind::Stream) {
+            QPDFObjectHandle stream = convert.NewStream(o, content);
+            q.swapObjects(og, stream.getObjGen());
+        } else {
+            q.replaceObject(og, content);
+        }
+        QPDFObjectHandle indirect = q.getObject(og);
+        if (PdfObject* ref = Live(o->body->reference); IsKind(ref, Kind::Reference) && ref->body->link == o)
+            Become(ref, indirect, true);
+        Become(o, indirect);
+    }
+    if (state.catalog != nullptr && !state.catalog->Compact())
+        q.getTrailer().replaceKey("/Root", state.catalog->object);
+    q.updateAllPagesCache();
+    state.numbered.clear();
+    state.pages.clear();
+    state.pageIndexes.clear();
+}
+
+void NeedQpdf(PdfDocument* doc) { HandToQpdf(doc); }
+
+void Spill(PdfObject* stream) {
+    compact::StreamBody* s = CompactStream(stream);
+    if (s == nullptr || stream->owner == nullptr || Target(stream) != stream) return;
+    if (s->spilled || s->data.size() < SpillFile::kSmallest) return;
+    uint64_t at = 0;
+    if (!stream->owner->State().spill.Put(s->data, at)) return;
+    s->spillAt = at;
+    s->spillSize = static_cast<uint32_t>(s->data.size());
+    s->spilled = true;
+    std::string().swap(s->data);
+}
+
+bool CompactData(const PdfObject& stream, std::string& scratch, std::string_view& data) {
+    const compact::StreamBody* s = CompactStream(&stream);
+    if (s == nullptr) return false;
+    if (!s->spilled) {
+        data = s->data;
+        return true;
+    }
+    const PdfObject* owner = Target(const_cast<PdfObject*>(&stream));
+    if (owner->owner == nullptr || !owner->owner->State().spill.Get(s->spillAt, s->spillSize, scratch)) return false;
+    data = scratch;
+    return true;
+}
+
+}  // namespace objects
+}  // namespace editor
+
+namespace editor::compact {
+
+Resolved Resolve(const Value* value) {
+    Resolved r;
+    if (value == nullptr) return r;
+    if (value->tag() != Value::Tag::Object) {
+        r.scalar = value;
+        return r;
+    }
+    PdfObject* o = objects::Named(*value);
+    if (o == nullptr) return r;
+    if (!o->Compact()) r.qpdf = o->object;
+    else if (o->body->kind == Kind::Scalar) r.scalar = &static_cast<ScalarBody*>(o->body)->value;
+    else r.record = o;
+    return r;
+}
+
+bool NumberOf(const Value* value, double& out) {
+    Resolved r = Resolve(value);
+    if (r.qpdf.isInitialized()) return editor::NumberOf(r.qpdf, out);
+    if (r.scalar == nullptr) return false;
+    if (r.scalar->tag() == Value::Tag::Integer) {
+        out = static_cast<double>(r.scalar->AsInteger());
+        return true;
+    }
+    if (r.scalar->tag() == Value::Tag::Real) {
+        out = std::strtod(std::string(r.scalar->AsText()).c_str(), nullptr);
+        return true;
+    }
+    return false;
+}
+
+std::string NameBytes(const Value* value) {
+    Resolved r = Resolve(value);
+    if (r.qpdf.isInitialized()) return editor::NameBytes(r.qpdf);
+    if (r.scalar == nullptr) return {};
+    if (r.scalar->tag() == Value::Tag::Name) return NameOf(r.scalar->AsAtom()).substr(1);
+    if (r.scalar->tag() == Value::Tag::String) return std::string(r.scalar->AsText());
+    return {};
+}
+
+bool IsKindOf(const Value* value, Kind kind) {
+    Resolved r = Resolve(value);
+    if (r.record != nullptr) return r.record->body->kind == kind;
+    if (!r.qpdf.isInitialized()) return false;
+    switch (kind) {
+        case Kind::Array: return IsArray(r.qpdf);
+        case Kind::Dictionary: return IsDictionary(r.qpdf);
+        case Kind::Stream: return IsStream(r.qpdf);
+        default: return false;
+    }
+}
+
+}  // namespace editor::compact
+
+namespace editor::objects {
+
+QPDFObjectHandle ToQpdfByNumber(PdfDocument* doc, uint32_t number) {
+    if (CompactByNumber(doc, number) != nullptr) HandToQpdf(doc);
+    return doc->State().ObjectByNumber(number);
+}
+
+}  // namespace editor::objects
+
+namespace editor::compact {
+
+QPDFObjectHandle Snapshot(const Value& value) {
+    switch (value.tag()) {
+        case Value::Tag::Null: return QPDFObjectHandle::newNull();
+        case Value::Tag::False: return QPDFObjectHandle::newBool(false);
+        case Value::Tag::True: return QPDFObjectHandle::newBool(true);
+        case Value::Tag::Integer: return QPDFObjectHandle::newInteger(value.AsInteger());
+        case Value::Tag::Real: return QPDFObjectHandle::newReal(std::string(value.AsText()));
+        case Value::Tag::Name: return QPDFObjectHandle::newName(NameOf(value.AsAtom()));
+        case Value::Tag::String: return QPDFObjectHandle::newString(std::string(value.AsText()));
+        case Value::Tag::Object: break;
+    }
+    PdfObject* r = objects::Named(value);
+    if (r == nullptr) return QPDFObjectHandle::newNull();
+    if (!r->Compact()) return r->object.isIndirect() ? r->object : r->object.shallowCopy();
+    switch (r->body->kind) {
+        case Kind::Scalar: return Snapshot(static_cast<ScalarBody*>(r->body)->value);
+        case Kind::Array: {
+            std::vector<QPDFObjectHandle> items;
+            for (const Value& v : static_cast<ArrayBody*>(r->body)->items) items.push_back(Snapshot(v));
+            return QPDFObjectHandle::newArray(items);
+        }
+        case Kind::Dictionary: {
+            QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+            for (const Entry& e : static_cast<DictBody*>(r->body)->entries)
+                d.replaceKey(NameOf(e.key), Snapshot(e.value));
+            return d;
+        }
+        default: return QPDFObjectHandle::newNull();
+    }
+}
+
+}  // namespace editor::compact
+
+namespace editor::objects {
+namespace {
+
+using compact::Kind;
+using compact::Value;
+
+void SetName(PdfObject* dict, const char* key, const char* name) {
+    static_cast<compact::DictBody*>(dict->body)->Set(compact::Intern(key), compact::Value::Name(compact::Intern(name)));
+}
+
+}  // namespace
+
+void SetUpMadeDocument(PdfDocument* doc) {
+    DocumentState& state = doc->State();
+    state.compact = true;
+    PdfObject* catalog = NewCompactDict();
+    PdfObject* tree = NewCompactDict();
+    PdfObject* kids = NewCompactArray();
+    MakeIndirect(catalog, doc);
+    MakeIndirect(tree, doc);
+    MoveTo(kids, doc);
+    SetName(catalog, "/Type", "/Catalog");
+    static_cast<compact::DictBody*>(catalog->body)->Set(compact::Intern("/Pages"), compact::Value::Object(tree));
+    auto* t = static_cast<compact::DictBody*>(tree->body);
+    SetName(tree, "/Type", "/Pages");
+    t->Set(compact::Intern("/Kids"), compact::Value::Object(kids));
+    t->Set(compact::Intern("/Count"), compact::Value::Integer(0));
+    state.catalog = catalog;
+    state.pageTree = tree;
+}
+
+void FlattenPageTree(PdfDocument* doc) {
+    DocumentState& state = doc->State();
+    if (!state.compact || state.pagesIndexed) return;
+    state.pagesIndexed = !state.pages.empty();
+    compact::DictBody* tree = CompactDict(state.pageTree);
+    if (tree == nullptr) return;
+    for (const char* key : {"/CropBox", "/MediaBox", "/Resources", "/Rotate"}) {
+        const uint32_t atom = compact::Intern(key);
+        const compact::Value* found = tree->Get(atom);
+        if (found == nullptr) continue;
+        compact::Value value = *found;
+        compact::Resolved r = compact::Resolve(&value);
+        if (r.scalar != nullptr && r.scalar->tag() == Value::Tag::Null) continue;
+        // A direct container is made indirect rather than copied to every
+        // page.
+        if (PdfObject* direct = Live(value.tag() == Value::Tag::Object ? value.AsObject() : nullptr);
+            direct != nullptr && direct->Compact() && direct->body->number == 0 && direct->body->kind != Kind::Scalar)
+            MakeIndirect(direct, doc);
+        tree->Erase(atom);
+        for (PdfObject* page : state.pages)
+            if (compact::DictBody* p = CompactDict(page); p != nullptr && p->Get(atom) == nullptr) p->Set(atom, value);
+    }
+    if (const compact::Value* v = tree->Get(compact::Intern("/Kids")))
+        if (compact::ArrayBody* kids = CompactArray(Named(*v))) {
+            kids->items.clear();
+            for (PdfObject* page : state.pages) kids->items.push_back(Value::Object(page));
+        }
+}
+
+PdfObject* NewCompactPage(PdfDocument* doc, int index) {
+    DocumentState& state = doc->State();
+    if (!state.compact || index < 0 || static_cast<std::size_t>(index) > state.pages.size()) return nullptr;
+    FlattenPageTree(doc);
+    compact::DictBody* tree = CompactDict(state.pageTree);
+    if (tree == nullptr) return nullptr;
+    // The tree's /Kids as the page tree has them; a new one if it went.
+    compact::ArrayBody* kids = nullptr;
+    if (const compact::Value* v = tree->Get(compact::Intern("/Kids"))) kids = CompactArray(Named(*v));
+    if (kids == nullptr) {
+        PdfObject* fresh = NewCompactArray();
+        MoveTo(fresh, doc);
+        tree->Set(compact::Intern("/Kids"), compact::Value::Object(fresh));
+        kids = CompactArray(fresh);
+    }
+    PdfObject* page = NewCompactDict();
+    const uint32_t number = MakeIndirect(page, doc);
+    if (number == 0) return nullptr;
+    SetName(page, "/Type", "/Page");
+    static_cast<compact::DictBody*>(page->body)
+        ->Set(compact::Intern("/Parent"), compact::Value::Object(state.pageTree));
+    const auto at = static_cast<std::size_t>(index);
+    // Kids stand in the order of the pages.
+    kids->items.insert(kids->items.begin() + static_cast<std::ptrdiff_t>(std::min(at, kids->items.size())),
+                       compact::Value::Object(page));
+    state.pages.insert(state.pages.begin() + static_cast<std::ptrdiff_t>(at), page);
+    tree->Set(compact::Intern("/Count"), compact::Value::Integer(static_cast<long long>(state.pages.size())));
+    state.pagesIndexed = true;
+    if (at + 1 == state.pages.size() && !state.pageIndexesStale) state.pageIndexes[number] = index;
+    else state.pageIndexesStale = true;
+    return page;
+}
+
+}  // namespace editor::objects
