@@ -44,6 +44,8 @@ QPDFObjectHandle StorableValue(PdfObject* value, PdfDocument* doc, const QPDFObj
         // A qpdf container holds qpdf objects: the record becomes one.
         const bool stream = objects::CompactStream(value) != nullptr;
         if (stream && doc == nullptr) return {};
+        // An indirect object of another document (made by the editor).
+        if (value->body->number != 0 && doc != nullptr && value->owner != doc) return {};
         if (doc != nullptr && value->owner == nullptr && !objects::Attach(value, doc)) return {};
         if (objects::ToQpdf(value, doc).isInitialized() == false) return {};
         if (stream && value->owner != doc) return {};

@@ -13,6 +13,10 @@
 #include "pdf/pdf_document.h"
 
 namespace editor {
+
+// A summary holds hundreds of thousands of records.
+static_assert(sizeof(PdfObject) <= 40);
+
 namespace {
 
 // Records come in blocks of this many; a block that holds no live record

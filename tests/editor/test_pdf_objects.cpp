@@ -358,6 +358,40 @@ TEST_F(ObjectsTest, NewObjectsAttachWhenStoredOrMadeIndirect) {
     HOST(PDDocClose)(doc);  // a second close is ignored
 }
 
+// New objects are the editor's own records until they go into a document
+// qpdf holds: there they become its objects, the handles unchanged.
+TEST_F(ObjectsTest, NewObjectsStoredInASourceKeepTheirHandles) {
+    PdfBuilder b;
+    const int target = b.Add("<< /Kept 1 >>");
+    b.AddPage();
+    PDDoc doc = Open(b);
+    PDObj dict = HOST(ObjGetDirect)(HOST(RefNew)(doc, static_cast<uint32_t>(target)));
+    PDObj made = HOST(DictNew)();
+    PDObj inner = HOST(ArrayNew)();
+    HOST(ArrayAddNumber)(inner, 2.5f);
+    HOST(DictSetAt)(made, "A", inner, nullptr);
+    HOST(DictSetInteger)(made, "N", 1);
+    HOST(DictSetAt)(dict, "Made", made, doc);
+    EXPECT_EQ(HOST(DictGetDict)(dict, "Made"), made);
+    EXPECT_EQ(HOST(DictGetArray)(made, "A"), inner);
+    EXPECT_EQ(HOST(ArrayGetNumber)(inner, 0), 2.5f);
+    HOST(DictSetInteger)(made, "N", 2);
+    EXPECT_EQ(HOST(DictGetInteger)(HOST(DictGetDict)(dict, "Made"), "N"), 2) << "a change after it was stored";
+    PDObj stream = HOST(StreamNew)();
+    HOST(StreamSetData)(stream, reinterpret_cast<const uint8_t*>("q Q"), 3, HOST(DictNew)());
+    HOST(DictSetAt)(dict, "S", stream, doc);
+    EXPECT_EQ(HOST(DictGetStream)(dict, "S"), stream);
+    EXPECT_NE(HOST(ObjGetObjNum)(stream), 0u);
+    EXPECT_EQ(HOST(StreamGetRawSize)(stream), 3);
+    // A reference made in a new document is no value of this one.
+    PDDoc other = HOST(PDDocNew)();
+    PDObj elsewhere = HOST(DictNew)();
+    const uint32_t number = HOST(PDDocAddIndirectObject)(other, elsewhere);
+    HOST(DictSetAt)(dict, "Elsewhere", HOST(RefNew)(other, number), doc);
+    EXPECT_EQ(HOST(DictKeyExists)(dict, "Elsewhere"), 0);
+    HOST(PDDocClose)(other);
+}
+
 TEST_F(ObjectsTest, ValuesThatCannotBeStoredAreRefused) {
     PdfBuilder b;
     const int source = b.Add("<< /A 1 >>");

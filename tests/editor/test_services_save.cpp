@@ -247,6 +247,88 @@ std::string Canon(QPDF& q) {
     return Canon(q.getTrailer().getKey("/Root"), seen);
 }
 
+// A document built through the host alone keeps its own records until
+// something asks qpdf for it: they are written as qpdf would hold them,
+// and handing them to qpdf keeps every handle and number.
+TEST_F(SaveTest, RecordsOfAMadeDocumentAreWhatQpdfReadsBack) {
+    EnvVar epoch("SOURCE_DATE_EPOCH", nullptr);
+    PDDoc doc = HOST(PDDocNew)();
+    PDObj page = HOST(PDDocCreatePage)(doc, 0);
+    PDObj values = HOST(DictNew)();
+    HOST(DictSetAt)(page, "Values", values, doc);
+    HOST(DictSetName)(values, "Name", "A B#(x)");
+    for (float v : {0.1f, -3.25f, 1e9f, 1234.5f}) {
+        PDObj numbers = HOST(DictGetArray)(values, "Numbers");
+        if (numbers == nullptr) {
+            numbers = HOST(ArrayNew)();
+            HOST(DictSetAt)(values, "Numbers", numbers, doc);
+        }
+        HOST(ArrayAddNumber)(numbers, v);
+    }
+    // One direct dictionary in two places: a change shows in both.
+    PDObj shared = HOST(DictNew)();
+    HOST(DictSetAt)(values, "First", shared, doc);
+    HOST(DictSetAt)(values, "Second", shared, doc);
+    HOST(DictSetInteger)(shared, "Late", 7);  // changed after it was stored
+    EXPECT_EQ(HOST(DictGetDict)(values, "Second"), shared);
+    // A value stored in place gives one handle, however often it is asked for.
+    EXPECT_EQ(HOST(DictGetElement)(shared, "Late"), HOST(DictGetElement)(shared, "Late"));
+    // Clones: the shallow one shares what it holds, the deep one does not.
+    PDObj holder = HOST(DictNew)();
+    HOST(DictSetAt)(holder, "Inner", HOST(DictNew)(), doc);
+    PDObj shallow = HOST(ObjClone)(holder, 0);
+    PDObj deep = HOST(ObjClone)(holder, 1);
+    EXPECT_EQ(HOST(DictGetDict)(shallow, "Inner"), HOST(DictGetDict)(holder, "Inner"));
+    EXPECT_NE(HOST(DictGetDict)(deep, "Inner"), HOST(DictGetDict)(holder, "Inner"));
+    HOST(DictSetInteger)(HOST(DictGetDict)(deep, "Inner"), "Deep", 1);
+    HOST(DictSetAt)(values, "Shallow", shallow, doc);
+    HOST(DictSetAt)(values, "Deep", deep, doc);
+    // A self-reference through an indirect object is a reference, not a cycle.
+    const uint32_t self = HOST(PDDocAddIndirectObject)(doc, holder);
+    HOST(DictSetReference)(holder, "Self", doc, self);
+    HOST(DictSetAt)(values, "Holder", holder, doc);
+    EXPECT_EQ(HOST(DictGetDict)(holder, "Self"), holder);
+    // A stream whose data changes once it is in the document.
+    PDObj stream = HOST(StreamNew)();
+    HOST(StreamSetData)(stream, reinterpret_cast<const uint8_t*>("first"), 5, HOST(DictNew)());
+    HOST(DictSetAt)(values, "Stream", stream, doc);
+    const std::string text = "a string longer than fits in place (\\ and parentheses)";
+    HOST(StreamSetData)
+    (stream, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), nullptr);
+    HOST(DictSetName)(HOST(StreamGetDict)(stream), "Type", "XObject");
+
+    const fs::path out = Dir() / "records.pdf";
+    ASSERT_EQ(Save(doc, out), 1);
+    EXPECT_EQ(QpdfCheck(out), "");
+    QPDF reread;
+    reread.processFile(out.c_str());
+    QPDFObjectHandle firstPage = reread.getAllPages().at(0);
+    QPDFObjectHandle v = firstPage.getKey("/Values");
+    EXPECT_EQ(v.getKey("/Name").getName(), "/A B#(x)");
+    EXPECT_EQ(v.getKey("/Numbers").unparse(), "[ 0.1 -3.25 1000000000 1234.5 ]");
+    EXPECT_EQ(v.getKey("/Second").getKey("/Late").getIntValue(), 7);
+    EXPECT_EQ(v.getKey("/Deep").getKey("/Inner").getKey("/Deep").getIntValue(), 1);
+    EXPECT_FALSE(v.getKey("/Shallow").getKey("/Inner").hasKey("/Deep"));
+    EXPECT_EQ(v.getKey("/Holder").getKey("/Self").getObjGen(), v.getKey("/Holder").getObjGen());
+    auto data = v.getKey("/Stream").getStreamData();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), text);
+
+    // Handed to qpdf: the same handles and numbers, the same objects.
+    editor::objects::HandToQpdf(editor::FromHandle(doc));
+    EXPECT_EQ(HOST(PDDocGetPage)(doc, 0), page);
+    EXPECT_EQ(HOST(DictGetDict)(page, "Values"), values);
+    EXPECT_EQ(HOST(DictGetDict)(values, "First"), shared);
+    EXPECT_EQ(HOST(ObjGetObjNum)(holder), self);
+    EXPECT_EQ(HOST(DictGetStream)(values, "Stream"), stream);
+    EXPECT_EQ(Canon(editor::FromHandle(doc)->Qpdf()), Canon(reread));
+    const fs::path again = Dir() / "records-again.pdf";
+    ASSERT_EQ(Save(doc, again), 1);
+    QPDF second;
+    second.processFile(again.c_str());
+    EXPECT_EQ(Canon(second), Canon(reread));
+    HOST(PDDocClose)(doc);
+}
+
 TEST_F(SaveTest, MadeDocumentsKeepEveryValue) {
     EnvVar epoch("SOURCE_DATE_EPOCH", nullptr);
     PDDoc doc = Build();
