@@ -18,8 +18,11 @@ namespace {
 constexpr std::size_t kMaxStreamBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 constexpr std::size_t kRecentStreams = 8;
-// What one page's resources may hand over; the rest poppler reads itself.
+// What one page's resources may hand over, and the text of all objects
+// handed over, which stay held while the document is open; beyond that
+// poppler reads them itself, a few object streams at a time.
 constexpr std::size_t kMaxResourceObjects = 100000;
+constexpr std::size_t kMaxGivenBytes = std::size_t{64} << 20;
 
 // The data of a plain Flate stream of a file that is not encrypted, as
 // zlib inflates it: the bytes poppler's own decoder gives, faster. False
@@ -135,6 +138,8 @@ bool ObjectStreamObjects::Give(int number) {
     if (static_cast<std::size_t>(index) + 1 < d->offsets.size())
         length = std::min(
             length, d->offsets[static_cast<std::size_t>(index) + 1] - d->offsets[static_cast<std::size_t>(index)]);
+    if (givenBytes_ + static_cast<std::size_t>(length) > kMaxGivenBytes) return false;
+    givenBytes_ += static_cast<std::size_t>(length);
     Parser parser(xref_, new MemStream(d->bytes.data(), start, length, Object(objNull)), false);
     const Object object = parser.getObj();
     xref_->setModifiedObject(&object, Ref{number, 0});

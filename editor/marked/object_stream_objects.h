@@ -57,6 +57,7 @@ private:
     std::unordered_set<int> walked_;
     std::deque<Decoded> recent_;
     std::size_t decodedBytes_ = 0;
+    std::size_t givenBytes_ = 0;
     std::size_t given_ = 0;
 };
 
