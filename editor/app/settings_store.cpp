@@ -1,5 +1,8 @@
 #include "app/settings_store.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/application.h"
 #include "base/ini.h"
 #include "text/unicode.h"
@@ -112,8 +115,11 @@ std::filesystem::path SettingsFile::Path() const {
 
 void SettingsFile::Refresh() {
     const std::filesystem::path path = Path();
-    // Stores belong to the file they were made for.
-    if (path != path_) WritePending();
+    // Stores belong to the file they were made for, and so does a failure.
+    if (path != path_) {
+        WritePending();
+        writeFailure_.clear();
+    }
     if (path.empty()) {
         // Settings for the run only; a folder given later starts afresh.
         if (!path_.empty() || !loaded_) sections_.clear();
@@ -136,7 +142,13 @@ void SettingsFile::Refresh() {
         // Not a file of ours to replace (a FIFO, a device), nor one to
         // overwrite unread.
         case win32::ConfigFileRead::kNotRegular:
-        case win32::ConfigFileRead::kFailed: writable_ = false; break;
+            writable_ = false;
+            notWritable_ = "it is not a regular file";
+            break;
+        case win32::ConfigFileRead::kFailed:
+            writable_ = false;
+            notWritable_ = std::string("it cannot be read: ") + std::strerror(errno);
+            break;
     }
     for (const auto& [section, keys] : pending_)
         for (const auto& [key, value] : keys) sections_[section][key] = value;
@@ -146,8 +158,13 @@ bool SettingsFile::WritePending() {
     if (pending_.empty()) return true;
     pending_.clear();
     if (path_.empty()) return true;
-    if (!writable_) return false;
-    const bool written = win32::WritePrivateFile(path_, Serialize(sections_));
+    if (!writable_) {
+        writeFailure_ = notWritable_;
+        return false;
+    }
+    int error = 0;
+    const bool written = win32::WritePrivateFile(path_, Serialize(sections_), &error);
+    writeFailure_ = written ? std::string() : std::string("cannot write: ") + std::strerror(error ? error : EIO);
     ++writes_;
     stamp_ = base::StampOf(path_);
     return written;

@@ -45,6 +45,9 @@ public:
     bool Flush();
     // How many times the file was written, for the tests.
     std::size_t Writes() const { return writes_; }
+    // Why the last write of stored values left the file as it was; empty
+    // when it succeeded or none was due.
+    const std::string& WriteFailure() const { return writeFailure_; }
 
     // The file for the current options; empty without a configDir.
     std::filesystem::path Path() const;
@@ -64,6 +67,8 @@ private:
     // False when the file is there but could not be read, or is no regular
     // file: it is then left as it is.
     bool writable_ = true;
+    std::string notWritable_;  // why, when it is not
+    std::string writeFailure_;
     std::filesystem::path path_;
     base::FileStamp stamp_;
     Sections sections_;

@@ -7,6 +7,7 @@
 
 #include "annotix/version.h"
 #include "app/languages.h"
+#include "app/settings_store.h"
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
@@ -103,6 +104,14 @@ void ShowHostFaults() {
         Error("warning: " + std::to_string(faults.Count() - faults.Kept()) + " more host operations failed");
 }
 
+// A run that succeeded remembers the dialogs' choices; one whose choices
+// could not be stored says so, since later runs will not have them.
+void WarnOfUnrememberedChoices() {
+    for (editor::SettingsFile* file : {&editor::Preferences(), &editor::ProfileSettings()})
+        if (!file->WriteFailure().empty())
+            Warning(file->Path().string() + ": the choices made could not be remembered: " + file->WriteFailure());
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& words) {
@@ -121,6 +130,7 @@ int Run(const std::vector<std::string>& words) {
     EndOnInterrupt();
     WatchMemory();
     const int status = RunCommand(args);
+    if (status == kExitOk) WarnOfUnrememberedChoices();
     if (args.verbose) ShowHostFaults();
     return status;
 }

@@ -157,11 +157,17 @@ TEST_F(SettingsTest, ABatchWritesEachChangedFileOnceWhenTheOutermostCloses) {
 
 TEST_F(SettingsTest, AnUnwritableFolderKeepsValuesForTheRun) {
     const auto blocked = scratch_.Path() / "file-not-folder";
+    const auto usable = ConfigDir();
     WriteFile(blocked, "x");
     UseConfig(blocked / "annotix");
     HOST(ProfileSetInt)("A", "one", 1);
     EXPECT_EQ(HOST(ProfileGetInt)("A", "one", 0), 1);
     EXPECT_EQ(ReadFile(blocked), "x");
+    // The failure is told, for the command line to say so.
+    EXPECT_EQ(editor::ProfileSettings().WriteFailure(), "cannot write: Not a directory");
+    UseConfig(usable);
+    HOST(ProfileSetInt)("A", "one", 1);
+    EXPECT_EQ(editor::ProfileSettings().WriteFailure(), "");
 }
 
 }  // namespace
