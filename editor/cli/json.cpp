@@ -131,7 +131,13 @@ void JsonLine::WriteChar(unsigned char c) {
 
 void JsonLine::WriteString(std::string_view utf8) {
     out_ += '"';
-    for (unsigned char c : utf8) WriteChar(c);
+    // Keys, ids and dates need no escape: copied whole.
+    std::size_t plain = 0;
+    while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 && utf8[plain] != '"' &&
+           utf8[plain] != '\\')
+        ++plain;
+    out_.append(utf8.data(), plain);
+    for (unsigned char c : utf8.substr(plain)) WriteChar(c);
     out_ += '"';
 }
 
