@@ -263,7 +263,9 @@ PdfObject* NewCompactStream(std::string data, bool encoded, PdfObject* dict) {
     auto* body = new compact::StreamBody;
     body->data = std::move(data);
     body->encoded = encoded;
-    body->link = dict != nullptr ? dict : NewCompactDict();
+    // Its own empty dictionary is made when it is asked for: the module
+    // mostly gives a stream one of its own.
+    body->link = dict;
     return NewCompact(body);
 }
 
@@ -308,7 +310,15 @@ PdfObject* DictRecord(PdfObject* object) {
     if (o == nullptr) return nullptr;
     if (o->Compact()) {
         if (o->body->kind == Kind::Dictionary) return o;
-        if (o->body->kind == Kind::Stream) return Live(o->body->link);
+        if (o->body->kind == Kind::Stream) {
+            PdfObject* dict = Live(o->body->link);
+            if (dict == nullptr) {
+                dict = NewCompactDict();
+                if (o->owner != nullptr) MoveTo(dict, o->owner);
+                o->body->link = dict;
+            }
+            return dict;
+        }
         return nullptr;
     }
     return o;

@@ -155,7 +155,8 @@ struct Body {
     bool spilled = false;  // Stream: data is in the owner's spill file
     // Indirect in the owner under this number; 0 while direct.
     uint32_t number = 0;
-    // Stream: its dictionary. Reference: the object it names.
+    // Stream: its dictionary (none yet: empty). Reference: the object it
+    // names.
     PdfObject* link = nullptr;
     // Indirect objects: their reference handle, once asked for.
     PdfObject* reference = nullptr;

@@ -120,7 +120,8 @@ compact::DictBody* CompactDict(const PdfObject* object);
 compact::ArrayBody* CompactArray(const PdfObject* object);
 compact::StreamBody* CompactStream(const PdfObject* object);
 // The dictionary record of a stream or dictionary (through a reference):
-// compact or not. Null otherwise.
+// compact or not (a stream's empty one is made when first asked for). Null
+// otherwise.
 PdfObject* DictRecord(PdfObject* object);
 // The object a compact reference names; the object itself otherwise.
 PdfObject* Target(PdfObject* object);
