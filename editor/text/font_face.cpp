@@ -343,7 +343,13 @@ const LatinRuns::Single& LatinRuns::Of(char32_t c) {
     Single single;
     if (const int i = AsciiIndex(c); i >= 0) {
         single = Single{true, ascii_.glyph[i], ascii_.advance[i][AsciiRuns::kEnd]};
+    } else if (checked_ >= kMaxChecked) {
+        // Each check shapes dozens of runs: a text of thousands of distinct
+        // characters leaves the ones past these to HarfBuzz instead.
+        static const Single kShapedByHarfBuzz;
+        return kShapedByHarfBuzz;
     } else {
+        ++checked_;
         single = Measure(c);
         if (single.plain) single.plain = Agrees(c, single);
     }
@@ -379,6 +385,7 @@ LatinRuns::Single LatinRuns::Measure(char32_t c) const {
 int32_t LatinRuns::Pair(char32_t a, const Single& first, char32_t b, const Single& second) {
     const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
     if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+    if (pairs_.size() >= kMaxPairs) return AsciiRuns::kShaped;
     const char32_t pair[2] = {a, b};
     Shaped s;
     ShapeLatin(font_, language_, pair, 2, s);

@@ -82,9 +82,15 @@ private:
     // HarfBuzz does more with the pair.
     int32_t Pair(char32_t a, const Single& first, char32_t b, const Single& second);
 
+    // What is checked and kept is bounded: runs beyond it are shaped by
+    // HarfBuzz, as they would be without this.
+    static constexpr int kMaxChecked = 512;
+    static constexpr std::size_t kMaxPairs = 1 << 16;
+
     hb_font_t* font_;
     hb_language_t language_;
     const AsciiRuns& ascii_;
+    int checked_ = 0;  // characters beyond ASCII checked so far
     std::unordered_map<char32_t, Single> singles_;
     std::unordered_map<uint64_t, int32_t> pairs_;
 };

@@ -543,6 +543,29 @@ TEST(OperandsTest, RoundingMatchesTheLibrarysRound) {
     EXPECT_EQ(editor::text::Rounded(1234.5675, 3), std::round(1234.5675 * 1000) / 1000);
 }
 
+// HarfBuzz's own shaping of a left-to-right Latin run, to hold the
+// engine's shortcuts to.
+struct HarfBuzzRun {
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = nullptr;
+    const hb_glyph_position_t* positions = nullptr;
+};
+
+HarfBuzzRun ShapeLatin(hb_buffer_t* buffer, hb_font_t* font, hb_language_t language, const char32_t* text,
+                       std::size_t length) {
+    hb_buffer_reset(buffer);
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text), static_cast<int>(length), 0,
+                        static_cast<int>(length));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_buffer_set_language(buffer, language);
+    hb_shape(font, buffer, nullptr, 0);
+    HarfBuzzRun run;
+    run.infos = hb_buffer_get_glyph_infos(buffer, &run.count);
+    run.positions = hb_buffer_get_glyph_positions(buffer, &run.count);
+    return run;
+}
+
 TEST(AsciiRunsTest, PairsGiveWhatHarfBuzzGivesForLongerRuns) {
     const auto key = editor::text::FindFace("Helvetica");
     ASSERT_TRUE(key.has_value());
@@ -565,15 +588,7 @@ TEST(AsciiRunsTest, PairsGiveWhatHarfBuzzGivesForLongerRuns) {
                 const char32_t run[3] = {a, b, c};
                 const int i[3] = {int(a - 0x20), int(b - 0x20), int(c - 0x20)};
                 if (runs->advance[i[0]][i[1]] == runs->kShaped || runs->advance[i[1]][i[2]] == runs->kShaped) continue;
-                hb_buffer_reset(buffer);
-                hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(run), 3, 0, 3);
-                hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-                hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-                hb_buffer_set_language(buffer, en);
-                hb_shape(face->Shaper(), buffer, nullptr, 0);
-                unsigned count = 0;
-                const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-                const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+                const auto [count, infos, positions] = ShapeLatin(buffer, face->Shaper(), en, run, 3);
                 ASSERT_EQ(count, 3u);
                 const int32_t expected[3] = {runs->advance[i[0]][i[1]], runs->advance[i[1]][i[2]],
                                              runs->advance[i[2]][runs->kEnd]};
@@ -610,16 +625,7 @@ TEST(LatinRunsTest, RunsBeyondAsciiGiveWhatHarfBuzzGives) {
         glyphs.assign(run.size(), 0);
         advances.assign(run.size(), 0);
         if (!runs->Run(run.data(), run.size(), glyphs.data(), advances.data())) return;
-        hb_buffer_reset(buffer);
-        hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(run.data()), static_cast<int>(run.size()), 0,
-                            static_cast<int>(run.size()));
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-        hb_buffer_set_language(buffer, en);
-        hb_shape(face->Shaper(), buffer, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        const auto [count, infos, positions] = ShapeLatin(buffer, face->Shaper(), en, run.data(), run.size());
         ASSERT_EQ(count, run.size());
         for (std::size_t k = 0; k < run.size(); ++k) {
             EXPECT_EQ(infos[k].codepoint, glyphs[k]);
@@ -655,6 +661,40 @@ TEST(LatinRunsTest, RunsBeyondAsciiGiveWhatHarfBuzzGives) {
     // A mark belongs to its letter's cluster: HarfBuzz shapes that.
     const std::u32string marked = U"cafe\u0301";
     EXPECT_FALSE(runs->Run(marked.data(), marked.size(), glyphs.data(), advances.data()));
+}
+
+// Each character beyond ASCII costs dozens of shaped runs to check: a text
+// of thousands of distinct ones has the first few hundred checked, and the
+// rest shaped by HarfBuzz, as every run was before.
+TEST(LatinRunsTest, OnlySoManyCharactersAreChecked) {
+    const auto face = editor::text::FontFace::Load(*editor::text::FindFace("Helvetica"));
+    ASSERT_NE(face, nullptr);
+    const hb_language_t en = hb_language_from_string("en", -1);
+    editor::text::LatinRuns* runs = face->Latin(en);
+    ASSERT_NE(runs, nullptr);
+    hb_buffer_t* buffer = hb_buffer_create();
+    int served = 0, refused = 0;
+    for (char32_t c = 0x100; c < 0x250; ++c)
+        for (char32_t d : {c, static_cast<char32_t>(c + 0x1D00)}) {  // Latin Extended-A, -B and Additional
+            const char32_t text[3] = {U'a', d, U'b'};
+            uint32_t glyphs[3];
+            int32_t advances[3];
+            if (!runs->Run(text, 3, glyphs, advances)) {
+                ++refused;
+                continue;
+            }
+            ++served;
+            const auto [count, infos, positions] = ShapeLatin(buffer, face->Shaper(), en, text, 3);
+            ASSERT_EQ(count, 3u);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(infos[k].codepoint, glyphs[k]);
+                EXPECT_EQ(positions[k].x_advance, advances[k]);
+            }
+        }
+    hb_buffer_destroy(buffer);
+    EXPECT_GT(served, 300);
+    EXPECT_LE(served, 512);
+    EXPECT_GT(refused, 100);
 }
 
 // What the engine remembers between layouts changes nothing they give: the
