@@ -196,7 +196,16 @@ std::optional<std::string> IsoDateOf(const QPDFObjectHandle& annot, const char* 
 struct Context {
     PageLabels& labels;
     editor::PdfDocument& doc;
+    bool cut = false;  // replies deeper than kMaxDepth were left out
 };
+
+bool AnyReply(const ExportedComment& c) {
+    for (int32_t i = 0; c.replies && i < c.replyCount; ++i)
+        if (c.replies[i]) return true;
+    for (int32_t i = 0; c.reviewStates && i < c.reviewStateCount; ++i)
+        if (c.reviewStates[i]) return true;
+    return false;
+}
 
 void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<std::string>& parentId, int depth,
                   Context& context) {
@@ -249,6 +258,7 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
         for (float v : c.positionBox) json.Number(v);
         json.EndArray();
     }
+    if (depth >= kMaxDepth && AnyReply(c)) context.cut = true;
     const auto writeList = [&](const char* key, ExportedComment** items, int32_t count) {
         json.BeginArray(key);
         if (depth < kMaxDepth)
@@ -298,7 +308,10 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
     const std::string body = MarkdownText(contents, indent);
     if (!marked.empty()) out += "\n" + indent + "> " + MarkdownText(marked, indent + "> ") + "\n";
     if (!body.empty()) out += "\n" + indent + body + "\n";
-    if (depth >= kMaxDepth) return;
+    if (depth >= kMaxDepth) {
+        context.cut = context.cut || AnyReply(c);
+        return;
+    }
     for (int32_t i = 0; c.replies && i < c.replyCount; ++i) {
         if (!c.replies[i]) continue;
         out += "\n" + indent + "- ";
@@ -491,6 +504,9 @@ int RunComments(const Arguments& args) {
     written = written && stdoutFile.Commit();
     release(all);
     session.ShowNewWarnings();
+    if (context.cut)
+        Warning(operands.files[0] + ": replies nested more than " + std::to_string(kMaxDepth) +
+                " deep are left out of the listing");
     if (written) return kExitOk;
     // A reader that went away ends the output quietly, as SIGPIPE would.
     if (stdoutFile.ErrorNumber() == EPIPE) return kExitBrokenPipe;
