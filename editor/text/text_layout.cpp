@@ -356,7 +356,8 @@ hb_buffer_t* ShapingBuffer() {
 // them, words of other scripts): shaping is a function of the face, the
 // run's properties, its characters and their clusters, and clusters only
 // ever move together, so the output is kept with clusters relative to the
-// run's first.
+// run's first. Faces and languages live as long as the process, so their
+// addresses name them.
 class RunMemo {
 public:
     static constexpr std::size_t kMaxChars = 24;
