@@ -147,20 +147,9 @@ public:
     Converter(PdfDocument* doc, bool whole) : doc_(doc), whole_(whole) {}
 
     QPDFObjectHandle Of(const Value& v, int depth) {
-        switch (v.tag()) {
-            case Value::Tag::Null: return QPDFObjectHandle::newNull();
-            case Value::Tag::False: return QPDFObjectHandle::newBool(false);
-            case Value::Tag::True: return QPDFObjectHandle::newBool(true);
-            case Value::Tag::Integer: return QPDFObjectHandle::newInteger(v.AsInteger());
-            case Value::Tag::Real: return QPDFObjectHandle::newReal(std::string(v.AsText()));
-            case Value::Tag::Name: return QPDFObjectHandle::newName(compact::NameOf(v.AsAtom()));
-            case Value::Tag::String: return QPDFObjectHandle::newString(std::string(v.AsText()));
-            case Value::Tag::Object: {
-                PdfObject* r = Live(v.AsObject());
-                return r != nullptr ? Record(r, depth + 1) : QPDFObjectHandle::newNull();
-            }
-        }
-        return QPDFObjectHandle::newNull();
+        if (v.tag() != Value::Tag::Object) return compact::InPlaceToQpdf(v);
+        PdfObject* r = Live(v.AsObject());
+        return r != nullptr ? Record(r, depth + 1) : QPDFObjectHandle::newNull();
     }
 
     // The qpdf object of a record, flipping it when it is compact.
@@ -590,17 +579,22 @@ QPDFObjectHandle ToQpdfByNumber(PdfDocument* doc, uint32_t number) {
 
 namespace editor::compact {
 
-QPDFObjectHandle Snapshot(const Value& value) {
+QPDFObjectHandle InPlaceToQpdf(const Value& value) {
     switch (value.tag()) {
-        case Value::Tag::Null: return QPDFObjectHandle::newNull();
         case Value::Tag::False: return QPDFObjectHandle::newBool(false);
         case Value::Tag::True: return QPDFObjectHandle::newBool(true);
         case Value::Tag::Integer: return QPDFObjectHandle::newInteger(value.AsInteger());
         case Value::Tag::Real: return QPDFObjectHandle::newReal(std::string(value.AsText()));
         case Value::Tag::Name: return QPDFObjectHandle::newName(NameOf(value.AsAtom()));
         case Value::Tag::String: return QPDFObjectHandle::newString(std::string(value.AsText()));
+        case Value::Tag::Null:
         case Value::Tag::Object: break;
     }
+    return QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle Snapshot(const Value& value) {
+    if (value.tag() != Value::Tag::Object) return InPlaceToQpdf(value);
     PdfObject* r = objects::Named(value);
     if (r == nullptr) return QPDFObjectHandle::newNull();
     if (!r->Compact()) return r->object.isIndirect() ? r->object : r->object.shallowCopy();

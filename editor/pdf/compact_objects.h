@@ -211,6 +211,9 @@ std::string NameBytes(const Value* value);
 // one.
 bool IsKindOf(const Value* value, Kind kind);
 
+// A qpdf object of a value stored in place; null for one that names a
+// record.
+QPDFObjectHandle InPlaceToQpdf(const Value& value);
 // A detached qpdf copy of a value (the direct part of what it names; an
 // indirect object qpdf holds as itself), for qpdf's filters to read.
 QPDFObjectHandle Snapshot(const Value& value);
