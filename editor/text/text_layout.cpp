@@ -1093,11 +1093,24 @@ public:
         return nullptr;
     }
 
+    // Bounded in text as well: the lines of a long text weigh about a
+    // hundred bytes per character, and sixteen of a megabyte each held
+    // gigabytes. The newest entry stays whatever its size.
+    static constexpr std::size_t kMaxUnits = std::size_t{1} << 20;
+
     void Add(const Key& key, std::shared_ptr<const ShapedText> shaped,
              std::shared_ptr<const std::vector<LaidLine>> lines) {
-        Entry& e = entries_[next_];
+        const std::size_t newest = next_;
+        entries_[newest] = Entry{key, std::move(shaped), std::move(lines)};
         next_ = (next_ + 1) % entries_.size();
-        e = Entry{key, std::move(shaped), std::move(lines)};
+        std::size_t units = 0;
+        for (const Entry& e : entries_)
+            if (e.shaped) units += e.shaped->units;
+        for (std::size_t k = next_; units > kMaxUnits && k != newest; k = (k + 1) % entries_.size()) {
+            if (!entries_[k].shaped) continue;
+            units -= entries_[k].shaped->units;
+            entries_[k] = Entry{};
+        }
     }
 
     void Clear() {

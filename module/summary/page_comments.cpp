@@ -8,6 +8,7 @@
 #include "model/comment_sort.h"
 #include "summary/content_writer.h"
 #include "summary/page_tables.h"
+#include "summary/text_parts.h"
 #include "summary/summary_driver.h"
 
 namespace annotix {
@@ -116,20 +117,19 @@ namespace {
 // of n characters cost n squared. A part of it breaks into the same lines
 // as the whole up to its last line, so a part that is at least two lines
 // taller than the room splits where the whole would; its end doubles until
-// it is, or until it is the whole rest. Right-to-left text is always laid
-// out whole: where a part ends can change the direction of what precedes.
-int32_t MeasuredEnd(FontMap fontMap, float fontSize, float width, float room, const std::u16string& text,
-                    int32_t start) {
+// it is, or until it is the whole rest. Where the rest may hold
+// right-to-left text, a part ends only where what follows cannot change
+// the directions within it.
+int32_t MeasuredEnd(FontMap fontMap, float fontSize, float width, float room, const std::u16string& text, int32_t start,
+                    bool rightToLeftAhead) {
     constexpr std::size_t kFirstPart = 4096;
     // More than two lines of any face the summary text is drawn with.
     const float margin = 4 * fontSize;
     const std::size_t length = text.size();
     for (std::size_t part = kFirstPart; static_cast<std::size_t>(start) + part < length; part *= 2) {
-        const std::size_t end = static_cast<std::size_t>(start) + part;
-        for (std::size_t i = static_cast<std::size_t>(start); i < end; ++i)
-            if (text[i] >= 0x0590) return static_cast<int32_t>(length);
-        if (MeasureTextHeight(fontMap, fontSize, width, text, start, static_cast<int32_t>(end)) > room + margin)
-            return static_cast<int32_t>(end);
+        auto end = static_cast<int32_t>(static_cast<std::size_t>(start) + part);
+        if (rightToLeftAhead && (end = LastStableCut(text, start, end)) == start) continue;
+        if (MeasureTextHeight(fontMap, fontSize, width, text, start, end) > room + margin) return end;
     }
     return static_cast<int32_t>(length);
 }
@@ -140,6 +140,9 @@ void DrawFlowingText(const PageContext& context, FontMap fontMap, const std::u16
                      uint32_t colour, CommentAnchor* anchor) {
     CAX_PageComments& writer = *context.writer;
     const int32_t length = static_cast<int32_t>(text.size());
+    int32_t lastRightToLeft = -1;
+    for (int32_t i = length; i-- > 0 && lastRightToLeft < 0;)
+        if (MayBeRightToLeft(text[static_cast<size_t>(i)])) lastRightToLeft = i;
     int32_t p = 0;
     bool first = true;
     PDObj page = writer.GetCurrentPage();
@@ -147,7 +150,7 @@ void DrawFlowingText(const PageContext& context, FontMap fontMap, const std::u16
         if (writer.IsCursorAtBottom()) page = StartNewPage(context);
         const float width = writer.GetAvailableWidth();
         const float room = writer.GetRemainingHeight();
-        const int32_t end = MeasuredEnd(fontMap, fontSize, width, room, text, p);
+        const int32_t end = MeasuredEnd(fontMap, fontSize, width, room, text, p, lastRightToLeft >= p);
         const float height = MeasureTextHeight(fontMap, fontSize, width, text, p, end);
         if (end == length && room > height) {
             if (first && anchor) *anchor = CommentAnchor{page, writer.cursorX, writer.cursorY};

@@ -150,6 +150,23 @@ def joined_emoji(path, count):
     d.write(path)
 
 
+def utf16_comment(path, text):
+    d = Doc()
+    d.page(b"[%d 0 R]" % d.add(note(0, text=b"<FEFF" + text.encode("utf-16-be").hex().encode() + b">")))
+    d.write(path)
+
+
+def right_to_left_words(path, count, opening=""):
+    """A comment of Hebrew and Latin words over a hundred pages; `opening`
+    starts it with a bracket that never closes, which leaves no place
+    where a part of it may end for measuring."""
+    utf16_comment(path, opening + "\u05d0\u05d1 abc " * count)
+
+
+def ideographs(path, count):
+    utf16_comment(path, "\u4e2d\u6587\u6587\u4ef6\uff08\u6ce8\u91ca\uff09\u3002" * count)
+
+
 def reply_chain(path, count):
     d = Doc()
     first = len(d.objects) + 1
@@ -403,6 +420,9 @@ PDF_INPUTS = {
     "markups-20000-one-page": lambda p: markups_on_one_page(p, 20000),
     "joined-emoji-20000": lambda p: joined_emoji(p, 20000),
     "optional-content-off-400k": lambda p: optional_content(p, 400000, 5000),
+    "right-to-left-words-1m": lambda p: right_to_left_words(p, 150000),
+    "right-to-left-open-bracket-1m": lambda p: right_to_left_words(p, 150000, "("),
+    "ideographs-1m": lambda p: ideographs(p, 125000),
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
