@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace editor {
@@ -42,21 +41,17 @@ bool Inflated(const Object& stream, const XRef& xref, std::string& out) {
     unsigned char in[1 << 16];
     unsigned char chunk[1 << 16];
     int status = Z_OK;
-    for (int read; status == Z_OK && (read = raw->doGetChars(sizeof in, in)) > 0;) {
-        z.next_in = in;
-        z.avail_in = static_cast<uInt>(read);
-        while (status == Z_OK && z.avail_in > 0) {
-            z.next_out = chunk;
-            z.avail_out = sizeof chunk;
-            status = inflate(&z, Z_NO_FLUSH);
-            out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
-            if (out.size() > kMaxStreamBytes) status = Z_MEM_ERROR;
-        }
-    }
-    // What is left in the buffer once the data ended.
+    bool allRead = false;
     while (status == Z_OK) {
+        if (z.avail_in == 0 && !allRead) {
+            const int read = raw->doGetChars(sizeof in, in);
+            allRead = read <= 0;
+            z.next_in = in;
+            z.avail_in = read > 0 ? static_cast<uInt>(read) : 0;
+        }
         z.next_out = chunk;
         z.avail_out = sizeof chunk;
+        // Without input or room left to go on, zlib says so (Z_BUF_ERROR).
         status = inflate(&z, Z_NO_FLUSH);
         out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
         if (out.size() > kMaxStreamBytes) status = Z_MEM_ERROR;
