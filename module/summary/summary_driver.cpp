@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "annotix_ui/resource.h"
@@ -228,6 +230,34 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
     return true;
 }
 
+namespace {
+
+// A comment answered on other pages is copied onto each of them, before
+// their replies (its own page may lie outside the summary). The first copy
+// keeps the whole text, later ones its beginning: replies on n pages to a
+// long comment cost n times its length otherwise, in memory and in pages.
+constexpr std::size_t kCopiedTextLength = 1000;
+
+void ShortenLaterCopies(CommentList* list, std::set<PDObj>& copied) {
+    std::vector<CommentRecord*> work;
+    for (INT_PTR i = 0; i < list->GetSize(); ++i) work.push_back(RecordAt(*list, i));
+    while (!work.empty()) {
+        CommentRecord* r = work.back();
+        work.pop_back();
+        if (!r) continue;
+        std::u16string& text = r->contents;
+        if (r->fromOtherPage && text.size() > kCopiedTextLength && !copied.insert(r->annotDict).second) {
+            std::size_t end = kCopiedTextLength;
+            if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;  // not half a pair
+            text = text.substr(0, end) + u"\u2026";
+        }
+        for (const CommentList* below : {&r->replies, &r->reviewStates})
+            for (INT_PTR i = 0; i < below->GetSize(); ++i) work.push_back(RecordAt(*below, i));
+    }
+}
+
+}  // namespace
+
 PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* failed) {
     if (!options) return nullptr;
     // Pages beyond the document hold nothing and are never read.
@@ -239,9 +269,11 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
         ~ListsOwner() { FreePageLists(lists); }
     } owner{lists};
     bool anyComment = false;
+    std::set<PDObj> copied;
     for (int32_t p = options->firstPage; p <= last; ++p) {
         auto* entry = new PageCommentList{p, new CommentList};
         CollectPageComments(sourceDoc, p, entry->comments, options, false);
+        ShortenLaterCopies(entry->comments, copied);
         anyComment = anyComment || !entry->comments->IsEmpty();
         lists.push_back(entry);
     }

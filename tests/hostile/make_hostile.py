@@ -185,6 +185,17 @@ def replies_to_one(path, count):
     d.write(path)
 
 
+def replies_on_other_pages(path, count):
+    """A comment of 100 kB on the first page, answered once on each of
+    `count` pages after it: each of them lists a copy of it."""
+    d = Doc()
+    parent = d.add(note(0, text=words(100 * 1000)))
+    d.page(b"[%d 0 R]" % parent)
+    for i in range(1, count + 1):
+        d.page(b"[%d 0 R]" % d.add(note(i, b"/IRT %d 0 R" % parent)))
+    d.write(path)
+
+
 def listed_again_and_again(path, times):
     d = Doc()
     one = d.add(note(0, text=words(1 << 20)))
@@ -427,6 +438,7 @@ PDF_INPUTS = {
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
+    "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
     "appearance-shared-200": shared_appearance,

@@ -270,5 +270,38 @@ TEST_F(Summary, TextsOfEveryScriptComeBack) {
     }
 }
 
+// A long comment answered on several other pages: a copy of it leads the
+// replies of each page, the first with the whole text, the others with its
+// beginning; the whole text shows even when its own page is left out.
+TEST_F(Summary, ACommentAnsweredOnManyPagesIsCopiedWholeOnce) {
+    std::string words;
+    for (int i = 0; words.size() < 3000; ++i) words += "word" + std::to_string(i) + " ";
+    fixtures::PdfBuilder builder;
+    const int parent = builder.Add(Note("Ann", "Opening " + words + "Closing"));
+    builder.AddPage({parent});
+    for (int page = 0; page < 4; ++page)
+        builder.AddPage({builder.Add(
+            Note("Bob", "Reply" + std::to_string(page), 600, "/IRT " + fixtures::PdfBuilder::Ref(parent)))});
+    PDDoc source = Open(builder);
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (int32_t first : {0, 1}) {
+        SCOPED_TRACE(first);
+        SummaryOptions options;
+        Defaults(options, 2, "copies" + std::to_string(first) + ".pdf");
+        options.firstPage = first;
+        ASSERT_NE(Summarize(source, options), nullptr);
+        const std::string path = Saved(options);
+        ExpectValid(path);
+        const std::string text = Text(path);
+        EXPECT_EQ(count(text, "Opening"), 5 - first) << "the comment, then a copy on each page of replies";
+        EXPECT_EQ(count(text, "Closing"), 2 - first) << "the comment and its first copy in full";
+        for (int page = 0; page < 4; ++page) EXPECT_EQ(count(text, "Reply" + std::to_string(page)), 1);
+    }
+}
+
 }  // namespace
 }  // namespace summary_test
