@@ -530,7 +530,9 @@ std::optional<FaceKey> FindFace(const std::string& family, bool bold) {
     const bool named = std::find(match.families.begin(), match.families.end(), lower) != match.families.end();
     // fontconfig always answers with something; when the answer is what a
     // name nobody installed gets too, the name was not found.
-    if (!named && !IsGeneric(lower) && MatchFamily(kNoSuchFamily, {}).key == match.key) return std::nullopt;
+    // Asked once: a file may name thousands of fonts nobody installed.
+    static const std::optional<FaceKey> nobodys = MatchFamily(kNoSuchFamily, {}).key;
+    if (!named && !IsGeneric(lower) && nobodys == match.key) return std::nullopt;
     return it->second = match.key;
 }
 

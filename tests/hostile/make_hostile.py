@@ -196,6 +196,16 @@ def replies_on_other_pages(path, count):
     d.write(path)
 
 
+def fonts_not_installed(path, count):
+    """Free-text comments without appearances, each in a font of its own
+    that nobody installed: drawing them looks every name up."""
+    d = Doc()
+    refs = [d.add(b"<< /Type /Annot /Subtype /FreeText /Rect [10 10 200 200] /DA (/NoSuchFont%d 12 Tf 0 g) "
+                  b"/Contents (text %d) >>" % (i, i)) for i in range(count)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]")
+    d.write(path)
+
+
 def listed_again_and_again(path, times):
     d = Doc()
     one = d.add(note(0, text=words(1 << 20)))
@@ -438,6 +448,7 @@ PDF_INPUTS = {
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
+    "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
     "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
