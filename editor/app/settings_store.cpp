@@ -139,6 +139,12 @@ void SettingsFile::Refresh() {
     switch (win32::ReadConfigFile(path, bytes)) {
         case win32::ConfigFileRead::kRead: sections_ = Parse(bytes); break;
         case win32::ConfigFileRead::kMissing: break;
+        // What was read counts; writing it back would lose the rest.
+        case win32::ConfigFileRead::kCut:
+            sections_ = Parse(bytes);
+            writable_ = false;
+            notWritable_ = "it is larger than " + std::to_string(win32::kMaxConfigFileBytes >> 20) + " MiB";
+            break;
         // Not a file of ours to replace (a FIFO, a device), nor one to
         // overwrite unread.
         case win32::ConfigFileRead::kNotRegular:

@@ -57,7 +57,8 @@ std::optional<std::string> FirstLine(const std::string& file) {
     } else {
         std::string bytes;
         switch (win32::ReadConfigFile(file, bytes)) {
-            case win32::ConfigFileRead::kRead: break;
+            case win32::ConfigFileRead::kRead:
+            case win32::ConfigFileRead::kCut: break;
             case win32::ConfigFileRead::kNotRegular:
                 FileError(file, "the password file cannot be read", "not a regular file");
                 return std::nullopt;

@@ -60,6 +60,7 @@ ConfigFileRead ReadConfigFile(const std::filesystem::path& path, std::string& by
     if (done > limit) {
         const std::size_t lastLine = limit == 0 ? std::string::npos : bytes.rfind('\n', limit - 1);
         bytes.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
+        return ConfigFileRead::kCut;
     }
     return ConfigFileRead::kRead;
 }

@@ -37,12 +37,13 @@ bool ShareConfigFolder(const std::filesystem::path& folder);
 // folder or an option names is read only as far as this.
 inline constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
 
-enum class ConfigFileRead { kRead, kMissing, kNotRegular, kFailed };
+enum class ConfigFileRead { kRead, kCut, kMissing, kNotRegular, kFailed };
 
 // Reads a configuration file into `bytes`: only a regular file (a FIFO or a
 // device such as /dev/zero would block or never end), and at most `limit`
-// bytes of it. A longer file loses the part beyond, cut back to the end of
-// the last whole line, so that no line reads half. errno tells why on
+// bytes of it. A longer file is read as far as the end of the last whole
+// line within them (kCut), so that no line reads half; whoever rewrites
+// such a file would lose the rest, and must leave it. errno tells why on
 // kFailed.
 ConfigFileRead ReadConfigFile(const std::filesystem::path& path, std::string& bytes,
                               std::size_t limit = kMaxConfigFileBytes);

@@ -246,6 +246,11 @@ public:
         switch (win32::ReadConfigFile(file, bytes)) {
             case win32::ConfigFileRead::kRead: hive_ = Parse(bytes); break;
             case win32::ConfigFileRead::kMissing: break;
+            // What was read counts; writing it back would lose the rest.
+            case win32::ConfigFileRead::kCut:
+                hive_ = Parse(bytes);
+                writable_ = false;
+                break;
             // Not a file of ours to replace (a FIFO, a device), nor one to
             // overwrite unread.
             case win32::ConfigFileRead::kNotRegular:

@@ -424,6 +424,21 @@ bad_line_preferences = bad_line("preferences.ini", "Annotix")
 bad_line_settings = bad_line("settings.ini", "Annotix\\\\CSV")
 
 
+def beyond_limit(name, section, line):
+    """A configuration file of 1.5 MiB: more than is read of it."""
+    def build(config):
+        with open(os.path.join(config, name), "w") as f:
+            f.write("[%s]\n" % section)
+            for i in range(3 * (1 << 19) // len(line % 0) + 1):
+                f.write(line % i)
+    return build
+
+
+big_preferences = beyond_limit("preferences.ini", "Other", "Key%d=1\n")
+big_settings = beyond_limit("settings.ini", "Other", "Key%d=1\n")
+big_registry = beyond_limit("registry.ini", "Software\\Other", "Value%d=4:01000000\n")
+
+
 def small(make):
     """A maker of the bytes of a small file, as a maker of the file."""
     def write(path):
@@ -478,6 +493,9 @@ CONFIGS = {
     "dev-zero-settings": dev_zero_settings,
     "bad-line-preferences": bad_line_preferences,
     "bad-line-settings": bad_line_settings,
+    "big-preferences": big_preferences,
+    "big-settings": big_settings,
+    "big-registry": big_registry,
 }
 
 

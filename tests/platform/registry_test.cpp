@@ -349,14 +349,15 @@ TEST(ConfigFileTest, OnlyRegularFilesAndOnlyTheirFirstLinesWithinTheLimit) {
     // Beyond the limit: cut back to the last whole line within it.
     for (const auto& [limit, expected] : std::vector<std::pair<size_t, std::string>>{
              {11, "a=1\nb=2\nc=3"}, {10, "a=1\nb=2\n"}, {8, "a=1\nb=2\n"}, {7, "a=1\n"}, {3, ""}}) {
-        EXPECT_EQ(win32::ReadConfigFile(file, bytes, limit), win32::ConfigFileRead::kRead);
+        EXPECT_EQ(win32::ReadConfigFile(file, bytes, limit),
+                  limit == 11 ? win32::ConfigFileRead::kRead : win32::ConfigFileRead::kCut);
         EXPECT_EQ(bytes, expected) << limit;
     }
     const std::string line = "k=" + std::string(1000, 'v') + "\n";
     std::ofstream big(file, std::ios::binary | std::ios::trunc);
     for (size_t written = 0; written <= win32::kMaxConfigFileBytes; written += line.size()) big << line;
     big.close();
-    EXPECT_EQ(win32::ReadConfigFile(file, bytes), win32::ConfigFileRead::kRead);
+    EXPECT_EQ(win32::ReadConfigFile(file, bytes), win32::ConfigFileRead::kCut);
     EXPECT_LE(bytes.size(), win32::kMaxConfigFileBytes);
     EXPECT_EQ(bytes.size() % line.size(), 0u);
 }
