@@ -1,6 +1,8 @@
 // annotix: the editor's command line. It opens a PDF as the active
 // document, loads the comment module as the editor does at start-up, and
 // runs one command with it.
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -13,6 +15,10 @@
 #include "cli/memory.h"
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would otherwise kill the run in the middle
+    // of a write, leaving its temporary output behind: ignored, the write
+    // fails as on a full disk, the temporary file is removed and the status says so.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> words(argv + 1, argv + argc);
     try {
         return cli::Run(words);

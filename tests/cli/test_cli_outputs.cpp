@@ -64,16 +64,17 @@ private:
 };
 
 // A file size limit for the programs started in one scope, with the signal
-// it sends ignored, as a shell's ulimit leaves it.
+// it sends at its default, as a shell's ulimit leaves it: a program that
+// does not ignore it is killed by its first write beyond the limit.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before_), 0);
         struct rlimit small = before_;
         small.rlim_cur = bytes;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &old_);
+        struct sigaction fatal {};
+        fatal.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &fatal, &old_);
         setrlimit(RLIMIT_FSIZE, &small);
     }
     ~FileSizeLimit() {
@@ -187,8 +188,7 @@ TEST_F(Outputs, AFailedWriteIsAnErrorAndLeavesWhatWasThere) {
 TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     // The CSV dialog's check makes the file the link names; a write that
     // then fails must not take the link with it. A file size limit makes
-    // the write fail on any file system; the signal it sends is ignored,
-    // as a shell's ulimit leaves it.
+    // the write fail on any file system.
     fs::create_symlink("missing.csv", dir_ / "link.csv");
     // Less than any settings file the run writes after the export.
     constexpr rlim_t kLimit = 64;
@@ -243,6 +243,25 @@ TEST_F(Outputs, AReadOnlyFileIsRefusedByEveryWriter) {
         EXPECT_EQ(replaced.status, 0) << replaced.err;
         EXPECT_EQ(ReadFile(open).substr(0, std::string(w.starts).size()), w.starts);
         fs::remove(open);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string()[0] == '.') left.push_back(entry.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(Outputs, AFileSizeLimitIsAWriteFailureThatLeavesWhatWasThere) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.command);
+        const fs::path kept = Cli::Write("kept.out", "old");
+        const Outcome run = [&] {
+            FileSizeLimit limit(1024);  // below every output of the sample
+            return Write(w.command, kept);
+        }();
+        EXPECT_EQ(run.status, 9) << run.err;
+        EXPECT_NE(run.err.find(": cannot write: " + std::string(std::strerror(EFBIG))), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(kept), "old");
+        fs::remove(kept);
     }
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir_))
