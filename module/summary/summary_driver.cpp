@@ -233,12 +233,20 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
 namespace {
 
 // A comment answered on other pages is copied onto each of them, before
-// their replies (its own page may lie outside the summary). The first copy
-// keeps the whole text, later ones its beginning: replies on n pages to a
-// long comment cost n times its length otherwise, in memory and in pages.
-constexpr std::size_t kCopiedTextLength = 1000;
+// their replies (its own page may lie outside the summary), and an
+// annotation that several pages list shows on each of them. The first
+// time keeps the whole text, later ones its beginning: replies on n pages
+// to a long comment, or one listed on n pages, cost n times its length
+// otherwise, in memory and in pages. A comment on its own page shows whole
+// even after a copy of it did.
+constexpr std::size_t kRepeatedTextLength = 1000;
 
-void ShortenLaterCopies(CommentList* list, std::set<PDObj>& copied) {
+struct Shown {
+    std::set<PDObj> any;  // annotations whose whole text a page showed
+    std::set<PDObj> own;  // those shown as comments of their page
+};
+
+void ShortenRepeats(CommentList* list, Shown& shown) {
     std::vector<CommentRecord*> work;
     for (INT_PTR i = 0; i < list->GetSize(); ++i) work.push_back(RecordAt(*list, i));
     while (!work.empty()) {
@@ -246,10 +254,15 @@ void ShortenLaterCopies(CommentList* list, std::set<PDObj>& copied) {
         work.pop_back();
         if (!r) continue;
         std::u16string& text = r->contents;
-        if (r->fromOtherPage && text.size() > kCopiedTextLength && !copied.insert(r->annotDict).second) {
-            std::size_t end = kCopiedTextLength;
-            if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;  // not half a pair
-            text = text.substr(0, end) + u"\u2026";
+        if (text.size() > kRepeatedTextLength) {
+            const bool again =
+                r->fromOtherPage ? !shown.any.insert(r->annotDict).second : !shown.own.insert(r->annotDict).second;
+            if (!r->fromOtherPage) shown.any.insert(r->annotDict);
+            if (again) {
+                std::size_t end = kRepeatedTextLength;
+                if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;  // not half a pair
+                text = text.substr(0, end) + u"\u2026";
+            }
         }
         for (const CommentList* below : {&r->replies, &r->reviewStates})
             for (INT_PTR i = 0; i < below->GetSize(); ++i) work.push_back(RecordAt(*below, i));
@@ -269,11 +282,11 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
         ~ListsOwner() { FreePageLists(lists); }
     } owner{lists};
     bool anyComment = false;
-    std::set<PDObj> copied;
+    Shown shown;
     for (int32_t p = options->firstPage; p <= last; ++p) {
         auto* entry = new PageCommentList{p, new CommentList};
         CollectPageComments(sourceDoc, p, entry->comments, options, false);
-        ShortenLaterCopies(entry->comments, copied);
+        ShortenRepeats(entry->comments, shown);
         anyComment = anyComment || !entry->comments->IsEmpty();
         lists.push_back(entry);
     }

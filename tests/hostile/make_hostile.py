@@ -206,6 +206,15 @@ def fonts_not_installed(path, count):
     d.write(path)
 
 
+def listed_on_many_pages(path, count):
+    """One comment of 100 kB that `count` pages list, each showing it."""
+    d = Doc()
+    one = d.add(note(0, text=words(100 * 1000)))
+    for _ in range(count):
+        d.page(b"[%d 0 R]" % one)
+    d.write(path)
+
+
 def listed_again_and_again(path, times):
     d = Doc()
     one = d.add(note(0, text=words(1 << 20)))
@@ -465,6 +474,7 @@ PDF_INPUTS = {
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
     "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
+    "annot-on-2000-pages": lambda p: listed_on_many_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
     "appearance-shared-200": shared_appearance,

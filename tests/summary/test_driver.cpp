@@ -271,9 +271,10 @@ TEST_F(Summary, TextsOfEveryScriptComeBack) {
 }
 
 // A long comment answered on several other pages: a copy of it leads the
-// replies of each page, the first with the whole text, the others with its
-// beginning; the whole text shows even when its own page is left out.
-TEST_F(Summary, ACommentAnsweredOnManyPagesIsCopiedWholeOnce) {
+// replies of each page, with its beginning once the whole text was shown;
+// the whole text shows even when the comment's own page is left out.
+// Likewise for one annotation listed on several pages.
+TEST_F(Summary, ACommentShownOnManyPagesShowsItsWholeTextOnce) {
     std::string words;
     for (int i = 0; words.size() < 3000; ++i) words += "word" + std::to_string(i) + " ";
     fixtures::PdfBuilder builder;
@@ -298,9 +299,19 @@ TEST_F(Summary, ACommentAnsweredOnManyPagesIsCopiedWholeOnce) {
         ExpectValid(path);
         const std::string text = Text(path);
         EXPECT_EQ(count(text, "Opening"), 5 - first) << "the comment, then a copy on each page of replies";
-        EXPECT_EQ(count(text, "Closing"), 2 - first) << "the comment and its first copy in full";
+        EXPECT_EQ(count(text, "Closing"), 1) << "in full once: the comment, or its first copy without it";
         for (int page = 0; page < 4; ++page) EXPECT_EQ(count(text, "Reply" + std::to_string(page)), 1);
     }
+    // One annotation that three pages list shows on each, whole on the first.
+    fixtures::PdfBuilder shared;
+    const int note = shared.Add(Note("Ann", "Opening " + words + "Closing"));
+    for (int page = 0; page < 3; ++page) shared.AddPage({note});
+    SummaryOptions options;
+    Defaults(options, 2, "listed.pdf");
+    ASSERT_NE(Summarize(Open(shared), options), nullptr);
+    const std::string text = Text(Saved(options));
+    EXPECT_EQ(count(text, "Opening"), 3);
+    EXPECT_EQ(count(text, "Closing"), 1);
 }
 
 }  // namespace
