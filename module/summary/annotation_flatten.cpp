@@ -138,6 +138,12 @@ const OptionalContentGroups& CAX_PageExtract::ContentGroups() {
 void CAX_PageExtract::FlattenAnnotations(PDObj sourcePage, std::string& formText, PDObj formDict) {
     PDObj annots = host::DictGetArray(sourcePage, "Annots");
     const int32_t count = host::ArrayGetCount(annots);
+    flatteningForm = formDict;
+    flatteningXObjects = nullptr;
+    struct Done {
+        CAX_PageExtract& extract;
+        ~Done() { extract.flatteningForm = extract.flatteningXObjects = nullptr; }
+    } done{*this};
     for (int32_t i = 0; i < count; ++i) {
         PDObj annot = host::ObjGetDirect(host::ArrayGetElement(annots, i));
         if (host::ObjGetType(annot) != kObjDictionary) continue;
@@ -208,8 +214,10 @@ void CAX_PageExtract::DrawAppearance(PDObj appearance, const FloatRect& rect, co
         host::DictSetName(copyDict, "Subtype", "Form");
     }
 
-    PDObj xobjects = OwnXObjects(formDict, summaryDoc);
+    const bool flattening = formDict != nullptr && formDict == flatteningForm;
+    PDObj xobjects = flattening && flatteningXObjects ? flatteningXObjects : OwnXObjects(formDict, summaryDoc);
     if (!xobjects) return;
+    if (flattening) flatteningXObjects = xobjects;
     int32_t& next = nextAppearanceName[xobjects];
     std::string name;
     for (;; ++next) {

@@ -138,8 +138,12 @@ void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content,
         }
     }
 
-    if (!host::DictGetElement(page, "Contents")) host::DictSetAt(page, "Contents", host::ArrayNew(), summaryDoc);
-    PDObj contents = host::ObjGetDirect(host::DictGetElement(page, "Contents"));
+    PDObj stored = host::DictGetElement(page, "Contents");
+    if (!stored) {
+        host::DictSetAt(page, "Contents", host::ArrayNew(), summaryDoc);
+        stored = host::DictGetElement(page, "Contents");
+    }
+    PDObj contents = host::ObjGetDirect(stored);
     const int32_t kind = host::ObjGetType(contents);
     if (kind == annotix_sdk::kObjDictionary || kind == annotix_sdk::kObjStream) {
         uint32_t number = host::ObjGetObjNum(contents);

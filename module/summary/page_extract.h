@@ -80,6 +80,11 @@ private:
     // first free name is never below it, and the search need not start at
     // 0 for every annotation of a page.
     std::map<PDObj, int32_t> nextAppearanceName;
+    // While a page's annotations are flattened: its form and the form's own
+    // XObject dictionary once the first appearance has found it, so that
+    // every further appearance of the page does not look it up again.
+    PDObj flatteningForm = nullptr;
+    PDObj flatteningXObjects = nullptr;
     // The page form each source page got at its first placement: its
     // continuation pages draw the same form rather than a new copy of the
     // page and of every appearance on it.
