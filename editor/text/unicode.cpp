@@ -32,14 +32,16 @@ constexpr char16_t kPdfDocHigh[0x22] = {
 }  // namespace
 
 std::u16string PdfDocToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+    // One unit for every byte, stored in place: appending unit by unit
+    // cost more than the mapping on long comments.
+    std::u16string out(bytes.size(), u'\0');
+    char16_t* to = out.data();
     for (char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
-        if (b >= 0x18 && b <= 0x1F) out.push_back(kPdfDocLow[b - 0x18]);
-        else if (b >= 0x7F && b <= 0xA0) out.push_back(kPdfDocHigh[b - 0x7F]);
-        else if (b == 0xAD) out.push_back(kReplacement);
-        else out.push_back(b);
+        if (b >= 0x18 && b <= 0x1F) *to++ = kPdfDocLow[b - 0x18];
+        else if (b >= 0x7F && b <= 0xA0) *to++ = kPdfDocHigh[b - 0x7F];
+        else if (b == 0xAD) *to++ = kReplacement;
+        else *to++ = b;
     }
     return out;
 }

@@ -140,9 +140,7 @@ void DrawFlowingText(const PageContext& context, FontMap fontMap, const std::u16
                      uint32_t colour, CommentAnchor* anchor) {
     CAX_PageComments& writer = *context.writer;
     const int32_t length = static_cast<int32_t>(text.size());
-    int32_t lastRightToLeft = -1;
-    for (int32_t i = length; i-- > 0 && lastRightToLeft < 0;)
-        if (MayBeRightToLeft(text[static_cast<size_t>(i)])) lastRightToLeft = i;
+    const int32_t lastRightToLeft = LastMayBeRightToLeft(text);
     int32_t p = 0;
     bool first = true;
     PDObj page = writer.GetCurrentPage();

@@ -74,6 +74,14 @@ bool MayBeRightToLeft(char16_t unit) {
            In(unit, 0xFE70, 0xFEFF) || In(unit, 0xD802, 0xD803) || In(unit, 0xD83A, 0xD83B);
 }
 
+int32_t LastMayBeRightToLeft(const std::u16string& text) {
+    // Every range above starts at U+0590: the Latin text of most comments
+    // is passed over with one comparison per unit.
+    for (std::size_t i = text.size(); i-- > 0;)
+        if (text[i] >= 0x0590 && MayBeRightToLeft(text[i])) return static_cast<int32_t>(i);
+    return -1;
+}
+
 int32_t LastStableCut(const std::u16string& text, int32_t start, int32_t end) {
     // The brackets still open, as the pairing keeps them: at most 63, and
     // pairing stops for the rest of the paragraph when one more opens.

@@ -13,6 +13,8 @@ namespace annotix {
 // surrogates of the planes' right-to-left areas). Text without any of them
 // is laid out left to right throughout, however it continues.
 bool MayBeRightToLeft(char16_t unit);
+// The index of the last unit of the text that may, or -1.
+int32_t LastMayBeRightToLeft(const std::u16string& text);
 
 // The last cut in (start, end] after which nothing that follows can change
 // the directions of text[start, cut), or `start` if there is none. A cut

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "summary/text_parts.h"
@@ -61,6 +62,21 @@ TEST(TextParts, AgreesWithTheBidiDataOnEveryCharacter) {
             ASSERT_EQ(Cut(std::u16string{u'a', open, close, u'b'}), 1)
                 << std::hex << unsigned{open} << " " << unsigned{close};
         }
+}
+
+TEST(TextParts, FindsTheLastUnitThatMayBeRightToLeft) {
+    // Its quick test for plain text must agree with the full one on every unit.
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        const std::u16string text = u"ab" + std::u16string(1, static_cast<char16_t>(unit)) + u"cd";
+        ASSERT_EQ(LastMayBeRightToLeft(text), MayBeRightToLeft(static_cast<char16_t>(unit)) ? 2 : -1) << unit;
+    }
+    const std::pair<std::u16string, int32_t> cases[] = {
+        {u"", -1},
+        {u"\u05D0 first, then Latin", 0},
+        {u"a\u05D0b\u0627c", 3},
+        {u"\U00010900 at the end: \U00010900", 15},  // the high surrogate
+    };
+    for (const auto& [text, last] : cases) EXPECT_EQ(LastMayBeRightToLeft(text), last);
 }
 
 TEST(TextParts, CutsAfterTheLastLetterOutsideBracketsAndEmbeddings) {
