@@ -101,14 +101,18 @@ bool SpillFile::Put(std::string_view data, uint64_t& offset) {
 
 bool SpillFile::Get(uint64_t offset, std::size_t size, std::string& out) {
     if (fd_ < 0 || offset + size > written_) return false;
-    out.resize(size);
+    // Pieces are copied with assign: a resize first would also clear every
+    // byte that the copy then writes.
     if (offset >= flushed_) {
-        std::copy_n(tail_.data() + (offset - flushed_), size, out.data());
+        out.assign(tail_.data() + (offset - flushed_), size);
         return true;
     }
     // A piece lies wholly in the file or wholly in the tail.
     if (offset + size > flushed_) return false;
-    if (size > kWindowBytes / 4) return base::ReadAllAt(fd_, out.data(), size, offset);
+    if (size > kWindowBytes / 4) {
+        out.resize(size);
+        return base::ReadAllAt(fd_, out.data(), size, offset);
+    }
     if (offset < windowAt_ || offset + size > windowAt_ + window_.size()) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kWindowBytes, flushed_ - offset));
         window_.resize(want);
@@ -118,7 +122,7 @@ bool SpillFile::Get(uint64_t offset, std::size_t size, std::string& out) {
         }
         windowAt_ = offset;
     }
-    std::copy_n(window_.data() + (offset - windowAt_), size, out.data());
+    out.assign(window_.data() + (offset - windowAt_), size);
     return true;
 }
 
