@@ -94,6 +94,7 @@ float ArrayGetNumber(PDObj array, int32_t index) {
 }
 
 void ArrayAdd(PDObj array, PDObj value) {
+    objects::BeforeChange(objects::Live(array));
     if (compact::ArrayBody* a = CompactArrayOf(array)) {
         Add(array, a, objects::Live(value));
         return;
@@ -106,6 +107,7 @@ void ArrayAdd(PDObj array, PDObj value) {
 }
 
 void ArrayAddNumber(PDObj array, float value) {
+    objects::BeforeChange(objects::Live(array));
     if (compact::ArrayBody* a = CompactArrayOf(array)) {
         a->items.push_back(NumberValue(value));
         return;
@@ -117,6 +119,7 @@ void ArrayAddNumber(PDObj array, float value) {
 void ArrayAddReference(PDObj array, PDDoc doc, uint32_t objNum) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
+    objects::BeforeChange(objects::Live(array));
     if (compact::ArrayBody* a = CompactArrayOf(array)) {
         PdfObject* target = objects::CompactByNumber(d, objNum);
         if (target == nullptr) {

@@ -129,6 +129,12 @@ bool ContainsDirectly(const PdfObject* root, const PdfObject* target) {
     return false;
 }
 
+// A record read from a source's file: the only compact records a
+// document qpdf holds keeps (others become qpdf's as they go in).
+bool FromSource(const PdfObject* o) {
+    return o != nullptr && o->Compact() && o->owner != nullptr && !o->owner->State().compact;
+}
+
 // Flips a compact record to the qpdf object made of it.
 void Become(PdfObject* o, QPDFObjectHandle h, bool reference = false) {
     compact::Body* body = o->body;
@@ -155,6 +161,11 @@ public:
     // The qpdf object of a record, flipping it when it is compact.
     QPDFObjectHandle Record(PdfObject* r, int depth) {
         if (!r->Compact()) return r->object;
+        // What a source's file holds is qpdf's object already.
+        if (FromSource(r)) {
+            Materialise(r);
+            if (!r->Compact()) return r->object;
+        }
         if (depth > kMaxDepth) throw std::runtime_error("objects are nested too deeply");
         compact::Body* b = r->body;
         if (b->kind == Kind::Reference) {
@@ -505,6 +516,13 @@ bool CompactData(const PdfObject& stream, std::string& scratch, std::string_view
         return true;
     }
     const PdfObject* owner = Target(const_cast<PdfObject*>(&stream));
+    if (s->inFile) {
+        if (owner->owner == nullptr) return false;
+        const std::string_view file = owner->owner->Bytes();
+        if (s->spillAt > file.size() || s->spillSize > file.size() - s->spillAt) return false;
+        data = file.substr(static_cast<std::size_t>(s->spillAt), s->spillSize);
+        return true;
+    }
     if (owner->owner == nullptr || !owner->owner->State().spill.Get(s->spillAt, s->spillSize, scratch)) return false;
     data = scratch;
     return true;
@@ -708,6 +726,159 @@ PdfObject* NewCompactPage(PdfDocument* doc, int index) {
     if (at + 1 == state.pages.size() && !state.pageIndexesStale) state.pageIndexes[number] = index;
     else state.pageIndexesStale = true;
     return page;
+}
+
+}  // namespace editor::objects
+
+namespace editor::objects {
+namespace {
+
+using compact::Kind;
+using compact::Value;
+
+// A record is being read from a file: the objects it names are qpdf's,
+// so that reading one never reads another (a chain of them could be as
+// long as the file).
+bool readingFile = false;
+
+// The value of a direct qpdf object as read by the plain reader (no
+// nulls; references as qpdf handles), its containers records of `doc`.
+Value FileValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* stream) {
+    QPDFObjectHandle v = h;
+    if (v.isIndirect()) return Value::Object(Wrap(v, true, doc));
+    switch (v.getTypeCode()) {
+        case ::ot_boolean: return Value::Boolean(v.getBoolValue());
+        case ::ot_integer: return Value::Integer(v.getIntValue());
+        case ::ot_real: return Value::Real(v.getRealValue());
+        case ::ot_name: return Value::Name(compact::Intern(v.getName()));
+        case ::ot_string: return Value::String(v.getStringValue());
+        case ::ot_array: {
+            auto* body = new compact::ArrayBody;
+            body->link = stream;
+            PdfObject* r = NewRecord(doc);
+            r->body = body;
+            for (const QPDFObjectHandle& item : v.getArrayAsVector())
+                body->items.push_back(FileValue(item, doc, stream));
+            return Value::Object(r);
+        }
+        case ::ot_dictionary: {
+            auto* body = new compact::DictBody;
+            body->link = stream;
+            PdfObject* r = NewRecord(doc);
+            r->body = body;
+            for (const auto& [key, item] : v.getDictAsMap())
+                body->entries.push_back({compact::Intern(key), FileValue(item, doc, stream)});
+            std::sort(body->entries.begin(), body->entries.end(),
+                      [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
+            return Value::Object(r);
+        }
+        default: return Value();
+    }
+}
+
+// Makes the compact records read with a stream the qpdf objects qpdf
+// reads for them, innermost first.
+void Adopt(PdfObject* r, const QPDFObjectHandle& h, int depth) {
+    if (r == nullptr || !r->Compact() || r->body->number != 0 || depth > 64) return;
+    QPDFObjectHandle q = h;
+    const auto sub = [&](const Value& v) -> PdfObject* {
+        if (v.tag() != Value::Tag::Object) return nullptr;
+        PdfObject* o = Live(v.AsObject());
+        return o != nullptr && o->Compact() && o->body->number == 0 && o->body->kind != Kind::Stream &&
+                       o->body->kind != Kind::Reference
+                   ? o
+                   : nullptr;
+    };
+    if (r->body->kind == Kind::Dictionary) {
+        for (const compact::Entry& e : static_cast<compact::DictBody*>(r->body)->entries)
+            if (PdfObject* o = sub(e.value)) {
+                const std::string& key = compact::NameOf(e.key);
+                Adopt(o, q.isDictionary() && q.hasKey(key) ? q.getKey(key) : QPDFObjectHandle::newNull(), depth + 1);
+            }
+    } else if (r->body->kind == Kind::Array) {
+        const auto& items = static_cast<compact::ArrayBody*>(r->body)->items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (PdfObject* o = sub(items[i])) {
+                const int at = static_cast<int>(i);
+                Adopt(o, q.isArray() && at < q.getArrayNItems() ? q.getArrayItem(at) : QPDFObjectHandle::newNull(),
+                      depth + 1);
+            }
+    }
+    Become(r, q);
+}
+
+}  // namespace
+
+PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object) {
+    if (doc == nullptr) return nullptr;
+    DocumentState& state = doc->State();
+    if (!state.plainStreams) return nullptr;
+    const QPDFObjGen og = object.getObjGen();
+    if (og.getObj() <= 0 || og.getGen() != 0) return nullptr;
+    const auto number = static_cast<uint32_t>(og.getObj());
+    if (auto found = state.fromFile.find(number); found != state.fromFile.end()) return Live(found->second);
+    // Asked for while another is read, or not such a stream: qpdf's.
+    state.fromFile.emplace(number, nullptr);
+    if (readingFile) return nullptr;
+    QPDFObjectHandle dict;
+    std::size_t offset = 0, length = 0;
+    try {
+        if (!state.plainStreams->Read(og.getObj(), dict, offset, length)) return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    auto* body = new compact::StreamBody;
+    body->number = number;
+    body->encoded = true;
+    body->spilled = true;
+    body->inFile = true;
+    body->spillAt = offset;
+    body->spillSize = static_cast<uint32_t>(length);
+    PdfObject* stream = NewRecord(doc);
+    stream->body = body;
+    // Known before its dictionary is read: the dictionary may name it.
+    state.fromFile[number] = stream;
+    readingFile = true;
+    try {
+        Value d = FileValue(dict, doc, stream);
+        body->link = d.tag() == Value::Tag::Object ? d.AsObject() : nullptr;
+    } catch (...) {
+        readingFile = false;
+        throw;
+    }
+    readingFile = false;
+    return stream;
+}
+
+void Materialise(PdfObject* object) {
+    PdfObject* o = Target(object);
+    if (!FromSource(o)) return;
+    PdfObject* stream = o->body->kind == Kind::Stream ? o : Live(o->body->link);
+    if (!IsKind(stream, Kind::Stream) || stream->body->number == 0 || !stream->body->inFile) return;
+    PdfDocument* doc = stream->owner;
+    const uint32_t number = stream->body->number;
+    doc->State().fromFile[number] = nullptr;
+    QPDFObjectHandle q = doc->Qpdf().getObject(static_cast<int>(number), 0);
+    if (PdfObject* dict = Live(stream->body->link))
+        Adopt(dict, IsStream(q) ? q.getDict() : QPDFObjectHandle::newDictionary(), 0);
+    if (PdfObject* ref = Live(stream->body->reference); IsKind(ref, Kind::Reference) && ref->body->link == stream)
+        Become(ref, q, true);
+    Become(stream, q);
+}
+
+void BeforeChange(PdfObject* object) {
+    if (FromSource(Target(object))) Materialise(object);
+}
+
+void StopReadingFile(PdfDocument* doc) {
+    if (!PdfDocument::IsLive(doc)) return;
+    DocumentState& state = doc->State();
+    state.plainStreams.reset();
+    std::vector<PdfObject*> read;
+    for (const auto& [number, record] : state.fromFile)
+        if (PdfObject* r = Live(record)) read.push_back(r);
+    for (PdfObject* r : read) Materialise(r);
+    state.fromFile.clear();
 }
 
 }  // namespace editor::objects

@@ -153,10 +153,13 @@ struct Body {
     Kind kind;
     bool encoded = false;  // Stream: data is filtered as its /Filter says
     bool spilled = false;  // Stream: data is in the owner's spill file
+    // Stream: data is in the owner's file (read from it, never changed).
+    bool inFile = false;
     // Indirect in the owner under this number; 0 while direct.
     uint32_t number = 0;
     // Stream: its dictionary (none yet: empty). Reference: the object it
-    // names.
+    // names. A dictionary or array read from a source's file: the stream
+    // it was read with.
     PdfObject* link = nullptr;
     // Indirect objects: their reference handle, once asked for.
     PdfObject* reference = nullptr;
@@ -186,8 +189,8 @@ struct DictBody : Body {
 
 struct StreamBody : Body {
     StreamBody() : Body(Kind::Stream) {}
-    std::string data;  // empty while spilled
-    uint64_t spillAt = 0;
+    std::string data;      // empty while spilled or in the file
+    uint64_t spillAt = 0;  // where in the spill file, or in the file
     uint32_t spillSize = 0;
 };
 

@@ -77,6 +77,21 @@ QPDFObjectHandle LikelyValue(PDObj dict, const char* key) {
     return LikelyValueOf(DictOf(objects::Live(dict)), PdfKey(key));
 }
 
+// The value under the key when it names a stream the source's file holds
+// plainly, read without qpdf's parser: asking qpdf whether the value is
+// null would have it parse the stream. Null otherwise.
+PdfObject* ReadFromFile(const PdfObject* o, QPDFObjectHandle dict, const std::string& key) {
+    if (o == nullptr || o->owner == nullptr || !o->owner->State().plainStreams || !dict.isInitialized() || key.empty())
+        return nullptr;
+    try {
+        QPDFObjectHandle v = dict.getKey(key);
+        if (!v.isIndirect() || objects::FromFile(o->owner, v) == nullptr) return nullptr;
+        return objects::Wrap(v, true, o->owner);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 bool Number(PDObj dict, const char* key, double& out) {
     if (compact::DictBody* d = CompactDictOf(dict)) return compact::NumberOf(CompactValue(d, key), out);
     return NumberOf(ValueAt(dict, key), out);
@@ -112,9 +127,11 @@ PDObj DictGetElement(PDObj dict, const char* key) {
         Value* v = CompactValue(d, key);
         return v != nullptr ? ToHandle(objects::HandleOf(*v, OwnerOf(dict))) : nullptr;
     }
+    PdfObject* o = objects::Live(dict);
+    if (PdfObject* read = ReadFromFile(o, DictOf(o), PdfKey(key))) return ToHandle(read);
     QPDFObjectHandle v = LikelyValue(dict, key);
     if (!v.isInitialized()) return nullptr;
-    return ToHandle(objects::Wrap(v, v.isIndirect(), objects::Live(dict)->owner));
+    return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
 }
 
 void DictGetName(PDObj dict, const char* key, BStr* out) {
@@ -284,12 +301,15 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
                                      : objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
     }
     // The key was there when the walk started: one look-up.
-    QPDFObjectHandle v = LikelyValueOf(DictOf(o), k);
+    QPDFObjectHandle d = DictOf(o);
+    if (PdfObject* read = ReadFromFile(o, d, k)) return ToHandle(read);
+    QPDFObjectHandle v = LikelyValueOf(d, k);
     if (!v.isInitialized()) v = QPDFObjectHandle::newNull();  // removed since the start
     return ToHandle(objects::Wrap(v, v.isIndirect(), o->owner));
 }
 
 void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
+    objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
         const std::string k = PdfKey(key);
         if (k.empty()) return;
@@ -314,6 +334,7 @@ void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
 }
 
 void DictSetName(PDObj dict, const char* key, const char* name) {
+    objects::BeforeChange(objects::Live(dict));
     if (name == nullptr) return;
     if (compact::DictBody* d = CompactDictOf(dict)) {
         const std::string k = PdfKey(key);
@@ -324,6 +345,7 @@ void DictSetName(PDObj dict, const char* key, const char* name) {
 }
 
 void DictSetInteger(PDObj dict, const char* key, int32_t value) {
+    objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
         const std::string k = PdfKey(key);
         if (!k.empty()) d->Set(compact::Intern(k), Value::Integer(value));
@@ -333,6 +355,7 @@ void DictSetInteger(PDObj dict, const char* key, int32_t value) {
 }
 
 void DictSetNumber(PDObj dict, const char* key, float value) {
+    objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
         const std::string k = PdfKey(key);
         if (!k.empty()) d->Set(compact::Intern(k), NumberValue(value));
@@ -342,6 +365,7 @@ void DictSetNumber(PDObj dict, const char* key, float value) {
 }
 
 void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
+    objects::BeforeChange(objects::Live(dict));
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
     if (compact::DictBody* c = CompactDictOf(dict)) {

@@ -91,6 +91,8 @@ uint32_t PDDocAddIndirectObject(PDDoc doc, PDObj object) {
         if (d->State().compact) return objects::MakeIndirect(o, d);
         o = objects::Target(o);
         if (o == nullptr || (o->owner != nullptr && o->owner != d)) return 0;
+        // Read from the document's file: indirect there already.
+        if (o->Compact() && o->owner == d && o->body->number != 0) return o->body->number;
         // A document qpdf holds takes qpdf objects.
         if (o->Compact() && o->body->number == 0 && !objects::Attach(o, d)) return 0;
         if (o->Compact()) return 0;

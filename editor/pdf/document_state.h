@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "pdf/annotations.h"
 #include "pdf/object_table.h"
+#include "pdf/pdf_io.h"
 #include "pdf/spill_file.h"
 
 class QPDF;
@@ -52,6 +54,12 @@ struct DocumentState {
     bool pagesIndexed = false;
     // Where compact streams' data goes once complete.
     SpillFile spill;
+
+    // A source read plainly: the reader of the streams its file holds
+    // plainly (null when every object is qpdf's), and the records read
+    // with it by object number (null: the object is qpdf's).
+    std::unique_ptr<PlainStreams> plainStreams;
+    std::unordered_map<uint32_t, PdfObject*> fromFile;
 
 private:
     // Generations other than 0, read once from the cross-reference table:

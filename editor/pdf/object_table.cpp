@@ -382,7 +382,10 @@ PdfObject* Wrap(const QPDFObjectHandle& h, bool reference, PdfDocument* context)
             if (PdfDocument* owner = ownerOf()) ObjectTableAccess::Move(found, owner);
         return found;
     }
-    PdfObject* object = ObjectTableAccess::New(ownerOf());
+    PdfDocument* owner = ownerOf();
+    if (indirect && owner != nullptr)
+        if (PdfObject* read = FromFile(owner, h)) return reference ? ReferenceTo(read) : read;
+    PdfObject* object = ObjectTableAccess::New(owner);
     object->object = h;
     object->reference = reference;
     if (!indirect && Shared().Has(h.getObjectPtr())) object->shares = true;

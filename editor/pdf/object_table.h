@@ -215,6 +215,22 @@ void Register(PdfObject* object);
 // Attach for an unattached compact record.
 bool AttachCompact(PdfObject* object, PdfDocument* doc);
 
+// The record of an indirect object of a source that its file holds as a
+// plain stream (PlainStreams), made the first time it is asked for, with
+// its dictionary; read-only, its data left in the file's bytes. Null when
+// the object is qpdf's, as it stays once it is.
+PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object);
+// A record read from a source's file (the stream, its dictionary, or what
+// that holds) becomes qpdf's object with all read with it, the handles
+// unchanged: for anything that changes it or needs qpdf's object.
+void Materialise(PdfObject* object);
+// Before the object changes: a record read from a source's file becomes
+// qpdf's first.
+void BeforeChange(PdfObject* object);
+// Every object of the source is qpdf's from now on, those read before too:
+// qpdf's objects are about to change.
+void StopReadingFile(PdfDocument* doc);
+
 // For tests and diagnostics: live handles in all pools.
 std::size_t LiveCount();
 

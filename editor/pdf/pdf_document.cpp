@@ -261,8 +261,10 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             note("numbers: " + std::to_string(oversized) + " integers beyond 64 bits read as real numbers");
         // Annotations are most of what is read of a document; when qpdf had
         // nothing to warn about, they may be read ahead of qpdf.
-        if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty())
+        if (!doc->encrypted_ && doc->warningCount_ == 0 && !doc->bytes_.empty()) {
             CurrentPdfIo().ReadAnnotations(q, doc->bytes_);
+            doc->state_->plainStreams = CurrentPdfIo().StreamReader(q, doc->bytes_);
+        }
 
         PdfOpenResult result;
         result.document = std::move(doc);

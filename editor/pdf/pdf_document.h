@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/files.h"
@@ -63,6 +64,8 @@ public:
     // go with it.
     DocumentState& State() { return *state_; }
     const std::filesystem::path& Path() const { return path_; }
+    // The file's bytes when it was read into memory; empty otherwise.
+    std::string_view Bytes() const { return bytes_; }
     int PageCount();
 
     // Made by CreateEmpty: every object was made in this process, and the

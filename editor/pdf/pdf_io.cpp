@@ -62,11 +62,18 @@ public:
         return PreloadAnnotations(qpdf, bytes);
     }
 
+    std::unique_ptr<PlainStreams> StreamReader(QPDF& qpdf, std::string_view bytes) const override {
+        return NewPlainStreams(qpdf, bytes);
+    }
+
     void Write(PdfDocument& doc, Pipeline& out) const override {
         if (doc.MadeHere()) {
             WriteMadeDocument(doc, out);
             return;
         }
+        // qpdf's objects change from here on: no record is read from the
+        // file any more.
+        objects::StopReadingFile(&doc);
         CompressUnfilteredStreams(doc.Qpdf());
         WriteWithQpdf(doc, out, false);
     }
@@ -79,6 +86,7 @@ public:
     // qpdf reads every object itself when it is asked for.
     std::size_t ReadObjectStreams(QPDF&) const override { return 0; }
     std::size_t ReadAnnotations(QPDF&, std::string_view) const override { return 0; }
+    std::unique_ptr<PlainStreams> StreamReader(QPDF&, std::string_view) const override { return nullptr; }
 
     void Write(PdfDocument& doc, Pipeline& out) const override {
         // qpdf's writer sees only its own objects.

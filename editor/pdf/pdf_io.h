@@ -13,7 +13,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+
+#include <qpdf/QPDFObjectHandle.hh>
 
 class Pipeline;
 class QPDF;
@@ -21,6 +24,17 @@ class QPDF;
 namespace editor {
 
 class PdfDocument;
+
+// Streams of a source that lie plainly in its file, read without qpdf's
+// parser: their dictionary (direct, as qpdf would parse it) and where the
+// data is in the file's bytes.
+class PlainStreams {
+public:
+    virtual ~PlainStreams() = default;
+    // False for anything that is not such a stream, or that qpdf would
+    // read any other way (or warn about).
+    virtual bool Read(int number, QPDFObjectHandle& dict, std::size_t& offset, std::size_t& length) = 0;
+};
 
 class PdfIo {
 public:
@@ -41,6 +55,11 @@ public:
     // not encrypted; `bytes` is the whole file qpdf was opened on. Returns
     // how many annotations were read ahead of qpdf.
     virtual std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const = 0;
+
+    // Opening a source under the same conditions: the reader of its plain
+    // streams, for objects handed out as the editor's own records; null
+    // when every stream is qpdf's.
+    virtual std::unique_ptr<PlainStreams> StreamReader(QPDF& qpdf, std::string_view bytes) const = 0;
 
     // Writes the document to `out` and finishes it; the same document gives
     // the same bytes. Streams without a filter are compressed. qpdf's

@@ -163,6 +163,7 @@ public:
     }
 
     bool AtEnd() const { return p_ >= s_.size(); }
+    std::size_t Position() const { return p_; }
 
     // An unsigned integer token; false when there is none.
     bool Unsigned(long long& out) {
@@ -404,6 +405,77 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
     return true;
 }
 
+class PlainStreamReader final : public PlainStreams {
+public:
+    PlainStreamReader(QPDF& qpdf, std::string_view bytes) : qpdf_(qpdf), bytes_(bytes) {
+        for (const auto& [og, entry] : qpdf.getXRefTable()) {
+            if (entry.getType() != 1 && entry.getType() != 2) continue;
+            generations_[og.getObj()] = og.getGen();
+            if (entry.getType() == 1 && og.getGen() == 0 && entry.getOffset() >= 0)
+                offsets_[og.getObj()] = static_cast<std::size_t>(entry.getOffset());
+        }
+    }
+
+    bool Read(int number, QPDFObjectHandle& dict, std::size_t& offset, std::size_t& length) override {
+        auto found = offsets_.find(number);
+        if (found == offsets_.end() || found->second >= bytes_.size()) return false;
+        const std::string_view text = bytes_.substr(found->second);
+        Parser parser(qpdf_, text, &generations_, shared_);
+        long long n = 0, generation = 0;
+        if (!parser.Unsigned(n) || n != number) return false;
+        parser.SkipWhite();
+        if (!parser.Unsigned(generation) || generation != 0) return false;
+        parser.SkipWhite();
+        if (!parser.Keyword("obj")) return false;
+        QPDFObjectHandle value;
+        if (!parser.Value(value, 0) || !value.isDictionary()) return false;
+        parser.SkipWhite();
+        // The data starts after one end of line, as qpdf reads it without
+        // a warning.
+        if (!parser.Keyword("stream")) return false;
+        std::size_t at = found->second + parser.Position();
+        if (bytes_.substr(at, 2) == "\r\n") at += 2;
+        else if (bytes_.substr(at, 1) == "\n") at += 1;
+        else return false;
+        QPDFObjectHandle size = value.getKey("/Length");
+        if (!size.isInteger() || size.isIndirect() || size.getIntValue() < 0) return false;
+        const auto n64 = static_cast<unsigned long long>(size.getIntValue());
+        if (n64 > 0xFFFFFFFFull || n64 > bytes_.size() - at) return false;
+        // Filters are decoded from a copy of the dictionary: they must be
+        // all there.
+        for (const char* key : {"/Filter", "/DecodeParms"})
+            if (value.hasKey(key) && HoldsReference(value.getKey(key), 0)) return false;
+        Parser tail(qpdf_, bytes_.substr(at + n64), &generations_, shared_);
+        tail.SkipWhite();
+        if (!tail.Keyword("endstream")) return false;
+        tail.SkipWhite();
+        if (!tail.Keyword("endobj")) return false;
+        dict = value;
+        offset = at;
+        length = static_cast<std::size_t>(n64);
+        return true;
+    }
+
+private:
+    static bool HoldsReference(QPDFObjectHandle value, int depth) {
+        if (value.isIndirect() || depth > kMaxDepth) return true;
+        if (value.isArray()) {
+            for (const QPDFObjectHandle& item : value.getArrayAsVector())
+                if (HoldsReference(item, depth + 1)) return true;
+        } else if (value.isDictionary()) {
+            for (const auto& [key, item] : value.getDictAsMap())
+                if (HoldsReference(item, depth + 1)) return true;
+        }
+        return false;
+    }
+
+    QPDF& qpdf_;
+    std::string_view bytes_;
+    std::unordered_map<int, int> generations_;
+    std::unordered_map<int, std::size_t> offsets_;
+    SharedValues shared_;
+};
+
 // Reads every object of object stream `number` that the cross-reference
 // table places there, and puts them in place of what qpdf would read; all
 // or none, since qpdf reads a stream whole (over what is in place) as soon
@@ -526,6 +598,17 @@ std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes) {
         // What was read stays read; qpdf reads the rest.
     }
     return read;
+}
+
+std::unique_ptr<PlainStreams> NewPlainStreams(QPDF& qpdf, std::string_view bytes) {
+    // As for annotations: offsets of a file with bytes before its header
+    // are counted from the header.
+    if (bytes.substr(0, 5) != "%PDF-") return nullptr;
+    try {
+        return std::make_unique<PlainStreamReader>(qpdf, bytes);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // namespace editor

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+
+#include "pdf/pdf_io.h"
 
 class QPDF;
 
@@ -23,5 +26,11 @@ std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes);
 // stream qpdf warns about is left to it, and the warnings to its own
 // reading. Returns how many objects it read.
 std::size_t PreloadObjectStreams(QPDF& qpdf);
+
+// The reader of the streams of the file (`bytes`, which must outlive it)
+// whose dictionaries the reader takes, whose /Length is a number that
+// ends the data at "endstream", in generation 0. For a document just
+// opened without warnings and not encrypted.
+std::unique_ptr<PlainStreams> NewPlainStreams(QPDF& qpdf, std::string_view bytes);
 
 }  // namespace editor

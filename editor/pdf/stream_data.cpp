@@ -139,6 +139,8 @@ const std::string* RawData(const PdfObject* stream) {
             cache.data.clear();
             return nullptr;
         }
+        // Data in the file is not copied into the scratch.
+        if (data.data() != cache.data.data()) cache.data.assign(data);
         return &cache.data;
     }
     if (cache.stream.isInitialized() && cache.stream.getObjectPtr() == stream->object.getObjectPtr())
@@ -207,6 +209,7 @@ bool DecodedData(const PdfObject* stream, std::size_t limit, std::string& out) {
 
 bool SetData(PdfObject* stream, std::string data, bool encoded, PdfObject* dictRecord) {
     if (!IsStream(stream)) return false;
+    objects::BeforeChange(stream);
     stream = objects::Target(stream);
     if (compact::StreamBody* s = objects::CompactStream(stream)) {
         if (dictRecord != nullptr) {

@@ -666,6 +666,9 @@ public:
     std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const override {
         return Count(editor::AcceleratedPdfIo().ReadAnnotations(qpdf, bytes));
     }
+    std::unique_ptr<editor::PlainStreams> StreamReader(QPDF& qpdf, std::string_view bytes) const override {
+        return editor::AcceleratedPdfIo().StreamReader(qpdf, bytes);
+    }
     void Write(editor::PdfDocument& doc, Pipeline& out) const override { editor::AcceleratedPdfIo().Write(doc, out); }
 
     mutable std::size_t taken = 0;
