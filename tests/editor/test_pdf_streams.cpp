@@ -1,6 +1,7 @@
 // Streams: encoded and decoded data, new streams before and after they
 // belong to a document, host memory handed over, decoding limits.
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "pdf/host_memory.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
+#include "pdf/pdf_io.h"
 #include "pdf/pdf_saver.h"
 #include "pdf_test.h"
 
@@ -101,6 +103,117 @@ std::string CompressedZeros(int mebibytes) {
     }
     deflateEnd(&z);
     return out;
+}
+
+// A source whose streams the editor reads from the file itself: an
+// appearance naming a font and itself, and streams left to qpdf (a
+// /Length that is wrong or indirect).
+struct StreamsInAFile {
+    StreamsInAFile() {
+        font = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        // Numbered next.
+        const std::string self = PdfBuilder::Ref(font + 1);
+        appearance = b.AddStream(
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 20 10.5] /Filter /FlateDecode "
+            "/Resources << /Font << /F1 " +
+                PdfBuilder::Ref(font) + " >> /XObject << /Me " + self + " >> >> >>",
+            fixtures::Flate(kContent));
+        wrongLength = b.AddStream("<< /Length 3 >>", kContent);
+        length = b.Add("34");
+        indirectLength = b.AddStream("<< /Length " + PdfBuilder::Ref(length) + " >>", kContent);
+        annot = b.Add("<< /Type /Annot /Subtype /Square /Rect [0 0 20 10] /AP << /N " + PdfBuilder::Ref(appearance) +
+                      " >> >>");
+        b.AddPage({annot});
+    }
+    PdfBuilder b;
+    int font = 0, appearance = 0, wrongLength = 0, length = 0, indirectLength = 0, annot = 0;
+};
+
+class FileStreamsTest : public StreamsTest {
+protected:
+    struct Seen {
+        std::map<int, std::string> raw, decoded;
+        std::string box, font;
+        bool selfIsItself = false, sameThroughAnnotation = false;
+        uint32_t addedAs = 0;
+        bool operator==(const Seen&) const = default;
+    };
+
+    Seen Look(const editor::PdfIo& io, StreamsInAFile& f, std::vector<bool>* compact = nullptr) {
+        const editor::PdfIo& before = editor::CurrentPdfIo();
+        editor::UsePdfIo(io);
+        PDDoc doc = Open(f.b);
+        editor::UsePdfIo(before);
+        Seen seen;
+        for (int n : {f.appearance, f.wrongLength, f.indirectLength}) {
+            PDObj s = Stream(doc, n);
+            seen.raw[n] = Raw(s);
+            seen.decoded[n] = Load(s);
+            if (compact) compact->push_back(editor::objects::Live(s)->Compact());
+        }
+        PDObj s = Stream(doc, f.appearance);
+        PDObj dict = HOST(StreamGetDict)(s);
+        FloatRect box{};
+        HOST(DictGetRect)(&box, dict, "BBox");
+        seen.box = std::to_string(box.left) + " " + std::to_string(box.top);
+        PDObj resources = HOST(DictGetDict)(dict, "Resources");
+        seen.font = Name(HOST(DictGetDict)(HOST(DictGetDict)(resources, "Font"), "F1"), "BaseFont");
+        PDObj me = HOST(ObjGetDirect)(HOST(DictGetElement)(HOST(DictGetDict)(resources, "XObject"), "Me"));
+        seen.selfIsItself = me == s;
+        PDObj annot = HOST(ObjGetDirect)(HOST(RefNew)(doc, static_cast<uint32_t>(f.annot)));
+        seen.sameThroughAnnotation = HOST(ObjGetDirect)(HOST(DictGetElement)(HOST(DictGetDict)(annot, "AP"), "N")) == s;
+        seen.addedAs = HOST(PDDocAddIndirectObject)(doc, s);
+        return seen;
+    }
+};
+
+TEST_F(FileStreamsTest, StreamsReadFromTheFileReadAsQpdfReadsThem) {
+    StreamsInAFile f;
+    std::vector<bool> compact;
+    const Seen ours = Look(editor::AcceleratedPdfIo(), f, &compact);
+    EXPECT_EQ(compact, (std::vector<bool>{true, false, false})) << "only the plain stream is read from the file";
+    EXPECT_TRUE(ours == Look(editor::ReferencePdfIo(), f));
+    EXPECT_EQ(ours.decoded.at(f.appearance), kContent);
+    EXPECT_EQ(ours.box, "0.000000 10.500000");
+    EXPECT_EQ(ours.font, "Helvetica");
+    EXPECT_TRUE(ours.selfIsItself);
+    EXPECT_TRUE(ours.sameThroughAnnotation);
+    EXPECT_EQ(ours.addedAs, static_cast<uint32_t>(f.appearance));
+}
+
+TEST_F(FileStreamsTest, AStreamReadFromTheFileBecomesQpdfsBeforeItChanges) {
+    StreamsInAFile f;
+    PDDoc doc = Open(f.b);
+    editor::PdfDocument& d = *documents_.back();
+    PDObj s = Stream(doc, f.appearance);
+    PDObj dict = HOST(StreamGetDict)(s);
+    PDObj box = HOST(DictGetArray)(dict, "BBox");
+    ASSERT_TRUE(editor::objects::Live(s)->Compact());
+
+    HOST(DictSetName)(dict, "Name", "Changed");
+    EXPECT_FALSE(editor::objects::Live(s)->Compact());
+    EXPECT_EQ(Stream(doc, f.appearance), s) << "handles keep their identity";
+    EXPECT_EQ(HOST(StreamGetDict)(s), dict);
+    EXPECT_EQ(HOST(DictGetArray)(dict, "BBox"), box);
+    EXPECT_EQ(HOST(ArrayGetCount)(box), 4);
+    EXPECT_EQ(Name(s, "Name"), "Changed");
+    QPDFObjectHandle q = d.Qpdf().getObject(f.appearance, 0);
+    EXPECT_EQ(q.getDict().getKey("/Name").getName(), "/Changed") << "the change is qpdf's, which writes the source";
+    EXPECT_EQ(Load(s), kContent);
+
+    // Stored into the source: a reference to the object itself, not a copy.
+    PdfBuilder plain;
+    const int stream = plain.AddStream("<< /BBox [0 0 1 1] >>", kContent);
+    const int holder = plain.Add("<< /Kind /Holder >>");
+    plain.AddPage();
+    PDDoc second = Open(plain);
+    PDObj read = HOST(RefNew)(second, static_cast<uint32_t>(stream));
+    ASSERT_TRUE(editor::objects::Live(HOST(ObjGetDirect)(read))->Compact());
+    HOST(DictSetAt)(HOST(ObjGetDirect)(HOST(RefNew)(second, static_cast<uint32_t>(holder))), "S", read, second);
+    QPDFObjectHandle stored = documents_.back()->Qpdf().getObject(holder, 0).getKey("/S");
+    EXPECT_TRUE(stored.isIndirect() && stored.getObjectID() == stream);
+    EXPECT_FALSE(editor::objects::Live(HOST(ObjGetDirect)(read))->Compact());
+    EXPECT_EQ(Load(read), kContent);
 }
 
 TEST_F(StreamsTest, DecompressionBombIsRefused) {
