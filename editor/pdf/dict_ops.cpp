@@ -85,7 +85,8 @@ PdfObject* ReadFromFile(const PdfObject* o, QPDFObjectHandle dict, const std::st
         return nullptr;
     try {
         QPDFObjectHandle v = dict.getKey(key);
-        if (!v.isIndirect() || objects::FromFile(o->owner, v) == nullptr) return nullptr;
+        if (!v.isIndirect() || v.getOwningQPDF() != &o->owner->Qpdf() || objects::FromFile(o->owner, v) == nullptr)
+            return nullptr;
         return objects::Wrap(v, true, o->owner);
     } catch (...) {
         return nullptr;

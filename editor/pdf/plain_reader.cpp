@@ -2,7 +2,9 @@
 // dictionaries of numbers, names, strings, booleans, references and
 // arrays and dictionaries of those, as annotations are written. qpdf's object parser costs far
 // more per byte, and a document's annotations are most of what a summary
-// or a comment listing reads. Anything else (streams, nulls, comments,
+// or a comment listing reads, and so are the dictionaries of their
+// appearance streams (PlainStreamReader, whose data stays in the file).
+// Anything else (other streams, nulls, comments,
 // names with # escapes, unusual string escapes, a header that does not
 // match the cross-reference table, an object stream with any such object)
 // is left to qpdf, which reads it as it always does when it is asked for.
