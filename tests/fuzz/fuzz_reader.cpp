@@ -1,7 +1,8 @@
 // Opening the input both ways, as the editor opens a file: with its own
 // reader of object streams and plain annotations ahead of qpdf, and with
 // qpdf alone (the reference). Both must open it or refuse it alike, and give
-// the same objects and the same warnings.
+// the same objects and the same warnings, unless qpdf had to rebuild the
+// cross-reference table (see below).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -57,18 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto input = fuzz::WriteInput("input.pdf", data, size);
     const Reading reference = Open(input, editor::ReferencePdfIo());
     const Reading accelerated = Open(input, editor::AcceleratedPdfIo());
-    if (accelerated.status != reference.status) {
-        std::fprintf(stderr, "fuzz: opened with status %d by the accelerated reader, %d by qpdf alone\n",
-                     static_cast<int>(accelerated.status), static_cast<int>(reference.status));
-        std::abort();
-    }
     // A rebuilt table maps an object defined twice to its last definition
     // from then on, and objects found again are parsed again; what was read
     // before keeps its first reading. Reading ahead reads more before (it is
     // left out when opening warned, so a table rebuilt before it gives the
     // same run both ways), so such a file may give either definition (both
-    // are the file's) and other warnings: only its status is compared.
-    if (accelerated.rebuilt || reference.rebuilt) return 0;
+    // are the file's) and other warnings. Which definition of the catalog or
+    // the page tree wins may even decide whether there is a page tree at all,
+    // so not even the status is compared then (a way that failed to open
+    // tells nothing; the other way's rebuild stands for the file).
+    const bool rebuilt = accelerated.rebuilt || reference.rebuilt;
+    if (accelerated.status != reference.status && !rebuilt) {
+        std::fprintf(stderr, "fuzz: opened with status %d by the accelerated reader, %d by qpdf alone\n",
+                     static_cast<int>(accelerated.status), static_cast<int>(reference.status));
+        std::abort();
+    }
+    if (rebuilt) return 0;
     // Reading ahead also changes when qpdf meets damage, so the order of the
     // warnings may differ; each must be there as often.
     std::vector<std::string> acceleratedWarnings = accelerated.warnings, referenceWarnings = reference.warnings;
