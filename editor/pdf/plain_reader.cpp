@@ -382,6 +382,20 @@ PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes)
     }
 }
 
+// Reads "number generation obj" and the dictionary after it, and the white
+// space that follows; false when the text is anything else.
+bool OpeningDictionary(Parser& parser, long long number, long long generation, QPDFObjectHandle& value) {
+    long long n = 0, g = 0;
+    if (!parser.Unsigned(n) || n != number) return false;
+    parser.SkipWhite();
+    if (!parser.Unsigned(g) || g != generation) return false;
+    parser.SkipWhite();
+    if (!parser.Keyword("obj")) return false;
+    if (!parser.Value(value, 0) || !value.isDictionary()) return false;
+    parser.SkipWhite();
+    return true;
+}
+
 bool PlainObjectReader::Load(QPDFObjGen og) {
     auto found = xref_.find(og.getObj());
     if (found == xref_.end() || found->second.generation != og.getGen() || found->second.offset < 0 ||
@@ -389,16 +403,8 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
         return false;
     const std::string_view text = bytes_.substr(static_cast<std::size_t>(found->second.offset));
     Parser parser(qpdf_, text, &generations_, shared_);
-    long long number = 0, generation = 0;
-    if (!parser.Unsigned(number) || number != og.getObj()) return false;
-    parser.SkipWhite();
-    if (!parser.Unsigned(generation) || generation != og.getGen()) return false;
-    parser.SkipWhite();
-    if (!parser.Keyword("obj")) return false;
     QPDFObjectHandle value;
-    if (!parser.Value(value, 0) || !value.isDictionary()) return false;
-    parser.SkipWhite();
-    if (!parser.Keyword("endobj")) return false;
+    if (!OpeningDictionary(parser, og.getObj(), og.getGen(), value) || !parser.Keyword("endobj")) return false;
     try {
         qpdf_.replaceObject(og, value);
     } catch (...) {
@@ -423,15 +429,8 @@ public:
         if (found == offsets_.end() || found->second >= bytes_.size()) return false;
         const std::string_view text = bytes_.substr(found->second);
         Parser parser(qpdf_, text, &generations_, shared_);
-        long long n = 0, generation = 0;
-        if (!parser.Unsigned(n) || n != number) return false;
-        parser.SkipWhite();
-        if (!parser.Unsigned(generation) || generation != 0) return false;
-        parser.SkipWhite();
-        if (!parser.Keyword("obj")) return false;
         QPDFObjectHandle value;
-        if (!parser.Value(value, 0) || !value.isDictionary()) return false;
-        parser.SkipWhite();
+        if (!OpeningDictionary(parser, number, 0, value)) return false;
         // The data starts after one end of line, as qpdf reads it without
         // a warning.
         if (!parser.Keyword("stream")) return false;
