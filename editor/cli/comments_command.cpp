@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include <qpdf/QPDF.hh>
 
 #include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
@@ -24,6 +27,8 @@
 #include "cli/json.h"
 #include "cli/markdown.h"
 #include "cli/session.h"
+#include "pdf/annotations.h"
+#include "pdf/document_state.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_handles.h"
 #include "pdf/pdf_values.h"
@@ -193,9 +198,84 @@ std::optional<std::string> IsoDateOf(const QPDFObjectHandle& annot, const char* 
     return text ? IsoDate(*text) : std::nullopt;
 }
 
+// A comment answered on other pages is listed on each of them, above its
+// replies there, and an annotation that several pages list is listed on
+// each; a long text is given whole once and its beginning elsewhere, as
+// the summary shows it: n such pages would cost n times its length. A
+// listed annotation is whole on the page its /P names when that page
+// lists it and is listed, else on the first page that lists it; a copy
+// on a page of its replies is whole while no page gave the text.
+class RepeatedTexts {
+public:
+    static constexpr std::size_t kWholeLength = 1000;
+
+    RepeatedTexts(editor::PdfDocument& doc, int from, int to) : doc_(doc), from_(from), to_(to) {}
+
+    // The text to list for the comment: whole, or its beginning and an
+    // ellipsis (`cut` set).
+    std::u16string_view Text(const ExportedComment& c, bool& cut) {
+        std::u16string_view text = TextOf(c.contents);
+        cut = false;
+        if (text.size() <= kWholeLength || WholeHere(c)) return text;
+        std::size_t end = kWholeLength;
+        if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;  // not half a pair
+        shortened_.assign(text.substr(0, end)).append(u"\u2026");
+        cut = true;
+        return shortened_;
+    }
+
+private:
+    bool WholeHere(const ExportedComment& c) {
+        const editor::PdfObject* dict = editor::objects::Live(c.annotDict);
+        if (!Lists(c.pageIndex, dict)) return shown_.insert(dict).second;
+        const int home = HomePage(dict);
+        const bool whole = (home < 0 || home == c.pageIndex) && listedShown_.insert(dict).second;
+        if (whole) shown_.insert(dict);
+        return whole;
+    }
+
+    // The listed page (from 0) that /P names when it lists the annotation;
+    // -1 otherwise.
+    int HomePage(const editor::PdfObject* dict) {
+        auto known = home_.find(dict);
+        if (known != home_.end()) return known->second;
+        int home = -1;
+        try {
+            QPDFObjectHandle page = editor::ValueOf(editor::DictOf(dict), "/P");
+            if (page.isIndirect() && page.isDictionary()) {
+                const int index = doc_.Qpdf().findPage(page.getObjGen());
+                if (index + 1 >= from_ && index + 1 <= to_ && Lists(index, dict)) home = index;
+            }
+        } catch (...) {}  // no page of the document
+        return home_.emplace(dict, home).first->second;
+    }
+
+    bool Lists(int pageIndex, const editor::PdfObject* dict) {
+        auto listed = listedBy_.find(pageIndex);
+        if (listed == listedBy_.end()) {
+            listed = listedBy_.emplace(pageIndex, std::unordered_set<const editor::PdfObject*>()).first;
+            const std::vector<QPDFObjectHandle>& pages = doc_.Qpdf().getAllPages();
+            if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size())
+                for (const editor::AnnotObject* annot :
+                     doc_.State().annotations.Annotations(&doc_, pages[static_cast<std::size_t>(pageIndex)]))
+                    if (annot) listed->second.insert(annot->dict);
+        }
+        return listed->second.count(dict) != 0;
+    }
+
+    editor::PdfDocument& doc_;
+    int from_, to_;                                             // the listed pages, from 1
+    std::unordered_set<const editor::PdfObject*> shown_;        // annotations whose whole text was given
+    std::unordered_set<const editor::PdfObject*> listedShown_;  // those given whole on a page that lists them
+    std::unordered_map<const editor::PdfObject*, int> home_;
+    std::unordered_map<int, std::unordered_set<const editor::PdfObject*>> listedBy_;
+    std::u16string shortened_;
+};
+
 struct Context {
     PageLabels& labels;
     editor::PdfDocument& doc;
+    RepeatedTexts& repeated;
     bool cut = false;  // replies deeper than kMaxDepth were left out
 };
 
@@ -227,7 +307,9 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.TextOrNull("modifiedIso", IsoDateOf(annot, "/M"));
     json.Text("created", TextOf(c.creationDate));
     json.TextOrNull("createdIso", IsoDateOf(annot, "/CreationDate"));
-    json.Text("contents", TextOf(c.contents));
+    bool shortened = false;
+    json.Text("contents", context.repeated.Text(c, shortened));
+    if (shortened) json.Bool("contentsCut", true);
     if (MarksText(c.type))
         json.Text("markedText",
                   editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u""));
@@ -301,7 +383,8 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
         MarksText(c.type)
             ? editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u"")
             : std::u16string();
-    const std::u16string_view contents = TextOf(c.contents);
+    bool shortened = false;
+    const std::u16string_view contents = context.repeated.Text(c, shortened);
     // The kinds as English readers read them, in every interface language.
     out += MarkdownHeading(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].englishName : u"Comment", c);
     out += marked.empty() && contents.empty() ? "\n" : ":\n";
@@ -467,7 +550,8 @@ int RunComments(const Arguments& args) {
     }
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
-    Context context{labels, *session.Document()->Pdf()};
+    RepeatedTexts repeated(*session.Document()->Pdf(), from, to);
+    Context context{labels, *session.Document()->Pdf(), repeated};
     if (markdown) {
         const std::string& file = operands.files[0];
         out += "# Comments on " +

@@ -205,7 +205,12 @@ constexpr const char* kCommentFields =
     "  state and stateModel (\"Accepted\", \"Review\": review states and other\n"
     "  annotations with a state model), replies [...] and reviewStates [...] with\n"
     "  the same fields. A reply whose comment is on another page is listed on its\n"
-    "  own page under a copy of that comment (same id, placed where the reply is).\n";
+    "  own page under a copy of that comment (same id, placed where the reply is).\n"
+    "  A text of more than 1,000 characters that is listed more than once (such a\n"
+    "  copy, or an annotation that several pages list) is given whole once: on the\n"
+    "  page its /P names when that page lists it and is listed, else where it comes\n"
+    "  first. Elsewhere contents holds its first 1,000 characters and an ellipsis,\n"
+    "  and contentsCut is true (the field is there only then).\n";
 
 std::string StatusTable() {
     std::string out = "\nExit statuses:\n";

@@ -1,6 +1,7 @@
 #include "summary/summary_driver.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -234,40 +235,78 @@ namespace {
 
 // A comment answered on other pages is copied onto each of them, before
 // their replies (its own page may lie outside the summary), and an
-// annotation that several pages list shows on each of them. The first
-// time keeps the whole text, later ones its beginning: replies on n pages
-// to a long comment, or one listed on n pages, cost n times its length
-// otherwise, in memory and in pages. A comment on its own page shows whole
-// even after a copy of it did.
+// annotation that several pages list shows on each of them. A long text
+// shows whole once and its beginning elsewhere: replies on n pages to a
+// long comment, or one listed on n pages, cost n times its length
+// otherwise, in memory and in pages. A listed annotation is whole on the
+// page its /P names when that page lists it and is summarised, else on the
+// first page that lists it; a copy is whole while no page showed the text.
 constexpr std::size_t kRepeatedTextLength = 1000;
 
-struct Shown {
-    std::set<PDObj> any;  // annotations whose whole text a page showed
-    std::set<PDObj> own;  // those shown as comments of their page
-};
+class RepeatedTexts {
+public:
+    RepeatedTexts(PDDoc doc, int32_t first, int32_t last) : doc_(doc), first_(first), last_(last) {}
 
-void ShortenRepeats(CommentList* list, Shown& shown) {
-    std::vector<CommentRecord*> work;
-    for (INT_PTR i = 0; i < list->GetSize(); ++i) work.push_back(RecordAt(*list, i));
-    while (!work.empty()) {
-        CommentRecord* r = work.back();
-        work.pop_back();
-        if (!r) continue;
-        std::u16string& text = r->contents;
-        if (text.size() > kRepeatedTextLength) {
-            const bool again =
-                r->fromOtherPage ? !shown.any.insert(r->annotDict).second : !shown.own.insert(r->annotDict).second;
-            if (!r->fromOtherPage) shown.any.insert(r->annotDict);
-            if (again) {
+    void Shorten(CommentList* list, int32_t pageIndex) {
+        std::vector<CommentRecord*> work;
+        for (INT_PTR i = 0; i < list->GetSize(); ++i) work.push_back(RecordAt(*list, i));
+        while (!work.empty()) {
+            CommentRecord* r = work.back();
+            work.pop_back();
+            if (!r) continue;
+            std::u16string& text = r->contents;
+            if (text.size() > kRepeatedTextLength && !WholeHere(*r, pageIndex)) {
                 std::size_t end = kRepeatedTextLength;
                 if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;  // not half a pair
                 text = text.substr(0, end) + u"\u2026";
             }
+            for (const CommentList* below : {&r->replies, &r->reviewStates})
+                for (INT_PTR i = 0; i < below->GetSize(); ++i) work.push_back(RecordAt(*below, i));
         }
-        for (const CommentList* below : {&r->replies, &r->reviewStates})
-            for (INT_PTR i = 0; i < below->GetSize(); ++i) work.push_back(RecordAt(*below, i));
     }
-}
+
+private:
+    bool WholeHere(const CommentRecord& r, int32_t pageIndex) {
+        const PDObj dict = r.annotDict;
+        if (r.fromOtherPage) return shown_.insert(dict).second;
+        const int32_t home = HomePage(dict);
+        const bool whole = (home < 0 || home == pageIndex) && listedShown_.insert(dict).second;
+        if (whole) shown_.insert(dict);
+        return whole;
+    }
+
+    // The summarised page that /P names when it lists the annotation; -1
+    // otherwise.
+    int32_t HomePage(PDObj dict) {
+        auto known = home_.find(dict);
+        if (known != home_.end()) return known->second;
+        int32_t home = -1;
+        const uint32_t number = host::ObjGetObjNum(dict);
+        const uint32_t pageNumber = number ? host::ObjGetObjNum(host::DictGetElement(dict, "P")) : 0;
+        const int32_t index = pageNumber ? host::PDDocGetPageIndexByObjNum(doc_, pageNumber) : -1;
+        if (index >= first_ && index <= last_ && Lists(index, number)) home = index;
+        return home_.emplace(dict, home).first->second;
+    }
+
+    bool Lists(int32_t pageIndex, uint32_t number) {
+        auto listed = listedBy_.find(pageIndex);
+        if (listed == listedBy_.end()) {
+            listed = listedBy_.emplace(pageIndex, std::set<uint32_t>()).first;
+            const PDObj annots = host::DictGetArray(host::PDDocGetPage(doc_, pageIndex), "Annots");
+            const int32_t count = annots ? host::ArrayGetCount(annots) : 0;
+            for (int32_t i = 0; i < count; ++i)
+                if (uint32_t n = host::ObjGetObjNum(host::ArrayGetElement(annots, i))) listed->second.insert(n);
+        }
+        return listed->second.count(number) != 0;
+    }
+
+    PDDoc doc_;
+    int32_t first_, last_;
+    std::set<PDObj> shown_;        // annotations whose whole text a page showed
+    std::set<PDObj> listedShown_;  // those shown whole on a page that lists them
+    std::map<PDObj, int32_t> home_;
+    std::map<int32_t, std::set<uint32_t>> listedBy_;  // object numbers in /Annots, by page
+};
 
 }  // namespace
 
@@ -282,11 +321,11 @@ PDDoc BuildCommentSummary(PDDoc sourceDoc, SummaryOptions* options, int32_t* fai
         ~ListsOwner() { FreePageLists(lists); }
     } owner{lists};
     bool anyComment = false;
-    Shown shown;
+    RepeatedTexts repeated(sourceDoc, options->firstPage, last);
     for (int32_t p = options->firstPage; p <= last; ++p) {
         auto* entry = new PageCommentList{p, new CommentList};
         CollectPageComments(sourceDoc, p, entry->comments, options, false);
-        ShortenRepeats(entry->comments, shown);
+        repeated.Shorten(entry->comments, p);
         anyComment = anyComment || !entry->comments->IsEmpty();
         lists.push_back(entry);
     }

@@ -243,6 +243,70 @@ TEST_F(Cli, CommentsNameTheirAnnotationsAndStates) {
         EXPECT_NE(second.find(part), std::string::npos) << part << "\n" << second;
 }
 
+// A long comment answered on two other pages, and one listed on three
+// pages whose /P names the last: each text is given whole once, in the
+// JSON lines and in the report, and its beginning, marked as cut, elsewhere.
+TEST_F(Cli, ALongCommentListedOnManyPagesIsGivenWholeOnce) {
+    std::string words;
+    for (int i = 0; words.size() < 3000; ++i) words += "word" + std::to_string(i) + " ";
+    fixtures::PdfBuilder builder;
+    const auto note = [&](const std::string& author, const std::string& more) {
+        return "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (" + author + ") /Contents (Opening" + author +
+               " " + words + "Closing" + author + ") " + more + " >>";
+    };
+    const int parent = builder.Add(note("A", ""));
+    const int listed = builder.Reserve();
+    builder.AddPage({parent});
+    for (int page = 0; page < 2; ++page)
+        builder.AddPage(
+            {builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (R) /Contents (Reply) /IRT " +
+                         fixtures::PdfBuilder::Ref(parent) + " >>")});
+    int last = 0;
+    for (int page = 0; page < 3; ++page) last = builder.AddPage({listed});
+    builder.Set(listed, note("L", "/P " + fixtures::PdfBuilder::Ref(last)));
+    const fs::path file = dir_ / "repeated.pdf";
+    builder.Write(file);
+
+    Outcome run = Annotix({"comments", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::istringstream in(run.out); lines.emplace_back(), std::getline(in, lines.back());) {}
+    lines.pop_back();
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    const std::string cut = "\u2026\",\"contentsCut\":true,";
+    const struct {
+        const char* author;
+        bool whole;
+    } expected[] = {{"A", true}, {"A", false}, {"A", false}, {"L", false}, {"L", false}, {"L", true}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& line = lines[i];
+        const std::string author = expected[i].author;
+        EXPECT_NE(line.find("\"contents\":\"Opening" + author), std::string::npos) << line;
+        EXPECT_EQ(line.find("Closing" + author) != std::string::npos, expected[i].whole);
+        EXPECT_EQ(line.find("contentsCut") != std::string::npos, !expected[i].whole);
+        if (!expected[i].whole) {
+            const std::size_t from = line.find("\"contents\":\"") + 12;
+            EXPECT_EQ(line.find(cut), from + 1000) << "the first 1,000 characters and an ellipsis";
+        }
+    }
+
+    // Pages 4 and 5 only: the page /P names is not listed, so the first is whole.
+    run = Annotix({"comments", file.string(), "--pages", "4-5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t end = run.out.find('\n');
+    EXPECT_LT(run.out.find("ClosingL"), end) << run.out.substr(0, 200);
+    EXPECT_EQ(run.out.find("contentsCut"), run.out.rfind("contentsCut"));
+    EXPECT_GT(run.out.find("contentsCut"), end);
+
+    run = Annotix({"comments", file.string(), "--format", "md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* text : {"ClosingA", "ClosingL"})
+        EXPECT_EQ(run.out.find(text), run.out.rfind(text)) << text << " once in\n" << run.out.substr(0, 200);
+    EXPECT_LT(run.out.find("## Page 6"), run.out.find("ClosingL"));
+    EXPECT_GT(run.out.find("## Page 2"), run.out.find("ClosingA"));
+}
+
 TEST_F(Cli, CommentRectanglesAreGivenLeftBelowRightWhicheverCornersTheFileNames) {
     fixtures::PdfBuilder builder;
     const char* rects[] = {"[30 40 10 20]", "[10 40 30 20]", "[30 20 10 40]", "[10 20 30 40]"};

@@ -121,6 +121,10 @@ def check(case, result, folder, config, out, before, fill):
             got = subprocess.run(["qpdf", "--show-npages", out], capture_output=True, text=True)
             if got.stdout.strip() != value:
                 failures.append("%s pages, not %s" % (got.stdout.strip() or "no", value))
+        elif what == "stdout<":
+            size = len(result.stdout.encode())
+            if size > int(value) << 10:
+                failures.append("standard output has %d bytes, more than %s KiB" % (size, value))
         elif what == "size<":
             size = os.path.getsize(out)
             if size > int(value) << 10:

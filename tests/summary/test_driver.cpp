@@ -302,16 +302,35 @@ TEST_F(Summary, ACommentShownOnManyPagesShowsItsWholeTextOnce) {
         EXPECT_EQ(count(text, "Closing"), 1) << "in full once: the comment, or its first copy without it";
         for (int page = 0; page < 4; ++page) EXPECT_EQ(count(text, "Reply" + std::to_string(page)), 1);
     }
-    // One annotation that three pages list shows on each, whole on the first.
-    fixtures::PdfBuilder shared;
-    const int note = shared.Add(Note("Ann", "Opening " + words + "Closing"));
-    for (int page = 0; page < 3; ++page) shared.AddPage({note});
-    SummaryOptions options;
-    Defaults(options, 2, "listed.pdf");
-    ASSERT_NE(Summarize(Open(shared), options), nullptr);
-    const std::string text = Text(Saved(options));
-    EXPECT_EQ(count(text, "Opening"), 3);
-    EXPECT_EQ(count(text, "Closing"), 1);
+    // One annotation that three pages list shows on each, whole on the page
+    // its /P names when that page lists it and is summarised, else on the
+    // first (a fourth page lists nothing).
+    const struct {
+        int pointsTo;  // the page /P names, from 0; -1 for none
+        int32_t lastPage;
+        int wholeOn;  // which of the listings, from 1
+    } listings[] = {{-1, 3, 1}, {2, 3, 3}, {1, 3, 2}, {3, 3, 1}, {2, 1, 1}};
+    for (const auto& c : listings) {
+        SCOPED_TRACE(testing::Message() << "/P names page " << c.pointsTo << ", last page " << c.lastPage);
+        fixtures::PdfBuilder shared;
+        const int note = shared.Reserve();
+        std::vector<int> pages;
+        for (int page = 0; page < 3; ++page) pages.push_back(shared.AddPage({note}));
+        pages.push_back(shared.AddPage());
+        shared.Set(note, Note("Ann", "Opening " + words + "Closing", 700,
+                              c.pointsTo < 0 ? "" : "/P " + fixtures::PdfBuilder::Ref(pages[c.pointsTo])));
+        SummaryOptions options;
+        Defaults(options, 2, "listed.pdf");
+        options.lastPage = c.lastPage;
+        ASSERT_NE(Summarize(Open(shared), options), nullptr);
+        const std::string text = Text(Saved(options));
+        EXPECT_EQ(count(text, "Opening"), std::min(3, c.lastPage + 1));
+        ASSERT_EQ(count(text, "Closing"), 1);
+        std::size_t opening = std::string::npos;
+        for (int i = 0; i < c.wholeOn; ++i) opening = text.find("Opening", opening + 1);
+        EXPECT_LT(opening, text.find("Closing"));
+        EXPECT_EQ(text.find("Opening", opening + 1) < text.find("Closing"), false) << "whole on listing " << c.wholeOn;
+    }
 }
 
 }  // namespace
