@@ -399,6 +399,15 @@ public:
         records_[dict] = nullptr;
     }
 
+    // A member of a group (/RT other than R) is no comment of its own. What
+    // answers it answers the group's comment, whether it was read before
+    // the member or after: the member stands under that comment until the
+    // page is done and then leaves its replies there.
+    void Ungroup(CommentRecord* record, PDObj parentDict) {
+        LinkUpwards(record, parentDict, false);
+        grouped_.push_back(record);
+    }
+
     // What the page walk left open: comments that replies of this page
     // answer but whose annotations were not read here, and the rectangles
     // of records that came to the top without being read as top-level ones.
@@ -410,6 +419,7 @@ public:
         // parent, or at the top.
         for (CommentRecord* r : order_)
             if (unread_.count(r) && !IsCommentAnnotation(dictOf_.at(r))) Dissolve(r);
+        for (CommentRecord* r : grouped_) Dissolve(r);
         RemoveDissolved();
 
         const Below below = Survey();
@@ -609,6 +619,7 @@ private:
     std::unordered_set<CommentRecord*> unread_;    // placeholders whose annotation was not reached
     std::unordered_set<CommentRecord*> placed_;    // top-level records whose rect is computed
     std::vector<CommentRecord*> order_;            // placeholders as they were made
+    std::vector<CommentRecord*> grouped_;          // group members read on this page
     // Dissolved records, with what moved from them to the top.
     std::unordered_map<CommentRecord*, std::vector<CommentRecord*>> movedUp_;
     std::unordered_set<CommentList*> touched_;  // lists that hold dissolved records
@@ -894,7 +905,7 @@ bool CollectPageComments(PDDoc doc, int32_t pageIndex, CommentList* out, const S
         host::DictGetName(dict, "RT", rt.out());
         const std::string relation = rt.Text();
         if (!relation.empty() && relation != "R") {
-            collector.Drop(dict, record);
+            collector.Ungroup(record, parentDict);
             continue;
         }
         collector.PlaceByState(record, isReview);
