@@ -256,6 +256,26 @@ void BeginActualText(std::string& out, const LaidLine& line, const std::u16strin
     out.append("> >> BDC\n");
 }
 
+// A line with right-to-left text is not marked as a whole (readers would
+// reorder it once more), so each cluster drawn with a missing glyph is
+// marked with its own characters, which reordering cannot change. `alone`:
+// by cluster, whether it is; empty when none is.
+void FindClustersAlone(const LaidLine& line, std::vector<char>& alone) {
+    alone.clear();
+    if (line.marked || !line.missing) return;
+    alone.assign(line.clusters.size(), 0);
+    for (const PlacedGlyph& glyph : line.glyphs)
+        if (glyph.glyph == 0 && glyph.cluster >= 0 && static_cast<std::size_t>(glyph.cluster) < alone.size())
+            alone[static_cast<std::size_t>(glyph.cluster)] = 1;
+}
+
+void BeginClusterText(std::string& out, const PlacedCluster& cluster, const std::u16string& text) {
+    out.append("/Span << /ActualText <FEFF");
+    const auto end = std::min(static_cast<std::size_t>(std::max(cluster.end, 0)), text.size());
+    for (auto i = static_cast<std::size_t>(std::max(cluster.start, 0)); i < end; ++i) Hex4(out, text[i]);
+    out.append("> >> BDC ");
+}
+
 }  // namespace
 
 // ---- settings
@@ -977,6 +997,7 @@ private:
         }
         line.right = order.empty() ? line.left : x;
         line.marked = !line.rightToLeft && (missing || shared);
+        line.missing = missing;
         lines_.push_back(std::move(line));
     }
 
@@ -1289,6 +1310,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
     int current = -1;
     std::vector<char> array;  // one segment's glyph codes, reused
     std::vector<char> named;  // per line: the clusters whose text went with a glyph
+    std::vector<char> alone;  // per line: the clusters marked with their text (FindClustersAlone)
     ClusterTexts scratch;     // the parts of a cluster's text its glyphs stand for
     std::vector<std::pair<uint32_t, uint32_t>> unnamed;
     for (const LaidLine& line : lines) {
@@ -1299,6 +1321,12 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
         // The largest a segment of the line can write, but for shifts.
         array.resize(8 * line.glyphs.size() + 2);
         if (marked) BeginActualText(out, line, text_);
+        FindClustersAlone(line, alone);
+        const auto spansAlone = [&](std::size_t k) {
+            const int c = line.glyphs[k].cluster;
+            return !alone.empty() && c >= 0 && static_cast<std::size_t>(c) < alone.size() &&
+                   alone[static_cast<std::size_t>(c)] != 0;
+        };
         std::size_t g = 0;
         while (g < line.glyphs.size()) {
             if (rightToLeft && InRightToLeft(line, line.glyphs[g])) {
@@ -1324,10 +1352,15 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                         out.append("/").append(font->resourceName).append(" ").append(size).append(" Tf ");
                         current = font->index;
                     }
+                    // The cluster's glyphs are written last to first.
+                    const bool spans = spansAlone(k);
+                    if (spans && (k + 1 == e || line.glyphs[k + 1].cluster != glyph.cluster))
+                        BeginClusterText(out, line.clusters[static_cast<std::size_t>(glyph.cluster)], text_);
                     out.append("1 0 0 1 ").append(Operand(glyph.x + originX_ + dx)).append(" ");
                     out.append(Operand(glyph.y + originY_ + dy)).append(" Tm <");
                     Hex4(out, font->face->Code(glyph.glyph));
                     out.append("> Tj\n");
+                    if (spans && (k == g || line.glyphs[k - 1].cluster != glyph.cluster)) out.append("EMC\n");
                 }
                 g = e;
                 continue;
@@ -1335,9 +1368,13 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             // One positioned segment: one font, one baseline offset.
             const double y = line.glyphs[g].y;
             const int fontIndex = line.glyphs[g].font;
+            // A cluster with a missing glyph is a segment of its own there.
+            const bool spans = spansAlone(g);
+            const int cluster = line.glyphs[g].cluster;
             const auto continues = [&](std::size_t k) {
                 return line.glyphs[k].font == fontIndex && line.glyphs[k].y == y &&
-                       !(rightToLeft && InRightToLeft(line, line.glyphs[k]));
+                       !(rightToLeft && InRightToLeft(line, line.glyphs[k])) &&
+                       (spans ? line.glyphs[k].cluster == cluster : !spansAlone(k));
             };
             MapFont* font = map->Font(fontIndex);
             if (font == nullptr) {
@@ -1350,6 +1387,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 out.append("/").append(font->resourceName).append(" ").append(size).append(" Tf ");
                 current = font->index;
             }
+            if (spans) BeginClusterText(out, line.clusters[static_cast<std::size_t>(cluster)], text_);
             out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + originX_ + dx)).append(" ");
             out.append(Operand(y + originY_ + dy)).append(" Tm ");
             // The glyph codes go straight into a buffer of the segment's
@@ -1396,6 +1434,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             const std::string_view codes(array.data(), static_cast<std::size_t>(at - array.data()));
             if (adjusted) out.append("[").append(codes).append("] TJ\n");
             else out.append(codes).append(" Tj\n");
+            if (spans) out.append("EMC\n");
             g = k;
         }
         if (marked) out.append("EMC\n");

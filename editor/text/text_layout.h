@@ -68,6 +68,7 @@ struct LaidLine {
     bool rightToLeft = false;             // some cluster is
     // Its glyphs cannot give its text (content marks the line with it).
     bool marked = false;
+    bool missing = false;  // some glyph is a font's missing glyph
 };
 
 class Layout {

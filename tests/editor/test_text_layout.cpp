@@ -494,8 +494,8 @@ TEST_F(TextLayoutTest, ContentCorrectsOnlyDriftThatCanMatter) {
 }
 
 // A line whose glyphs cannot give its text (a character no face has, a
-// cluster of several glyphs) is marked with its text; other lines, and
-// lines with right-to-left text, are not.
+// cluster of several glyphs) is marked with its text; other lines are not,
+// and in a line with right-to-left text only what no face has is.
 TEST_F(TextLayoutTest, LinesWhoseGlyphsCannotGiveTheirTextAreMarkedWithIt) {
     const auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
@@ -510,7 +510,11 @@ TEST_F(TextLayoutTest, LinesWhoseGlyphsCannotGiveTheirTextAreMarkedWithIt) {
     const std::string devanagari = Content(Lay(u"\u0915\u093F", 300));
     EXPECT_EQ(count(devanagari, "/ActualText <FEFF0915093F>"), 1u) << devanagari;
     EXPECT_EQ(count(Content(Lay(u"plain words, two lines\nof them", 300)), "BDC"), 0u);
-    EXPECT_EQ(count(Content(Lay(u"שלום \U0010FFFD", 300)), "BDC"), 0u);
+    const std::string mixed = Content(Lay(u"שלום \U0010FFFD\U0010FFFC", 300));
+    EXPECT_EQ(count(mixed, "BDC"), 2u) << mixed;
+    EXPECT_EQ(count(mixed, "EMC"), 2u) << mixed;
+    for (const char* span : {"/Span << /ActualText <FEFFDBFFDFFD> >> BDC 1 0 0 1 ", "<FEFFDBFFDFFC>"})
+        EXPECT_EQ(count(mixed, span), 1u) << span << " in\n" << mixed;
 }
 
 // Rounding for content rounds as std::round does, halves away from zero,

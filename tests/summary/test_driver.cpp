@@ -244,7 +244,9 @@ TEST_F(Summary, NoCommentsInTheRangeIsNoFailure) {
 }
 
 TEST_F(Summary, TextsOfEveryScriptComeBack) {
-    const std::u16string texts[] = {u"Ελληνικό σχόλιο", u"Русский комментарий", u"הערה בעברית", u"日本語のコメント"};
+    // The last beside right-to-left words a character no installed font has.
+    const std::u16string texts[] = {u"Ελληνικό σχόλιο", u"Русский комментарий", u"הערה בעברית", u"日本語のコメント",
+                                    u"עוד \U0010FFFD unseen"};
     std::vector<std::string> notes;
     int top = 700;
     for (const std::u16string& t : texts) {
@@ -262,8 +264,8 @@ TEST_F(Summary, TextsOfEveryScriptComeBack) {
         const std::string path = Saved(options);
         ExpectValid(path);
         const std::string text = Text(path);
-        for (const char* expected :
-             {"Ελληνικό σχόλιο", "Русский комментарий", "日本語のコメント", "Author: Σοφία", "Subject: Box", "Page:1"})
+        for (const char* expected : {"Ελληνικό σχόλιο", "Русский комментарий", "日本語のコメント", "Author: Σοφία",
+                                     "Subject: Box", "Page:1", "\U0010FFFD", "unseen"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
         EXPECT_TRUE(text.find("הערה בעברית") != std::string::npos || text.find("תירבעב הרעה") != std::string::npos)
             << text;
