@@ -1,9 +1,10 @@
 #include "pdf/compact_objects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
+#include <random>
 #include <stdexcept>
-#include <unordered_map>
 
 #include <qpdf/QPDF.hh>
 
@@ -16,9 +17,98 @@ namespace editor {
 namespace compact {
 namespace {
 
-struct Atoms {
-    std::deque<std::string> names;
-    std::unordered_map<std::string_view, uint32_t> byName;
+// The interned names: open addressing over one array of (hash, atom)
+// slots, at most half full. Every dictionary operation of the host looks
+// its key up here, so a look-up is one hash of a short name and, nearly
+// always, one probe.
+class Atoms {
+public:
+    Atoms() {
+        // A seed of the process's own: names come from files, and a table
+        // whose collisions could be planned would cost a reader its time.
+        std::random_device random;
+        seed_ = (uint64_t{random()} << 32) ^ random();
+        slots_.assign(1024, Slot{});
+    }
+
+    bool Find(std::string_view name, uint32_t& atom) const {
+        const uint64_t h = Hash(name);
+        for (std::size_t i = h & Mask();; i = (i + 1) & Mask()) {
+            const Slot& s = slots_[i];
+            if (s.atom == kEmpty) return false;
+            if (s.hash == static_cast<uint32_t>(h >> 32) && views_[s.atom] == name) {
+                atom = s.atom;
+                return true;
+            }
+        }
+    }
+
+    uint32_t Intern(std::string_view name) {
+        if (uint32_t atom = 0; Find(name, atom)) return atom;
+        if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+        const auto atom = static_cast<uint32_t>(names_.size());
+        views_.push_back(names_.emplace_back(name));
+        Place(Hash(name), atom);
+        return atom;
+    }
+
+    const std::string& NameOf(uint32_t atom) const { return names_[atom]; }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Slot {
+        uint32_t hash = 0;  // the hash's upper half
+        uint32_t atom = kEmpty;
+    };
+
+    std::size_t Mask() const { return slots_.size() - 1; }
+
+    uint64_t Hash(std::string_view name) const {
+        const char* p = name.data();
+        const std::size_t n = name.size();
+        uint64_t h = seed_ ^ (n * 0x9E3779B97F4A7C15ull);
+        uint64_t last = 0;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) h = Mix(h ^ Load<uint64_t>(p + i));
+            last = Load<uint64_t>(p + n - 8);  // overlaps the word before
+        } else if (n >= 4) {
+            last = Load<uint32_t>(p) | uint64_t{Load<uint32_t>(p + n - 4)} << 32;
+        } else if (n > 0) {
+            last = uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+                   uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+        }
+        return Mix(h ^ last);
+    }
+
+    template <typename Word>
+    static Word Load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
+    static uint64_t Mix(uint64_t h) {
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    }
+
+    void Place(uint64_t h, uint32_t atom) {
+        std::size_t i = h & Mask();
+        while (slots_[i].atom != kEmpty) i = (i + 1) & Mask();
+        slots_[i] = {static_cast<uint32_t>(h >> 32), atom};
+    }
+
+    void Grow() {
+        slots_.assign(slots_.size() * 2, Slot{});
+        for (uint32_t atom = 0; atom < names_.size(); ++atom) Place(Hash(names_[atom]), atom);
+    }
+
+    uint64_t seed_ = 0;
+    std::deque<std::string> names_;        // where the names stay
+    std::vector<std::string_view> views_;  // the same, by atom
+    std::vector<Slot> slots_;
 };
 
 // Never destroyed: records may be released from other statics at exit.
@@ -27,26 +117,37 @@ Atoms& A() {
     return *atoms;
 }
 
-}  // namespace
-
-uint32_t Intern(std::string_view name) {
-    Atoms& a = A();
-    if (auto found = a.byName.find(name); found != a.byName.end()) return found->second;
-    const auto atom = static_cast<uint32_t>(a.names.size());
-    const std::string& kept = a.names.emplace_back(name);
-    a.byName.emplace(kept, atom);
-    return atom;
+// A host key ("Type" or "/Type") as the name it stands for, in `buffer`
+// when the slash has to be added; empty for "" and "/".
+std::string_view KeyName(const char* key, std::string& buffer) {
+    if (key == nullptr || key[0] == '\0' || (key[0] == '/' && key[1] == '\0')) return {};
+    if (key[0] == '/') return key;
+    buffer.assign(1, '/');
+    buffer.append(key);
+    return buffer;
 }
 
-bool Find(std::string_view name, uint32_t& atom) {
-    Atoms& a = A();
-    auto found = a.byName.find(name);
-    if (found == a.byName.end()) return false;
-    atom = found->second;
+}  // namespace
+
+uint32_t Intern(std::string_view name) { return A().Intern(name); }
+
+bool Find(std::string_view name, uint32_t& atom) { return A().Find(name, atom); }
+
+bool FindKey(const char* key, uint32_t& atom) {
+    std::string buffer;
+    const std::string_view name = KeyName(key, buffer);
+    return !name.empty() && A().Find(name, atom);
+}
+
+bool InternKey(const char* key, uint32_t& atom) {
+    std::string buffer;
+    const std::string_view name = KeyName(key, buffer);
+    if (name.empty()) return false;
+    atom = A().Intern(name);
     return true;
 }
 
-const std::string& NameOf(uint32_t atom) { return A().names[atom]; }
+const std::string& NameOf(uint32_t atom) { return A().NameOf(atom); }
 
 namespace {
 

@@ -32,6 +32,10 @@ namespace compact {
 uint32_t Intern(std::string_view name);
 // False when the name was never interned (no record can hold it).
 bool Find(std::string_view name, uint32_t& atom);
+// The same for a key as the host's operations take it, with or without its
+// slash ("Type", "/Type"); false for an empty key ("", "/").
+bool FindKey(const char* key, uint32_t& atom);
+bool InternKey(const char* key, uint32_t& atom);
 const std::string& NameOf(uint32_t atom);
 
 class Value {

@@ -25,10 +25,18 @@ using compact::Value;
 compact::DictBody* CompactDictOf(PDObj dict) { return objects::CompactDict(objects::Live(dict)); }
 
 Value* CompactValue(compact::DictBody* d, const char* key) {
-    const std::string k = PdfKey(key);
     uint32_t atom = 0;
-    if (k.empty() || !compact::Find(k, atom)) return nullptr;
+    if (!compact::FindKey(key, atom)) return nullptr;
     return const_cast<Value*>(d->Get(atom));
+}
+
+// Whether a compact dictionary's value counts as there: not null, also
+// through references.
+bool Present(const Value* v) {
+    if (v == nullptr) return false;
+    compact::Resolved r = compact::Resolve(v);
+    if (r.qpdf.isInitialized()) return !r.qpdf.isNull();
+    return r.record != nullptr || (r.scalar != nullptr && r.scalar->tag() != Value::Tag::Null);
 }
 
 PdfDocument* OwnerOf(PDObj object) {
@@ -96,6 +104,12 @@ PdfObject* ReadFromFile(const PdfObject* o, QPDFObjectHandle dict, const std::st
 bool Number(PDObj dict, const char* key, double& out) {
     if (compact::DictBody* d = CompactDictOf(dict)) return compact::NumberOf(CompactValue(d, key), out);
     return NumberOf(ValueAt(dict, key), out);
+}
+
+// The atom of a name value as NameObject gives it.
+uint32_t NameAtom(const char* name) {
+    if (name[0] == '/') return compact::Intern(name);
+    return compact::Intern(std::string("/") + name);
 }
 
 QPDFObjectHandle NameObject(const char* name) {
@@ -247,13 +261,7 @@ float DictGetNumber(PDObj dict, const char* key) {
 }
 
 int32_t DictKeyExists(PDObj dict, const char* key) {
-    if (compact::DictBody* d = CompactDictOf(dict)) {
-        const Value* v = CompactValue(d, key);
-        if (v == nullptr) return 0;
-        compact::Resolved r = compact::Resolve(v);
-        if (r.qpdf.isInitialized()) return r.qpdf.isNull() ? 0 : 1;
-        return r.record != nullptr || (r.scalar != nullptr && r.scalar->tag() != Value::Tag::Null) ? 1 : 0;
-    }
+    if (compact::DictBody* d = CompactDictOf(dict)) return Present(CompactValue(d, key)) ? 1 : 0;
     return HasValue(DictOf(objects::Live(dict)), PdfKey(key)) ? 1 : 0;
 }
 
@@ -262,7 +270,7 @@ DictPos DictGetStartPosition(PDObj dict) {
     std::vector<std::string> keys;
     if (compact::DictBody* c = CompactDictOf(dict)) {
         for (const compact::Entry* e : c->Ordered())
-            if (DictKeyExists(dict, compact::NameOf(e->key).c_str())) keys.push_back(compact::NameOf(e->key));
+            if (Present(&e->value)) keys.push_back(compact::NameOf(e->key));
     } else {
         QPDFObjectHandle d = DictOf(o);
         if (!d.isInitialized()) return nullptr;
@@ -312,17 +320,17 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
 void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
     objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
-        const std::string k = PdfKey(key);
-        if (k.empty()) return;
+        uint32_t atom = 0;
         if (value == nullptr) {
-            if (uint32_t atom = 0; compact::Find(k, atom)) d->Erase(atom);
+            if (compact::FindKey(key, atom)) d->Erase(atom);
             return;
         }
+        if (!compact::InternKey(key, atom)) return;
         PdfObject* o = objects::Live(dict);
         Value stored;
         if (objects::StorableIn(objects::Live(value), o->owner != nullptr ? o->owner : LiveDocument(doc),
                                 objects::DictRecord(o), stored))
-            d->Set(compact::Intern(k), std::move(stored));
+            d->Set(atom, std::move(stored));
         return;
     }
     if (value == nullptr) {
@@ -338,8 +346,7 @@ void DictSetName(PDObj dict, const char* key, const char* name) {
     objects::BeforeChange(objects::Live(dict));
     if (name == nullptr) return;
     if (compact::DictBody* d = CompactDictOf(dict)) {
-        const std::string k = PdfKey(key);
-        if (!k.empty()) d->Set(compact::Intern(k), Value::Name(compact::Intern(NameObject(name).getName())));
+        if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, Value::Name(NameAtom(name)));
         return;
     }
     Store(dict, key, nullptr, nullptr, true, NameObject(name));
@@ -348,8 +355,7 @@ void DictSetName(PDObj dict, const char* key, const char* name) {
 void DictSetInteger(PDObj dict, const char* key, int32_t value) {
     objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
-        const std::string k = PdfKey(key);
-        if (!k.empty()) d->Set(compact::Intern(k), Value::Integer(value));
+        if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, Value::Integer(value));
         return;
     }
     Store(dict, key, nullptr, nullptr, true, QPDFObjectHandle::newInteger(value));
@@ -358,8 +364,7 @@ void DictSetInteger(PDObj dict, const char* key, int32_t value) {
 void DictSetNumber(PDObj dict, const char* key, float value) {
     objects::BeforeChange(objects::Live(dict));
     if (compact::DictBody* d = CompactDictOf(dict)) {
-        const std::string k = PdfKey(key);
-        if (!k.empty()) d->Set(compact::Intern(k), NumberValue(value));
+        if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, NumberValue(value));
         return;
     }
     Store(dict, key, nullptr, nullptr, true, NumberObject(value));
@@ -370,8 +375,8 @@ void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
     if (compact::DictBody* c = CompactDictOf(dict)) {
-        const std::string k = PdfKey(key);
-        if (k.empty()) return;
+        uint32_t atom = 0;
+        if (!compact::InternKey(key, atom)) return;
         PdfObject* target = objects::CompactByNumber(d, objNum);
         if (target == nullptr) {
             QPDFObjectHandle q = d->State().ObjectByNumber(objNum);
@@ -380,8 +385,7 @@ void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
         }
         PdfObject* o = objects::Live(dict);
         Value stored;
-        if (objects::StorableIn(target, o->owner, objects::DictRecord(o), stored))
-            c->Set(compact::Intern(k), std::move(stored));
+        if (objects::StorableIn(target, o->owner, objects::DictRecord(o), stored)) c->Set(atom, std::move(stored));
         return;
     }
     QPDFObjectHandle target = objects::ToQpdfByNumber(d, objNum);
