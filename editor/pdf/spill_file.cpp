@@ -113,16 +113,16 @@ bool SpillFile::Get(uint64_t offset, std::size_t size, std::string& out) {
         out.resize(size);
         return base::ReadAllAt(fd_, out.data(), size, offset);
     }
-    if (offset < windowAt_ || offset + size > windowAt_ + window_.size()) {
+    if (offset < windowAt_ || offset + size > windowAt_ + windowSize_) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kWindowBytes, flushed_ - offset));
-        window_.resize(want);
-        if (!base::ReadAllAt(fd_, window_.data(), want, offset)) {
-            window_.clear();
-            return false;
-        }
+        // Read into as it stands: clearing it first would cost as much again.
+        if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindowBytes);
+        windowSize_ = 0;
+        if (!base::ReadAllAt(fd_, window_.get(), want, offset)) return false;
         windowAt_ = offset;
+        windowSize_ = want;
     }
-    out.assign(window_.data() + (offset - windowAt_), size);
+    out.assign(window_.get() + (offset - windowAt_), size);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,8 @@ private:
     // A window of the file read ahead: the writer reads the streams back
     // in about the order they were put.
     uint64_t windowAt_ = 0;
-    std::string window_;
+    std::size_t windowSize_ = 0;
+    std::unique_ptr<char[]> window_;
 };
 
 }  // namespace editor

@@ -294,6 +294,37 @@ TEST_F(ObjectsTest, IterationVisitsEveryEntryAsStored) {
     EXPECT_EQ(TakeText(key), "A");
 }
 
+// Keys of every length (the look-up reads names in words), many of them
+// (the table of names grows), near misses, with and without their slash.
+TEST_F(ObjectsTest, NewDictionariesFindEveryKeyTheyHold) {
+    PDObj dict = HOST(DictNew)();
+    std::vector<std::string> keys;
+    for (int length = 1; length <= 24; ++length)
+        for (char last : {'a', 'b'}) keys.push_back(std::string(static_cast<std::size_t>(length - 1), 'k') + last);
+    for (int i = 0; i < 3000; ++i) keys.push_back("Many" + std::to_string(i));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        HOST(DictSetInteger)(dict, (i % 2 ? "/" + keys[i] : keys[i]).c_str(), static_cast<int32_t>(i));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_EQ(HOST(DictGetInteger)(dict, keys[i].c_str()), static_cast<int32_t>(i));
+        EXPECT_EQ(HOST(DictGetInteger)(dict, ("/" + keys[i]).c_str()), static_cast<int32_t>(i));
+    }
+    for (const char* absent : {"kkkc", "Many3000", "many1", "Many1 ", "kkkkkkkkkkkkkkkkkkkkkkkkkb"})
+        EXPECT_EQ(HOST(DictKeyExists)(dict, absent), 0) << absent;
+    // An empty key is no key.
+    for (const char* empty : {"", "/"}) {
+        HOST(DictSetInteger)(dict, empty, 7);
+        EXPECT_EQ(HOST(DictKeyExists)(dict, empty), 0);
+    }
+    std::size_t walked = 0;
+    for (DictPos pos = HOST(DictGetStartPosition)(dict); pos != nullptr; ++walked) {
+        BStr key = nullptr;
+        HOST(DictGetNextElement)(dict, &pos, &key);
+        TakeText(key);
+    }
+    EXPECT_EQ(walked, keys.size());
+}
+
 TEST_F(ObjectsTest, NewObjectsAttachWhenStoredOrMadeIndirect) {
     PDDoc doc = HOST(PDDocNew)();
     ASSERT_NE(doc, nullptr);
