@@ -114,18 +114,25 @@ void EditorWindow::Press(size_t index) {
     // A command runs to its end before the window takes another.
     if (winsys::ModalDialog() != window_) return;
     const std::string element = buttons_[index].element;
+    // The command acts on the active document: the one this window shows,
+    // whatever an earlier command opened.
+    app_.SetActiveDocument(&document_);
     const size_t before = app_.Documents().size();
     status_ = u"Running " + buttons_[index].label + u"...";
     if (!app_.ClickRibbon(element)) {
         status_ = buttons_[index].label + u" is not available for this document";
     } else {
         status_ = u"Ready";
-        ViewDocument* made = nullptr;
+        std::vector<ViewDocument*> made;
         const auto& documents = app_.Documents();
         for (size_t i = before; i < documents.size(); ++i)
-            if (documents[i].get() != &document_) made = documents[i].get();
-        if (made && show_) status_ = show_(*made);
+            if (documents[i].get() != &document_) made.push_back(documents[i].get());
+        if (!made.empty() && show_) status_ = show_(*made.back());
+        // Shown by the desktop's viewer now (or not written, and said so):
+        // the editor keeps no copy of it.
+        for (ViewDocument* document : made) app_.CloseDocument(document);
     }
+    app_.SetActiveDocument(&document_);
     Refresh();
 }
 

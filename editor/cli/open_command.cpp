@@ -6,9 +6,12 @@
 #include "app/view_document.h"
 #include "cli/desktop_windows.h"
 #include "cli/dialog_flags.h"
+#include "cli/output_files.h"
 #include "cli/session.h"
 #include "pdf/pdf_saver.h"
 #include "text/unicode.h"
+#include "win32/output_file.h"
+#include "win32/stringapi.h"
 
 namespace cli {
 
@@ -29,18 +32,28 @@ int RunOpen(const Arguments& args) {
     if (auto failed = session.OpenDocument(operands.files[0])) return *failed;
     if (visible) session.Document()->Pages().SetVisible(visible->first - 1, visible->last - 1);
 
-    // A summary the module made is written where summarize writes it, under
-    // the title the dialog gave it, and opened in the desktop's PDF viewer
-    // as the host shows it in a window of its own.
+    // A summary the module made goes where summarize puts it: the file the
+    // module saved, moved to the title the dialog gave it in the current
+    // folder, numbered rather than taking another file's place; then it is
+    // opened in the desktop's PDF viewer, as the host shows it in a window of
+    // its own.
     auto show = [&](editor::ViewDocument& made) -> std::u16string {
-        fs::path target = fs::absolute(fs::path(editor::Utf16ToUtf8(made.FilePath())));
+        fs::path target = fs::absolute(fs::path(win32::PosixPath(made.FilePath())).filename());
         if (target.extension() != ".pdf") target += ".pdf";
-        std::string error;
-        if (!made.Pdf() || !editor::SavePdf(*made.Pdf(), target, &error)) {
-            const std::string why = error.empty() ? "cannot write " + target.string() : error;
+        target = UnusedName(target);
+        const fs::path saved = made.Pdf() ? made.Pdf()->SavedFile() : fs::path();
+        std::string why;
+        if (!saved.empty()) {
+            // MoveOutput has said why on standard error; the output writer keeps it.
+            if (!MoveOutput(saved, target.string())) {
+                why = win32::LastOutputFailure();
+                if (why.empty()) why = target.string() + ": cannot be written";
+            }
+        } else if (!made.Pdf() || !editor::SavePdf(*made.Pdf(), target, &why)) {
+            if (why.empty()) why = target.string() + ": cannot be written";
             Error(why);
-            return editor::Utf8ToUtf16(why);
         }
+        if (!why.empty()) return editor::Utf8ToUtf16("The summary was not written: " + why);
         session.ShowNewWarnings();
         winsys::Shell* shell = winsys::CurrentShell();
         const std::u16string path = editor::Utf8ToUtf16(target.string());

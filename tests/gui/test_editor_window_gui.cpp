@@ -28,7 +28,8 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     InstallOpener();
     const fs::path input = dir_ / "review.pdf";
     fs::copy_file(ANNOTIX_SAMPLE, input);
-    auto program = Start({"open", input.string(), "--config-dir", (dir_ / "config").string()});
+    auto program =
+        Start({"open", input.string(), "--config-dir", (dir_ / "config").string()}, {"SOURCE_DATE_EPOCH=1700000000"});
     const auto window = display_->WaitForWindow("review.pdf - Annotix Editor");
     ASSERT_TRUE(window) << program->Errors();
     EXPECT_EQ(window->width, 640);
@@ -72,7 +73,25 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     // The summary's run ends by opening it.
     EXPECT_TRUE(WaitForText(dir_ / "opened", csv.string() + "\n" + summary.string() + "\n"))
         << ReadText(dir_ / "opened") << program->Errors();
-    EXPECT_TRUE(fs::exists(summary));
+    // What the dialog's first-use choices give on the command line.
+    const fs::path expectedPdf = dir_ / "cli" / "expected.pdf";
+    Program cliSummary({"summarize", input.string(), "--defaults", "-o", expectedPdf.string(), "--config-dir",
+                        (dir_ / "cli" / "config").string()},
+                       dir_ / "cli", display_->Name(), {"SOURCE_DATE_EPOCH=1700000000"});
+    EXPECT_EQ(cliSummary.Wait(), 0) << cliSummary.Errors();
+    EXPECT_TRUE(ReadText(summary) == ReadText(expectedPdf)) << "the window's summary differs from summarize's";
+    display_->Settle();
+
+    // Again: the window's document is summarised once more (not the summary
+    // the first run opened), and the first summary keeps its name and bytes.
+    display_->Click(window->x + kButtonX[0], window->y + kButtonY);
+    ASSERT_TRUE(display_->WaitForWindow("PDF Summary")) << program->Errors();
+    display_->Key("Return");
+    const fs::path second = dir_ / "Summary of Comments on review(1).pdf";
+    EXPECT_TRUE(WaitForText(dir_ / "opened", csv.string() + "\n" + summary.string() + "\n" + second.string() + "\n"))
+        << ReadText(dir_ / "opened") << program->Errors();
+    EXPECT_TRUE(ReadText(second) == ReadText(expectedPdf)) << "the second summary differs from the first";
+    EXPECT_TRUE(ReadText(summary) == ReadText(expectedPdf)) << "the first summary was changed";
 
     // Closing the window ends the editor.
     display_->Key("F4", {"Alt_L"});
