@@ -1,5 +1,9 @@
 #include "app/view_document.h"
 
+#include <sys/stat.h>
+
+#include "winsys/winsys.h"
+
 #include "text/unicode.h"
 #include "win32/stringapi.h"
 
@@ -11,6 +15,17 @@ ViewDocument::ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::pa
     else if (pdf_->OpenedWithOwnerPassword()) securityState_ = annotix_sdk::kSecurityOwner;
     else securityState_ = annotix_sdk::kSecurityUser;
     permissions_ = securityState_ == annotix_sdk::kSecurityUser ? pdf_->Permissions() : PdfDocument::kAllPermissions;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        held_ = true;
+        heldDevice_ = st.st_dev;
+        heldInode_ = st.st_ino;
+        winsys::HoldFile(heldDevice_, heldInode_);
+    }
+}
+
+ViewDocument::~ViewDocument() {
+    if (held_) winsys::ReleaseFile(heldDevice_, heldInode_);
 }
 
 std::unique_ptr<ViewDocument> ViewDocument::Untitled(std::u16string name, int32_t securityState, uint32_t permissions) {

@@ -16,8 +16,12 @@ namespace editor {
 
 class ViewDocument {
 public:
-    // A document opened from a file.
+    // A document opened from a file; the file is held (winsys::HoldFile)
+    // until the window goes, so that nothing writes over it meanwhile.
     ViewDocument(std::unique_ptr<PdfDocument> pdf, std::filesystem::path path);
+    ~ViewDocument();
+    ViewDocument(const ViewDocument&) = delete;
+    ViewDocument& operator=(const ViewDocument&) = delete;
     // A window without a file (its PDF document is empty), with the given
     // security state and /P bits.
     // A window for a document made in this run (no file yet) under a title.
@@ -59,6 +63,8 @@ private:
     int commandNotifications_ = 0;
     std::vector<int32_t> sourcePagePreparations_;
     ShownPages pages_;
+    bool held_ = false;
+    uint64_t heldDevice_ = 0, heldInode_ = 0;
 };
 
 }  // namespace editor

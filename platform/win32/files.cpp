@@ -18,6 +18,7 @@
 #include "win32/output_file.h"
 #include "win32/stringapi.h"
 #include "win32/winerror.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -314,6 +315,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     }
     const std::string p = ToPosixPath(path);
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    // A document the editor has open shares its file for reading only.
+    if (struct stat held{}; write && ::stat(p.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                            winsys::IsFileHeld(held.st_dev, held.st_ino)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
 
     // Creating exclusively first tells whether the file existed, which Windows
     // reports through ERROR_ALREADY_EXISTS.

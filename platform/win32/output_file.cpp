@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCreateInFolder = "cannot create a file in its folder";
+constexpr const char* kOpenDocument = "cannot be written: it is open as a document";
 
 void SyncFolder(const fs::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,6 +92,7 @@ bool OutputFile::Fail(const char* what, int err) {
         errno_ = err;
         // The causes a person can act on are said in words every command shares.
         if (err == EISDIR) error_ = "cannot be written: it is a folder";
+        else if (std::strcmp(what, kOpenDocument) == 0) error_ = what;
         else if ((err == ENOENT || err == ENOTDIR) && std::strcmp(what, kCreateInFolder) == 0)
             error_ = "cannot be written: its folder does not exist";
         else error_ = std::string(what) + ": " + std::strerror(err);
@@ -120,6 +122,7 @@ bool OutputFile::Open(const fs::path& target, Options options) {
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return Fail("cannot be written", errno);
     if (exists && S_ISDIR(st.st_mode)) return Fail("cannot be written", EISDIR);
+    if (exists && S_ISREG(st.st_mode) && winsys::IsFileHeld(st.st_dev, st.st_ino)) return Fail(kOpenDocument, EBUSY);
     if (exists && !S_ISREG(st.st_mode)) {
         // Devices, FIFOs and sockets take the bytes as they come, as a shell's
         // redirection writes them.

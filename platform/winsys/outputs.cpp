@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "winsys/winsys.h"
 
@@ -18,6 +19,7 @@ struct Outputs {
     bool abandoned = false;
     std::string lastFailure;
     std::vector<std::string> failures;
+    std::multiset<std::pair<uint64_t, uint64_t>> held;
 };
 Outputs& State() {
     static Outputs* outputs = new Outputs;
@@ -84,6 +86,24 @@ std::string LastOutputFailure() {
     Outputs& state = State();
     std::lock_guard guard(state.lock);
     return state.lastFailure;
+}
+
+void HoldFile(uint64_t device, uint64_t inode) {
+    Outputs& state = State();
+    std::lock_guard guard(state.lock);
+    state.held.emplace(device, inode);
+}
+
+void ReleaseFile(uint64_t device, uint64_t inode) {
+    Outputs& state = State();
+    std::lock_guard guard(state.lock);
+    if (auto it = state.held.find({device, inode}); it != state.held.end()) state.held.erase(it);
+}
+
+bool IsFileHeld(uint64_t device, uint64_t inode) {
+    Outputs& state = State();
+    std::lock_guard guard(state.lock);
+    return state.held.count({device, inode}) != 0;
 }
 
 }  // namespace winsys

@@ -61,6 +61,16 @@ WINSYS_API std::string LastOutputFailure();
 // process; empty when none did.
 WINSYS_API std::string OutputFailureFor(const std::string& path);
 
+// ---- Files open as documents -------------------------------------------------
+// A host holds the file of every document it has open, shared for reading
+// only, as the Windows hosts of the module do: an output to it (a CSV file
+// named in a file dialog, say) is refused as a sharing violation instead of
+// writing over the document. By device and inode, so that links and other
+// names of the file count too; a file opened twice is held until both go.
+WINSYS_API void HoldFile(uint64_t device, uint64_t inode);
+WINSYS_API void ReleaseFile(uint64_t device, uint64_t inode);
+WINSYS_API bool IsFileHeld(uint64_t device, uint64_t inode);
+
 // ---- Messages ---------------------------------------------------------------
 // Numbers as Windows has them, so the Windows and MFC layers pass them through.
 namespace msg {

@@ -163,6 +163,13 @@ TEST_F(CsvExport, ATargetThatCannotBeWrittenIsToldAndTheDialogStays) {
     fs::create_directory(Docs() / "folder.csv");
     std::ofstream(Docs() / "locked.csv") << "kept";
     fs::permissions(Docs() / "locked.csv", fs::perms::owner_read);
+    // The open document's file, under its own name and another.
+    fs::create_symlink(Docs() / "review.pdf", Docs() / "link.csv");
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string document = bytes(Docs() / "review.pdf");
     struct Case {
         const char* what;
         fs::path target;
@@ -172,6 +179,8 @@ TEST_F(CsvExport, ATargetThatCannotBeWrittenIsToldAndTheDialogStays) {
         {"a missing folder", Docs() / "missing" / "out.csv", false},
         {"a folder", Docs() / "folder.csv", false},
         {"a read-only file", Docs() / "locked.csv", true},
+        {"the open document", Docs() / "review.pdf", false},
+        {"a link to the open document", Docs() / "link.csv", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +199,8 @@ TEST_F(CsvExport, ATargetThatCannotBeWrittenIsToldAndTheDialogStays) {
     }
     std::ifstream in(Docs() / "locked.csv");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    EXPECT_TRUE(bytes(Docs() / "review.pdf") == document) << "the open document was written over";
+    EXPECT_TRUE(fs::is_symlink(Docs() / "link.csv"));
 }
 
 TEST_F(CsvExport, ARightToLeftHostSeparatesWithSemicolons) {
