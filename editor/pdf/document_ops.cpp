@@ -75,6 +75,8 @@ PDObj PDDocCreatePage(PDDoc doc, int32_t index) {
     QPDF& q = d->Qpdf();
     const std::vector<QPDFObjectHandle>& pages = q.getAllPages();
     if (static_cast<std::size_t>(index) > pages.size()) return nullptr;
+    // qpdf moves inherited values down to the pages as it adds one.
+    d->State().inherited.clear();
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page = q.makeIndirectObject(page);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +62,13 @@ struct DocumentState {
     // with it by object number (null: the object is qpdf's).
     std::unique_ptr<PlainStreams> plainStreams;
     std::unordered_map<uint32_t, PdfObject*> fromFile;
+
+    // What each indirect page tree node above a page gives for an
+    // inheritable key (its own value or its nearest ancestor's; none is
+    // uninitialised), by key: every page under a deep tree would walk it
+    // again otherwise. Tree nodes are not changed once read; a page put in
+    // clears it.
+    std::unordered_map<std::string, std::map<QPDFObjGen, QPDFObjectHandle>> inherited;
 
 private:
     // Generations other than 0, read once from the cross-reference table:

@@ -1,10 +1,13 @@
 #include "pdf/page_object.h"
 
 #include <cmath>
-#include <unordered_set>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <qpdf/QPDF.hh>
 
+#include "pdf/document_state.h"
 #include "pdf/geometry.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_values.h"
@@ -50,16 +53,36 @@ bool PageObject::Load(PdfDocument* doc, QPDFObjectHandle page) {
 PdfDocument* PageObject::Document() const { return PdfDocument::IsLive(doc_) ? doc_ : nullptr; }
 
 QPDFObjectHandle PageObject::Inheritable(const std::string& key) const {
-    if (Document() == nullptr || key.empty()) return {};
-    std::unordered_set<const void*> seen;
+    PdfDocument* doc = Document();
+    if (doc == nullptr || key.empty()) return {};
+    std::map<QPDFObjGen, QPDFObjectHandle>& known = doc->State().inherited[key];
+    std::vector<QPDFObjGen> walked;
+    std::set<QPDFObjGen> seen;
+    QPDFObjectHandle found;
     QPDFObjectHandle node = page_;
-    for (int depth = 0; depth < kMaxTreeDepth && IsDictionary(node); ++depth) {
-        if (!seen.insert(node.getObjectPtr()).second) break;  // a /Parent loop
+    // A chain of direct nodes is as deep as the file nests them; indirect
+    // ones are walked once for all pages below them.
+    for (int direct = 0; direct < kMaxDirectDepth && IsDictionary(node);) {
+        if (node.isIndirect()) {
+            const QPDFObjGen id = node.getObjGen();
+            if (auto cached = known.find(id); cached != known.end()) {
+                found = cached->second;
+                break;
+            }
+            if (!seen.insert(id).second) break;  // a /Parent loop
+            if (node.getObjectPtr() != page_.getObjectPtr()) walked.push_back(id);
+        } else {
+            ++direct;
+        }
         QPDFObjectHandle value = ValueOf(node, key);
-        if (value.isInitialized()) return value;
+        if (value.isInitialized()) {
+            found = value;
+            break;
+        }
         node = ValueOf(node, "/Parent");
     }
-    return {};
+    for (const QPDFObjGen& id : walked) known.emplace(id, found);
+    return found;
 }
 
 float PageObject::Width() const {

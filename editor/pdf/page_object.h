@@ -14,7 +14,8 @@ class PdfDocument;
 
 class PageObject {
 public:
-    static constexpr int kMaxTreeDepth = 256;
+    // Page tree nodes written in place above a page, at most.
+    static constexpr int kMaxDirectDepth = 256;
 
     // False for a document that is not open or a page that is no
     // dictionary of it.

@@ -17,16 +17,6 @@ using annotix_sdk::kObjStream;
 
 constexpr FloatRect kLetter{0, 0, 612, 792};
 
-// /Rotate of the page, or else of the nearest page tree node above it that
-// has one: viewers turn a page by an inherited /Rotate as well. The walk up
-// is bounded, whatever loops a damaged tree has.
-int32_t PageRotation(PDObj page) {
-    PDObj node = page;
-    for (int depth = 0; node && depth < 256; ++depth, node = host::DictGetDict(node, "Parent"))
-        if (host::DictKeyExists(node, "Rotate")) return host::DictGetInteger(node, "Rotate");
-    return 0;
-}
-
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
@@ -145,6 +135,30 @@ FloatRect CAX_PageExtract::SourceBox(PDObj sourcePage) {
     }
     if (box.right <= box.left || box.top <= box.bottom) box = kLetter;
     return box;
+}
+
+// /Rotate of the page, or else of the nearest page tree node above it that
+// has one, however deep: viewers turn a page by an inherited /Rotate as
+// well. A loop in a damaged tree ends the walk.
+int32_t CAX_PageExtract::PageRotation(PDObj sourcePage) {
+    if (host::DictKeyExists(sourcePage, "Rotate")) return host::DictGetInteger(sourcePage, "Rotate");
+    std::vector<PDObj> walked;
+    std::set<PDObj> seen{sourcePage};
+    int32_t rotation = 0;
+    for (PDObj node = host::DictGetDict(sourcePage, "Parent"); node && seen.insert(node).second;
+         node = host::DictGetDict(node, "Parent")) {
+        if (auto known = inheritedRotation.find(node); known != inheritedRotation.end()) {
+            rotation = known->second;
+            break;
+        }
+        walked.push_back(node);
+        if (host::DictKeyExists(node, "Rotate")) {
+            rotation = host::DictGetInteger(node, "Rotate");
+            break;
+        }
+    }
+    for (PDObj node : walked) inheritedRotation.emplace(node, rotation);
+    return rotation;
 }
 
 bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex, Matrix* placement) {

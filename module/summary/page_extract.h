@@ -69,6 +69,7 @@ private:
     bool CopyPageContents(PDObj sourcePage, std::string& text);
     void FixPieceInfoForms(PDObj formDict, PDObj sourcePage);
     FloatRect SourceBox(PDObj sourcePage);
+    int32_t PageRotation(PDObj sourcePage);
     const OptionalContentGroups& ContentGroups();
 
     PDDoc sourceDoc;
@@ -93,6 +94,9 @@ private:
         FloatRect box{};
     };
     std::map<int32_t, PlacedForm> placedForms;
+    // The /Rotate each page tree node above a placed page gives (its own or
+    // its nearest ancestor's): pages under a deep tree walk it once.
+    std::map<PDObj, int32_t> inheritedRotation;
     // The form each source appearance became, by its object number and, for
     // a recoloured Caret, the colour's operands: comments that share an
     // appearance draw one copy of it.

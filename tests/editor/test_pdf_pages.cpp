@@ -77,6 +77,44 @@ TEST_F(PagesTest, BoxesAndRotationAreInheritedThroughThePageTree) {
     HOST(PageObjDestroy)(unbound);
 }
 
+// A chain of page tree nodes `depth` long under the root, holding `pages`
+// pages: the root's entries are what they inherit.
+PdfBuilder DeepTree(int depth, int pages, const std::string& rootEntries) {
+    PdfBuilder b;
+    std::vector<int> chain;
+    for (int i = 0; i < depth; ++i) chain.push_back(b.Reserve());
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+        kids += " " + PdfBuilder::Ref(b.AddPage({}, "/MediaBox null /Parent " + PdfBuilder::Ref(chain.back())));
+    for (int i = 0; i < depth; ++i)
+        b.Set(chain[i], "<< /Type /Pages /Parent " + PdfBuilder::Ref(i == 0 ? 2 : chain[i - 1]) + " /Kids [" +
+                            (i + 1 < depth ? PdfBuilder::Ref(chain[i + 1]) : kids) + "] /Count " +
+                            std::to_string(pages) + " >>");
+    b.SetPagesEntries("/Kids [" + PdfBuilder::Ref(chain.front()) + "] " + rootEntries);
+    return b;
+}
+
+// Viewers inherit through trees of any depth the tree may have (it is cut
+// at 1,024 levels when opened); every page below a node takes its values.
+TEST_F(PagesTest, AttributesAreInheritedHoweverDeepTheTree) {
+    PDDoc doc = Open(DeepTree(600, 3, "/MediaBox [0 0 300 400] /Rotate 90"));
+    ASSERT_EQ(HOST(PDDocGetPageCount)(doc), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Shown shown = Show(doc, i);
+        EXPECT_EQ(shown.width, 400.0f) << i;
+        EXPECT_EQ(shown.height, 300.0f) << i;
+    }
+
+    // A /Parent loop above the page ends the walk: nothing is inherited.
+    PdfBuilder loop;
+    const int a = loop.Reserve(), b = loop.Reserve();
+    loop.Set(a, "<< /Type /Pages /Parent " + PdfBuilder::Ref(b) + " /Kids [] /Count 0 >>");
+    loop.Set(b, "<< /Type /Pages /Parent " + PdfBuilder::Ref(a) + " /Kids [] /Count 0 >>");
+    loop.SetPagesEntries("/MediaBox [0 0 300 400]");
+    loop.AddPage({}, "/MediaBox null /Parent " + PdfBuilder::Ref(a));
+    EXPECT_EQ(Show(Open(loop), 0).width, 612.0f);
+}
+
 TEST_F(PagesTest, DisplayMatrixShowsThePageAsAViewerDoes) {
     PdfBuilder b;
     b.AddPage({}, "/Rotate 90");

@@ -124,6 +124,28 @@ TEST_F(Placement, BoxesRotationAndRange) {
     }
 }
 
+// However deep the tree above the page: a chain of 600 nodes under a root
+// that turns its pages, two pages under the chain.
+TEST_F(Placement, RotationIsInheritedThroughADeepTree) {
+    PdfBuilder b;
+    std::vector<int> chain;
+    for (int i = 0; i < 600; ++i) chain.push_back(b.Reserve());
+    const int first = b.AddPage({}, "/Parent " + PdfBuilder::Ref(chain.back()));
+    const int second = b.AddPage({}, "/Parent " + PdfBuilder::Ref(chain.back()));
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        b.Set(chain[i], "<< /Type /Pages /Parent " + PdfBuilder::Ref(i == 0 ? 2 : chain[i - 1]) + " /Kids [" +
+                            (i + 1 < chain.size() ? PdfBuilder::Ref(chain[i + 1])
+                                                  : PdfBuilder::Ref(first) + " " + PdfBuilder::Ref(second)) +
+                            "] /Count 2 >>");
+    b.SetPagesEntries("/Kids [" + PdfBuilder::Ref(chain.front()) + "] /Rotate 90");
+    PDDoc source = Open(b);
+    for (int index : {0, 1}) {
+        Placed p = Place(source, index);
+        ASSERT_TRUE(p.placed) << index;
+        ExpectMatrix(p.matrix, ComputePlacementMatrix({0, 0, 612, 792}, {0, 0, 612, 792}, 90));
+    }
+}
+
 TEST_F(Placement, ContentsArraysAreJoinedAndNonStreamsSkipped) {
     PdfBuilder b;
     const int first = b.AddStream("<< /Filter /FlateDecode >>", fixtures::Flate("1 0 0 RG"));
