@@ -93,6 +93,7 @@ struct Job {
     pid_t pid = -1;
     int status = -1;
     bool done = false;
+    std::string refused;  // why it was not run; empty when it was to run
 };
 
 // The environment of every run: ours, with a password given on the
@@ -316,11 +317,9 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         if (!claim.empty()) {
             auto [at, fresh] = claimed.emplace(claim, i);
             if (!fresh) {
-                FileError(inputs[i].path, "its output would replace that of " + inputs[at->second].path,
-                          "give the two different names or folders");
-                if (StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
-                ++failed;
-                continue;
+                job.refused = "its output would replace that of " + inputs[at->second].path;
+                job.status = kExitCannotWrite;
+                job.done = true;
             }
         }
         jobsToRun.push_back(std::move(job));
@@ -338,11 +337,17 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
     });
 
     std::size_t next = 0, running = 0, printed = 0, succeeded = 0;
-    bool usageError = false, outputGone = false;
+    bool usageError = false, usageSaid = false, outputGone = false;
     const bool inOrder = command.output == BatchOutput::StandardOutput && !outputDir;
     std::map<pid_t, std::size_t> byPid;
-    const auto finish = [&](Job& job) {
-        job.done = true;
+    // What a run's end says, in the inputs' order (whichever ends first).
+    const auto report = [&](Job& job) {
+        if (!job.refused.empty()) {
+            FileError(job.input.path, job.refused, "give the two different names or folders");
+            if (StatusSeverity(job.status) > StatusSeverity(worst)) worst = job.status;
+            ++failed;
+            return;
+        }
         if (job.status == kExitOk && !job.final.empty() && !MoveOutput(job.output, job.final.string())) {
             ++failed;  // said by MoveOutput
             if (StatusSeverity(kExitCannotWrite) > StatusSeverity(worst)) worst = kExitCannotWrite;
@@ -353,9 +358,9 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
             return;
         }
         if (job.status == kExitUsage) {
-            // The options are wrong for every input alike: said once, and no more runs.
-            if (!usageError) Error(FailureLine(job.errors, job.status));
-            usageError = true;
+            // The options are wrong for every input alike: said once.
+            if (!usageSaid) Error(FailureLine(job.errors, job.status));
+            usageSaid = true;
             return;
         }
         ++failed;
@@ -366,14 +371,19 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         if (line.rfind(given, 0) == 0) line.erase(0, given.size());
         FileError(job.input.path, line);
     };
-    // Standard output in the inputs' order, each as soon as those before it are done.
+    // Standard output and what each run's end says in the inputs' order,
+    // each as soon as those before it are done.
     const auto print = [&] {
-        for (; printed < next && jobsToRun[printed].done; ++printed)
-            if (inOrder && !MoveOutput(jobsToRun[printed].output, "-")) outputGone = true;
+        for (; printed < next && jobsToRun[printed].done; ++printed) {
+            Job& job = jobsToRun[printed];
+            if (inOrder && job.refused.empty() && !MoveOutput(job.output, "-")) outputGone = true;
+            report(job);
+        }
     };
     while (true) {
         while (!outputGone && !usageError && running < jobs && next < jobsToRun.size()) {
             Job& job = jobsToRun[next++];
+            if (job.done) continue;
             std::lock_guard guard(RunningNow().lock);
             if (Start(job, environment)) {
                 byPid[job.pid] = next - 1;
@@ -382,7 +392,7 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
             } else {
                 job.status = kExitFailure;
                 std::ofstream(job.errors) << "cannot start a run for it\n";
-                finish(job);
+                job.done = true;
             }
         }
         print();
@@ -399,7 +409,9 @@ std::optional<int> RunBatchIfMany(const Arguments& args, const CommandOperands& 
         }
         Job& job = jobsToRun[found->second];
         job.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        finish(job);
+        job.done = true;
+        // Options wrong for one input are wrong for all: no more runs.
+        usageError = usageError || job.status == kExitUsage;
     }
     ForgetInterruptCleanUp(cleanUp);
 

@@ -2,6 +2,7 @@
 // output per input named after it, one line per failed file, a summary
 // line, the worst status; options wrong for all said once.
 #include "cli_test.h"
+#include "pdf_builder.h"
 
 namespace {
 
@@ -90,6 +91,29 @@ TEST_F(Batch, WrongOptionsAreSaidOnceAndClashingOutputsRefused) {
     EXPECT_EQ(run.status, 9) << run.err;
     EXPECT_NE(run.err.find("its output would replace that of"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "p" / "review comments.pdf"));
+}
+
+// What failed is said in the inputs' order, however the runs end: the
+// first input takes longest (a large file without comments), the broken
+// ones after it fail at once.
+TEST_F(Batch, FailuresAreSaidInTheInputsOrder) {
+    fixtures::PdfBuilder large;
+    for (int i = 0; i < 20000; ++i) large.AddPage();
+    const fs::path slow = dir_ / "in" / "a-slow.pdf";
+    large.Write(slow);
+    std::vector<std::string> words = {"summarize", slow.string()};
+    for (int i = 0; i < 4; ++i) words.push_back(Write("in/broken" + std::to_string(i) + ".pdf", "%PDF-1.7\n").string());
+    words.insert(words.end(), {"--output-dir", (dir_ / "out").string(), "-j", "5"});
+    Outcome run = Annotix(words);
+    EXPECT_EQ(run.status, 5) << run.err;
+    std::vector<std::string> named;  // the files the lines name, in their order
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t end = line.find(".pdf: ");
+        if (line.rfind("annotix: ", 0) == 0 && end != std::string::npos)
+            named.push_back(fs::path(line.substr(9, end + 4 - 9)).stem().string());
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"a-slow", "broken0", "broken1", "broken2", "broken3"})) << run.err;
 }
 
 }  // namespace
