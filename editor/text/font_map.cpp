@@ -70,7 +70,7 @@ void MapFont::Use(uint32_t glyph, std::u32string_view text) {
     }
     if (code < kMarked && !it->second.text.empty()) {
         if (named_.size() <= code) named_.resize(std::max<std::size_t>(code + 1, 256));
-        named_[code] = true;
+        named_[code] = 1;
     }
 }
 

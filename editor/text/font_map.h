@@ -46,15 +46,15 @@ struct MapFont {
     void Use(uint32_t glyph, std::u32string_view text);
     // Whether Use would change nothing for the glyph, whatever its text:
     // callers can then leave finding that text.
-    bool Named(uint32_t glyph) const {
-        const uint32_t code = face->Code(glyph);
-        return code < named_.size() && named_[code];
-    }
+    bool Named(uint32_t glyph) const { return NamedCode(face->Code(glyph)); }
+    // The same by the glyph's code.
+    bool NamedCode(uint32_t code) const { return code < named_.size() && named_[code] != 0; }
 
 private:
     // Codes below 2^16 whose glyph is recorded with its text: nothing
     // more can change for them (content records every glyph it writes).
-    std::vector<bool> named_;
+    // A byte each: content asks for every glyph it writes.
+    std::vector<uint8_t> named_;
 };
 
 class FontMap {

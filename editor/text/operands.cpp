@@ -1,5 +1,6 @@
 #include "text/operands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,27 +9,47 @@ namespace editor::text {
 using operands::kLimit;
 using operands::kPowers;
 
+char* WriteOperand(char* out, double value, int decimals) {
+    // What Rounded gives lies within far less than half a last place of
+    // units / 10^decimals, units being a whole number below 10^15 and
+    // exact: its digits at that many places are those of units with the
+    // point moved in. Formatting the integer is much cheaper.
+    if (!std::isfinite(value) || std::fabs(value) > kLimit) {
+        *out++ = '0';
+        return out;
+    }
+    const double units = std::round(value * kPowers[decimals]);
+    char digits[24];
+    auto [last, error] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(units)));
+    if (units == 0 || error != std::errc()) {
+        *out++ = '0';
+        return out;
+    }
+    const auto length = static_cast<int>(last - digits);
+    if (units < 0) *out++ = '-';
+    // The whole part, "0" when the digits are all places.
+    const char* fraction = digits;
+    int leadingZeros = 0;
+    if (length > decimals) {
+        out = std::copy(digits, digits + (length - decimals), out);
+        fraction = digits + (length - decimals);
+    } else {
+        *out++ = '0';
+        leadingZeros = decimals - length;
+    }
+    while (last > fraction && last[-1] == '0') --last;
+    if (last > fraction) {
+        *out++ = '.';
+        out = std::fill_n(out, leadingZeros, '0');
+        out = std::copy(fraction, static_cast<const char*>(last), out);
+    }
+    return out;
+}
+
 std::string Operand(double value, int decimals) {
     if (decimals >= 0 && decimals < 7) {
-        // What Rounded gives lies within far less than half a last place of
-        // units / 10^decimals, units being a whole number below 10^15 and
-        // exact: its digits at that many places are those of units with
-        // the point moved in. Formatting the integer is much cheaper.
-        if (!std::isfinite(value) || std::fabs(value) > kLimit) return "0";
-        const double units = std::round(value * kPowers[decimals]);
-        if (units == 0) return "0";
-        char digits[24];
-        auto [last, error] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(units)));
-        if (error != std::errc()) return "0";
-        std::string whole(digits, last);
-        const auto places = static_cast<std::size_t>(decimals);
-        if (whole.size() <= places) whole.insert(0, places + 1 - whole.size(), '0');
-        std::string fraction = whole.substr(whole.size() - places);
-        whole.resize(whole.size() - places);
-        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        std::string text = units < 0 ? "-" + whole : whole;
-        if (!fraction.empty()) text += "." + fraction;
-        return text;
+        char text[kMaxOperand];
+        return std::string(text, WriteOperand(text, value, decimals));
     }
     const double r = Rounded(value, decimals);
     char buffer[64];

@@ -10,6 +10,10 @@ namespace editor::text {
 // At most `decimals` places, trailing zeros dropped; non-finite values and
 // magnitudes beyond what a PDF reader takes are written as 0.
 std::string Operand(double value, int decimals = 3);
+// The same into `out` for 0 to 6 places, with room for kMaxOperand
+// characters; the end of what was written.
+constexpr int kMaxOperand = 32;
+char* WriteOperand(char* out, double value, int decimals = 3);
 
 namespace operands {
 // Readers hold reals in 32 bits; coordinates past this are mistakes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <map>
@@ -23,7 +24,11 @@ constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // Geometry compares in float precision: the module passes floats.
 constexpr double kEpsilon = 1e-4;
 
-bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+bool IsLineBreak(char16_t c) {
+    // One comparison for nearly every character: none between CR and U+2028 breaks.
+    if (static_cast<char16_t>(c - 0x0E) < 0x2028 - 0x0E) return false;
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 bool IsBlank(char32_t c) {
     if (c < 0x80) return c == 0x20;
@@ -40,12 +45,18 @@ hb_unicode_funcs_t* UnicodeFuncs() {
 // HarfBuzz's answers for ASCII, asked once: most comment text is ASCII,
 // and every character is asked about several times.
 struct AsciiProperties {
+    // What a paragraph's decoding notes of each character (ParagraphShaper).
+    static constexpr uint8_t kLatin = 1, kNeitherLatinNorCommon = 2;
     std::array<hb_unicode_general_category_t, 128> category;
     std::array<hb_script_t, 128> script;
+    std::array<uint8_t, 128> note;
     AsciiProperties() {
         for (char32_t c = 0; c < 128; ++c) {
             category[c] = hb_unicode_general_category(UnicodeFuncs(), c);
             script[c] = hb_unicode_script(UnicodeFuncs(), c);
+            note[c] = script[c] == HB_SCRIPT_LATIN    ? kLatin
+                      : script[c] == HB_SCRIPT_COMMON ? 0
+                                                      : kNeitherLatinNorCommon;
         }
     }
 };
@@ -168,12 +179,33 @@ std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The two digits of each byte, so that a code takes two copies.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair() {
+        for (int b = 0; b < 256; ++b) {
+            pair[b][0] = kHexDigits[b >> 4];
+            pair[b][1] = kHexDigits[b & 0xF];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
 char* Hex4(char* out, uint32_t code) {
-    out[0] = kHexDigits[(code >> 12) & 0xF];
-    out[1] = kHexDigits[(code >> 8) & 0xF];
-    out[2] = kHexDigits[(code >> 4) & 0xF];
-    out[3] = kHexDigits[code & 0xF];
+    std::memcpy(out, kHexPairs.pair[(code >> 8) & 0xFF], 2);
+    std::memcpy(out + 2, kHexPairs.pair[code & 0xFF], 2);
     return out + 4;
+}
+
+// "1 0 0 1 x y Tm " with the operands as Operand writes them.
+void AppendTextMatrix(std::string& out, double x, double y) {
+    char text[2 * kMaxOperand + 16];
+    char* at = std::copy_n("1 0 0 1 ", 8, text);
+    at = WriteOperand(at, x);
+    *at++ = ' ';
+    at = WriteOperand(at, y);
+    at = std::copy_n(" Tm ", 4, at);
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
 void Hex4(std::string& out, uint32_t code) {
@@ -351,9 +383,10 @@ struct Geometry {
 // logical order. Nothing in it depends on the plate, so one shaping serves
 // every width and origin.
 struct ShapedParagraph {
-    int from = 0;        // first index
-    int endIndex = 0;    // where the text after the paragraph resumes
-    bool shown = false;  // it had characters to shape
+    int from = 0;           // first index
+    int endIndex = 0;       // where the text after the paragraph resumes
+    bool shown = false;     // it had characters to shape
+    bool levelZero = true;  // every cluster is at level 0, left to right
     std::vector<Cluster> clusters;
     std::vector<ShapedGlyph> glyphs;
     std::u32string text;
@@ -441,7 +474,6 @@ struct ShaperScratch {
     std::vector<int> starts;
     std::vector<std::size_t> slots;
     std::vector<hb_glyph_info_t> infos;
-    std::vector<hb_glyph_position_t> positions;
     std::vector<char32_t> runChars;
     std::vector<int> runStarts;
     std::vector<uint32_t> glyphIds;
@@ -476,6 +508,9 @@ public:
         p.from = from;
         p.endIndex = endIndex;
         p.shown = !chars_.empty();
+        int levels = 0;
+        for (int level : levels_) levels |= level;
+        p.levelZero = levels == 0;
         p.clusters = std::move(clusters_);
         p.glyphs = std::move(glyphs_);
         p.text = std::move(text_);
@@ -484,14 +519,18 @@ public:
 
 private:
     void Decode(const std::u16string& text, int from, int to) {
-        chars_.reserve(static_cast<std::size_t>(to - from));
-        plainAscii_ = true;
+        // At most one character per unit: sized for that, written in
+        // place, and cut to what was written.
+        chars_.resize(static_cast<std::size_t>(to - from));
+        Char* out = chars_.data();
+        uint8_t notes = 0;  // AsciiProperties::note of the ASCII characters, together
+        bool beyondAscii = false;
         for (int i = from; i < to;) {
             char32_t c = text[static_cast<std::size_t>(i)];
             if (c >= 0x20 && c < 0x7F) {
                 // Printable ASCII stands as it is.
-                NoteAscii(c);
-                chars_.push_back({c, i, i + 1});
+                notes |= kAscii.note[c];
+                *out++ = {c, i, i + 1};
                 ++i;
                 continue;
             }
@@ -508,17 +547,14 @@ private:
             if (c == u'\t' || (!multiLine_ && c < 0x10000 && IsLineBreak(static_cast<char16_t>(c)))) c = u' ';
             if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;  // control characters show nothing
             if (c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
-            if (c >= 0x20 && c < 0x7F) NoteAscii(c);  // a blank for a tab or a line break
-            else plainAscii_ = false;
-            chars_.push_back({c, start, i});
+            if (c >= 0x20 && c < 0x7F) notes |= kAscii.note[c];  // a blank for a tab or a line break
+            else beyondAscii = true;
+            *out++ = {c, start, i};
         }
-    }
-
-    // What ShapePlainAscii asks of the characters, noted as they are read.
-    void NoteAscii(char32_t c) {
-        const hb_script_t script = kAscii.script[c];
-        asciiLetter_ = asciiLetter_ || script == HB_SCRIPT_LATIN;
-        plainAscii_ = plainAscii_ && (script == HB_SCRIPT_LATIN || script == HB_SCRIPT_COMMON);
+        chars_.resize(static_cast<std::size_t>(out - chars_.data()));
+        // What ShapePlainAscii asks of the characters.
+        plainAscii_ = !beyondAscii && (notes & AsciiProperties::kNeitherLatinNorCommon) == 0;
+        asciiLetter_ = (notes & AsciiProperties::kLatin) != 0;
     }
 
     // A left-to-right paragraph of printable ASCII that the primary font
@@ -648,9 +684,8 @@ private:
         const hb_glyph_info_t* infos = nullptr;
         const hb_glyph_position_t* positions = nullptr;
         if (!rtl && script == HB_SCRIPT_LATIN &&
-            (AsciiRun(font->face->Ascii(language), from, to) || LatinRun(font->face->Latin(language), from, to))) {
-            // One glyph per character, each its own cluster.
-            PlaceOneGlyphPerChar(asciiInfos_.data(), asciiPositions_.data(), from, to, scale);
+            (AsciiRun(font->face->Ascii(language), from, to, scale) ||
+             LatinRun(font->face->Latin(language), from, to, scale))) {
             return;
         } else if (to - from <= RunMemo::kMaxChars) {
             std::vector<char32_t>& runChars = scratch_.runChars;
@@ -671,9 +706,9 @@ private:
                 memo.Add(scratch_.key, infos, positions, count, base);
             } else {
                 count = static_cast<unsigned>(known->infos.size());
-                asciiInfos_.assign(known->infos.begin(), known->infos.end());
-                for (hb_glyph_info_t& info : asciiInfos_) info.cluster += base;
-                infos = asciiInfos_.data();
+                memoInfos_.assign(known->infos.begin(), known->infos.end());
+                for (hb_glyph_info_t& info : memoInfos_) info.cluster += base;
+                infos = memoInfos_.data();
                 positions = known->positions.data();
             }
         } else {
@@ -776,38 +811,65 @@ private:
     // way below gives them.
     void PlaceOneGlyphPerChar(const hb_glyph_info_t* infos, const hb_glyph_position_t* positions, std::size_t from,
                               std::size_t to, double scale) {
+        PlaceRun<true>(from, to, scale,
+                       [&](std::size_t r, uint32_t& glyph, int32_t& advance, int32_t& dx, int32_t& dy) {
+                           glyph = infos[r].codepoint;
+                           advance = positions[r].x_advance;
+                           dx = positions[r].x_offset;
+                           dy = positions[r].y_offset;
+                           return true;
+                       });
+    }
+
+    // Appends a run of one glyph per character, each its own cluster, with
+    // what `glyphAt(r, glyph, advance, dx, dy)` says of the run's r-th
+    // (font units; the offsets only read with kOffsets); when it says
+    // false, nothing of the run stays and this gives false. The room is
+    // made at once and filled in place.
+    template <bool kOffsets, typename GlyphAt>
+    bool PlaceRun(std::size_t from, std::size_t to, double scale, GlyphAt&& glyphAt) {
         const int level = levels_[from];
         const int font = fonts_[from];
         const std::size_t n = to - from;
-        const auto glyphFirst = static_cast<uint32_t>(glyphs_.size());
-        const auto textFirst = static_cast<uint32_t>(text_.size());
-        Cluster* c = &*clusters_.insert(clusters_.end(), n, Cluster{});
-        ShapedGlyph* glyph = &*glyphs_.insert(glyphs_.end(), n, ShapedGlyph{});
-        text_.append(n, U'\0');
-        char32_t* text = text_.data() + textFirst;
-        for (std::size_t k = from; k < to; ++k, ++c, ++glyph, ++text) {
+        const std::size_t clusters = clusters_.size(), glyphs = glyphs_.size(), texts = text_.size();
+        clusters_.resize(clusters + n);
+        glyphs_.resize(glyphs + n);
+        text_.resize(texts + n);
+        Cluster* c = clusters_.data() + clusters;
+        ShapedGlyph* shaped = glyphs_.data() + glyphs;
+        char32_t* text = text_.data() + texts;
+        for (std::size_t k = from; k < to; ++k, ++c, ++shaped, ++text) {
             const std::size_t r = k - from;
-            const hb_glyph_position_t& position = positions[r];
+            uint32_t glyph = 0;
+            int32_t advance = 0, dx = 0, dy = 0;
+            if (!glyphAt(r, glyph, advance, dx, dy)) {
+                clusters_.resize(clusters);
+                glyphs_.resize(glyphs);
+                text_.resize(texts);
+                return false;
+            }
+            const double points = advance * scale;
             c->start = chars_[k].start;
             c->end = k + 1 < to ? chars_[k + 1].start : chars_[k].end;
             c->lastCharStart = c->start;
             c->level = level;
-            c->advance = position.x_advance * scale;
+            c->advance = points;
             c->blank = IsBlank(chars_[k].c);
             c->breakBefore = BreakBefore(k);
-            c->glyphFirst = glyphFirst + static_cast<uint32_t>(r);
+            c->glyphFirst = static_cast<uint32_t>(glyphs + r);
             c->glyphCount = 1;
-            c->textFirst = textFirst + static_cast<uint32_t>(r);
+            c->textFirst = static_cast<uint32_t>(texts + r);
             c->textCount = 1;
+            if constexpr (kOffsets) *shaped = {font, glyph, points, dx * scale, dy * scale};
+            else *shaped = {font, glyph, points, 0, 0};
             *text = chars_[k].c;
-            *glyph = {font, infos[r].codepoint, position.x_advance * scale, position.x_offset * scale,
-                      position.y_offset * scale};
         }
+        return true;
     }
 
     // The same from the face's Latin runs, for runs with characters beyond
     // ASCII.
-    bool LatinRun(LatinRuns* latin, std::size_t from, std::size_t to) {
+    bool LatinRun(LatinRuns* latin, std::size_t from, std::size_t to, double scale) {
         if (latin == nullptr) return false;
         std::vector<char32_t>& runChars = scratch_.runChars;
         std::vector<int>& advances = scratch_.runStarts;
@@ -816,45 +878,34 @@ private:
         advances.resize(to - from);
         glyphIds_.resize(to - from);
         if (!latin->Run(runChars.data(), runChars.size(), glyphIds_.data(), advances.data())) return false;
-        asciiInfos_.resize(to - from);
-        asciiPositions_.resize(to - from);
-        for (std::size_t k = from; k < to; ++k) {
-            hb_glyph_info_t& info = asciiInfos_[k - from];
-            info = {};
-            info.codepoint = glyphIds_[k - from];
-            info.cluster = static_cast<unsigned>(chars_[k].start);
-            hb_glyph_position_t& position = asciiPositions_[k - from];
-            position = {};
-            position.x_advance = advances[k - from];
-        }
-        return true;
+        return PlaceRun<false>(from, to, scale,
+                               [&](std::size_t r, uint32_t& glyph, int32_t& advance, int32_t&, int32_t&) {
+                                   glyph = glyphIds_[r];
+                                   advance = advances[r];
+                                   return true;
+                               });
     }
 
     // What HarfBuzz would give the run, from the face's ASCII pairs; false
     // when the run has other characters or a pair HarfBuzz does more with.
-    bool AsciiRun(const AsciiRuns* ascii, std::size_t from, std::size_t to) {
+    bool AsciiRun(const AsciiRuns* ascii, std::size_t from, std::size_t to, double scale) {
         if (ascii == nullptr) return false;
-        asciiInfos_.resize(to - from);
-        asciiPositions_.resize(to - from);
         const auto index = [](char32_t c) {
             return c >= AsciiRuns::kFirst && c < AsciiRuns::kFirst + AsciiRuns::kCount
                        ? static_cast<int>(c - AsciiRuns::kFirst)
                        : -1;
         };
         int a = index(chars_[from].c);
-        for (std::size_t k = from; k < to; ++k) {
-            const int b = k + 1 < to ? index(chars_[k + 1].c) : AsciiRuns::kEnd;
-            if (a < 0 || b < 0 || ascii->advance[a][b] == AsciiRuns::kShaped) return false;
-            hb_glyph_info_t& info = asciiInfos_[k - from];
-            info = {};
-            info.codepoint = ascii->glyph[a];
-            info.cluster = static_cast<unsigned>(chars_[k].start);
-            hb_glyph_position_t& position = asciiPositions_[k - from];
-            position = {};
-            position.x_advance = ascii->advance[a][b];
-            a = b;
-        }
-        return true;
+        return PlaceRun<false>(from, to, scale,
+                               [&](std::size_t r, uint32_t& glyph, int32_t& advance, int32_t&, int32_t&) {
+                                   const std::size_t k = from + r;
+                                   const int b = k + 1 < to ? index(chars_[k + 1].c) : AsciiRuns::kEnd;
+                                   if (a < 0 || b < 0 || ascii->advance[a][b] == AsciiRuns::kShaped) return false;
+                                   glyph = ascii->glyph[a];
+                                   advance = ascii->advance[a][b];
+                                   a = b;
+                                   return true;
+                               });
     }
 
     FontMap& map_;
@@ -874,10 +925,9 @@ private:
     std::vector<Cluster> clusters_;
     std::vector<ShapedGlyph> glyphs_;
     std::u32string text_;
-    std::vector<int>& starts_ = scratch_.starts;        // of one run's clusters, ascending
-    std::vector<std::size_t>& slots_ = scratch_.slots;  // of one run's glyphs: their clusters
-    std::vector<hb_glyph_info_t>& asciiInfos_ = scratch_.infos;
-    std::vector<hb_glyph_position_t>& asciiPositions_ = scratch_.positions;
+    std::vector<int>& starts_ = scratch_.starts;                // of one run's clusters, ascending
+    std::vector<std::size_t>& slots_ = scratch_.slots;          // of one run's glyphs: their clusters
+    std::vector<hb_glyph_info_t>& memoInfos_ = scratch_.infos;  // a remembered run's, moved to its offset
     std::vector<uint32_t>& glyphIds_ = scratch_.glyphIds;
 };
 
@@ -925,12 +975,16 @@ private:
             else end = clusters_[j].start;
             // Lines all at level 0 are in logical order already.
             int levels = 0, odd = 0;  // levels are never negative
-            std::size_t glyphCount = 0;
-            for (std::size_t k = lineStart; k < contentEnd; ++k) {
-                levels |= clusters_[k].level;
-                odd |= clusters_[k].level & 1;
-                glyphCount += clusters_[k].glyphCount;
-            }
+            if (!p_.levelZero)
+                for (std::size_t k = lineStart; k < contentEnd; ++k) {
+                    levels |= clusters_[k].level;
+                    odd |= clusters_[k].level & 1;
+                }
+            // The clusters' glyphs follow one another in the paragraph's.
+            const std::size_t glyphCount = contentEnd > lineStart ? clusters_[contentEnd - 1].glyphFirst +
+                                                                        clusters_[contentEnd - 1].glyphCount -
+                                                                        clusters_[lineStart].glyphFirst
+                                                                  : 0;
             const bool rightToLeft = odd != 0;
             if (levels != 0)
                 EmitLine(clusters_[lineStart].start, end,
@@ -979,17 +1033,25 @@ private:
         bool missing = false, shared = false;
         for (int i : order) {
             const Cluster& c = clusters_[static_cast<std::size_t>(i)];
-            shared = shared || c.glyphCount > 1;
             placed->start = c.start;
             placed->end = c.end;
             placed->left = x;
             placed->rightToLeft = (c.level & 1) != 0;
-            placed->text = text.substr(c.textFirst, c.textCount);
-            for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
-                const ShapedGlyph& g = p_.glyphs[k];
-                missing = missing || g.glyph == 0;
+            placed->text = std::u32string_view(text.data() + c.textFirst, c.textCount);
+            // Most clusters are one glyph.
+            if (c.glyphCount == 1) {
+                const ShapedGlyph& g = p_.glyphs[c.glyphFirst];
+                missing |= g.glyph == 0;
                 *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
                 x += g.advance;
+            } else {
+                shared |= c.glyphCount > 1;
+                for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
+                    const ShapedGlyph& g = p_.glyphs[k];
+                    missing |= g.glyph == 0;
+                    *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
+                    x += g.advance;
+                }
             }
             placed->right = x;
             ++placed;
@@ -1028,7 +1090,9 @@ struct ShapeKey {
 
     bool operator==(const ShapeKey& k) const {
         return hash == k.hash && map == k.map && generation == k.generation && font == k.font && size == k.size &&
-               multiLine == k.multiLine && rightToLeft == k.rightToLeft && text == k.text;
+               multiLine == k.multiLine && rightToLeft == k.rightToLeft && text.size() == k.text.size() &&
+               // The traits of char16_t compare unit by unit.
+               std::memcmp(text.data(), k.text.data(), text.size() * sizeof(char16_t)) == 0;
     }
     void Hash() {
         std::size_t h = std::hash<std::u16string_view>{}(text);
@@ -1356,8 +1420,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     const bool spans = spansAlone(k);
                     if (spans && (k + 1 == e || line.glyphs[k + 1].cluster != glyph.cluster))
                         BeginClusterText(out, line.clusters[static_cast<std::size_t>(glyph.cluster)], text_);
-                    out.append("1 0 0 1 ").append(Operand(glyph.x + originX_ + dx)).append(" ");
-                    out.append(Operand(glyph.y + originY_ + dy)).append(" Tm <");
+                    AppendTextMatrix(out, glyph.x + originX_ + dx, glyph.y + originY_ + dy);
+                    out += '<';
                     Hex4(out, font->face->Code(glyph.glyph));
                     out.append("> Tj\n");
                     if (spans && (k == g || line.glyphs[k - 1].cluster != glyph.cluster)) out.append("EMC\n");
@@ -1366,20 +1430,22 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 continue;
             }
             // One positioned segment: one font, one baseline offset.
-            const double y = line.glyphs[g].y;
-            const int fontIndex = line.glyphs[g].font;
+            const PlacedGlyph* const glyphs = line.glyphs.data();
+            const std::size_t count = line.glyphs.size();
+            const double y = glyphs[g].y;
+            const int fontIndex = glyphs[g].font;
             // A cluster with a missing glyph is a segment of its own there.
             const bool spans = spansAlone(g);
-            const int cluster = line.glyphs[g].cluster;
+            const int cluster = glyphs[g].cluster;
             const auto continues = [&](std::size_t k) {
-                return line.glyphs[k].font == fontIndex && line.glyphs[k].y == y &&
-                       !(rightToLeft && InRightToLeft(line, line.glyphs[k])) &&
-                       (spans ? line.glyphs[k].cluster == cluster : !spansAlone(k));
+                return glyphs[k].font == fontIndex && glyphs[k].y == y &&
+                       !(rightToLeft && InRightToLeft(line, glyphs[k])) &&
+                       (spans ? glyphs[k].cluster == cluster : !spansAlone(k));
             };
             MapFont* font = map->Font(fontIndex);
             if (font == nullptr) {
                 ++g;
-                while (g < line.glyphs.size() && continues(g)) ++g;
+                while (g < count && continues(g)) ++g;
                 continue;
             }
             if (std::find(fonts.begin(), fonts.end(), font->index) == fonts.end()) fonts.push_back(font->index);
@@ -1388,17 +1454,16 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 current = font->index;
             }
             if (spans) BeginClusterText(out, line.clusters[static_cast<std::size_t>(cluster)], text_);
-            out.append("1 0 0 1 ").append(Operand(line.glyphs[g].x + originX_ + dx)).append(" ");
-            out.append(Operand(y + originY_ + dy)).append(" Tm ");
+            AppendTextMatrix(out, glyphs[g].x + originX_ + dx, y + originY_ + dy);
             // The glyph codes go straight into a buffer of the segment's
-            // largest size; a shift is rare and appended through Operand.
+            // largest size; a shift is rare.
             const FontFace& face = *font->face;
             char* at = array.data();
             bool adjusted = false, open = false;
-            double pen = line.glyphs[g].x;  // where the reader's text position is
+            double pen = glyphs[g].x;  // where the reader's text position is
             std::size_t k = g;
-            for (; k < line.glyphs.size() && (k == g || continues(k)); ++k) {
-                const PlacedGlyph& glyph = line.glyphs[k];
+            do {
+                const PlacedGlyph& glyph = glyphs[k];
                 // Widths go into the font to three decimals, so the reader's
                 // pen drifts from the shaped positions by up to half a unit
                 // of the last place per glyph: it is set right once the
@@ -1411,25 +1476,26 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 if (std::fabs(shift) >= 0.05) {
                     if (open) *at++ = '>';
                     open = false;
-                    const std::string number = Operand(shift);
                     const std::size_t used = static_cast<std::size_t>(at - array.data());
-                    array.resize(array.size() + number.size() + 2);
+                    array.resize(array.size() + kMaxOperand + 2);
                     at = array.data() + used;
                     *at++ = ' ';
-                    at = std::copy(number.begin(), number.end(), at);
+                    at = WriteOperand(at, shift);
                     *at++ = ' ';
                     pen -= shift * size_ / 1000.0;
                     adjusted = true;
                 }
                 if (!open) *at++ = '<';
                 open = true;
-                at = Hex4(at, face.Code(glyph.glyph));
+                const uint32_t code = face.Code(glyph.glyph);
+                at = Hex4(at, code);
                 pen += face.Width1000(glyph.glyph) * size_ / 1000.0;
-                if (!font->Named(glyph.glyph)) {
+                if (!font->NamedCode(code)) {
                     if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
                     if (!font->Named(glyph.glyph)) unnamed.emplace_back(lineIndex, static_cast<uint32_t>(k));
                 }
-            }
+                ++k;
+            } while (k < count && continues(k));
             if (open) *at++ = '>';
             const std::string_view codes(array.data(), static_cast<std::size_t>(at - array.data()));
             if (adjusted) out.append("[").append(codes).append("] TJ\n");

@@ -547,6 +547,56 @@ TEST(OperandsTest, RoundingMatchesTheLibrarysRound) {
     EXPECT_EQ(editor::text::Rounded(1234.5675, 3), std::round(1234.5675 * 1000) / 1000);
 }
 
+// Operands are written with '.', no exponent, no trailing zeros and no
+// "-0", and read back as the value Rounded gives, at every precision.
+TEST(OperandsTest, OperandsReadBackAsTheRoundedValue) {
+    using editor::text::Operand;
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0, 3, "0"},
+        {-0.0, 3, "0"},
+        {-0.0004, 3, "0"},
+        {0.0005, 3, "0.001"},
+        {-0.0005, 3, "-0.001"},
+        {0.05, 3, "0.05"},
+        {-0.25, 3, "-0.25"},
+        {1, 3, "1"},
+        {1000, 3, "1000"},
+        {72.5, 3, "72.5"},
+        {612.3456, 3, "612.346"},
+        {-612.3454, 3, "-612.345"},
+        {12.5, 0, "13"},
+        {-12.5, 0, "-13"},
+        {0.1234567, 6, "0.123457"},
+        {5e-7, 6, "0.000001"},
+        {1e9, 3, "1000000000"},
+        {1e9 + 1, 3, "0"},
+        {NAN, 3, "0"},
+        {INFINITY, 2, "0"},
+        {0.12345678, 8, "0.12345678"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Operand(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+
+    uint64_t seed = 11;
+    const auto next = [&seed] { return (seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int decimals = static_cast<int>(next() % 7);
+        const double magnitude = std::pow(10.0, static_cast<double>(next() % 13) - 4);
+        const double value = (static_cast<double>(next() % 2000001) - 1000000.0) / 1000000.0 * magnitude;
+        const std::string text = Operand(value, decimals);
+        ASSERT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+        ASSERT_NE(text, "-0");
+        if (text.find('.') != std::string::npos) {
+            ASSERT_NE(text.back(), '0') << text;
+        }
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), editor::text::Rounded(value, decimals))
+            << value << " " << decimals;
+    }
+}
+
 // HarfBuzz's own shaping of a left-to-right Latin run, to hold the
 // engine's shortcuts to.
 struct HarfBuzzRun {
