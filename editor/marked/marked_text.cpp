@@ -25,9 +25,17 @@ struct Point {
     double x, y;
 };
 
-double Area(const std::vector<Point>& polygon) {
+// A polygon clipped from a character's box, on the stack: every character
+// near a markup is clipped by every quad near it. Each of the four cuts at
+// most doubles the corners (one more for a convex polygon).
+struct Polygon {
+    std::array<Point, 64> points;
+    std::size_t size = 0;
+};
+
+double Area(const Point* polygon, std::size_t n) {
     double twice = 0;
-    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Point& a = polygon[i];
         const Point& b = polygon[(i + 1) % n];
         twice += a.x * b.y - b.x * a.y;
@@ -54,26 +62,35 @@ std::array<Point, 4> Outline(const MarkQuad& quad) {
 
 // The part of a polygon on the inner side of the edge a-b of a
 // counter-clockwise outline (Sutherland-Hodgman).
-std::vector<Point> ClipByEdge(const std::vector<Point>& polygon, Point a, Point b) {
+void ClipByEdge(const Polygon& polygon, Point a, Point b, Polygon& out) {
     const auto side = [a, b](Point p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
-    std::vector<Point> out;
-    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
-        const Point& p = polygon[i];
-        const Point& q = polygon[(i + 1) % n];
+    out.size = 0;
+    for (std::size_t i = 0, n = polygon.size; i < n; ++i) {
+        const Point& p = polygon.points[i];
+        const Point& q = polygon.points[(i + 1) % n];
         const double sp = side(p), sq = side(q);
-        if (sp >= 0) out.push_back(p);
+        if (sp >= 0) out.points[out.size++] = p;
         if ((sp >= 0) != (sq >= 0)) {
             const double t = sp / (sp - sq);
-            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            out.points[out.size++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
         }
     }
-    return out;
 }
 
 double OverlapArea(const PageChar& c, const std::array<Point, 4>& outline) {
-    std::vector<Point> polygon{{c.left, c.top}, {c.right, c.top}, {c.right, c.bottom}, {c.left, c.bottom}};
-    for (int i = 0; i < 4 && !polygon.empty(); ++i) polygon = ClipByEdge(polygon, outline[i], outline[(i + 1) % 4]);
-    return polygon.size() < 3 ? 0 : Area(polygon);
+    Polygon polygons[2];
+    polygons[0].points[0] = {c.left, c.top};
+    polygons[0].points[1] = {c.right, c.top};
+    polygons[0].points[2] = {c.right, c.bottom};
+    polygons[0].points[3] = {c.left, c.bottom};
+    polygons[0].size = 4;
+    int current = 0;
+    for (int i = 0; i < 4 && polygons[current].size > 0; ++i) {
+        ClipByEdge(polygons[current], outline[i], outline[(i + 1) % 4], polygons[1 - current]);
+        current = 1 - current;
+    }
+    const Polygon& clipped = polygons[current];
+    return clipped.size < 3 ? 0 : Area(clipped.points.data(), clipped.size);
 }
 
 bool Contains(const std::array<Point, 4>& outline, Point p) {
@@ -90,7 +107,7 @@ std::vector<std::array<Point, 4>> Outlines(const std::vector<MarkQuad>& quads) {
     std::vector<std::array<Point, 4>> outlines;
     for (const MarkQuad& quad : quads) {
         std::array<Point, 4> outline = Outline(quad);
-        if (Area({outline.begin(), outline.end()}) <= 1e-9) continue;
+        if (Area(outline.data(), outline.size()) <= 1e-9) continue;
         // atan2 sorts counter-clockwise in a y-up frame and clockwise in a
         // y-down one; the clipping wants one orientation.
         const double turn = (outline[1].x - outline[0].x) * (outline[2].y - outline[0].y) -
