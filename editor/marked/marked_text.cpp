@@ -16,7 +16,6 @@
 #include <Page.h>
 #include <TextOutputDev.h>
 #include <goo/GooString.h>
-#include <iconv.h>
 
 namespace editor {
 namespace {
@@ -369,34 +368,46 @@ private:
 // Poppler's settings live in one process-wide object that exists while
 // any holder of it does; a reader holds it for its document's life.
 struct MarkedTextReader::Library {
-    Library() : settings(Quiet), utf8(iconv_open("UTF-16LE", "UTF-8")) {}
-    ~Library() {
-        if (utf8 != kNoConverter) iconv_close(utf8);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    // A word's text as UTF-16: up to its first NUL and up to the first
-    // sequence that is no character (a surrogate a font's map gave).
-    std::u16string Utf16(const GooString& utf8Text) {
-        const std::size_t length = std::strlen(utf8Text.c_str());
-        if (length == 0 || utf8 == kNoConverter) return {};
-        iconv(utf8, nullptr, nullptr, nullptr, nullptr);
-        // A UTF-8 byte never gives more than one UTF-16 unit.
-        std::u16string out(length + 1, u'\0');
-        char* in = const_cast<char*>(utf8Text.c_str());
-        std::size_t inLeft = length;
-        char* to = reinterpret_cast<char*>(out.data());
-        std::size_t toLeft = out.size() * sizeof(char16_t);
-        iconv(utf8, &in, &inLeft, &to, &toLeft);
-        out.resize(out.size() - toLeft / sizeof(char16_t));
-        return out;
-    }
-
-    static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+    Library() : settings(Quiet) {}
     GlobalParamsIniter settings;
-    iconv_t utf8;
 };
+
+std::u16string WordTextUtf16(std::string_view utf8) {
+    utf8 = utf8.substr(0, utf8.find('\0'));
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0, least = 0;
+        if ((lead & 0xE0) == 0xC0) length = 2, c = lead & 0x1F, least = 0x80;
+        else if ((lead & 0xF0) == 0xE0) length = 3, c = lead & 0x0F, least = 0x800;
+        else if ((lead & 0xF8) == 0xF0) length = 4, c = lead & 0x07, least = 0x10000;
+        else break;
+        if (i + length > utf8.size()) break;
+        bool whole = true;
+        for (std::size_t k = 1; k < length && whole; ++k) {
+            whole = (byte(i + k) & 0xC0) == 0x80;
+            c = (c << 6) | (byte(i + k) & 0x3F);
+        }
+        // Overlong forms, surrogates and what lies beyond the last plane are no characters.
+        if (!whole || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return out;
+}
 
 MarkedTextReader::MarkedTextReader(std::unique_ptr<Library> library, std::unique_ptr<PDFDoc> document,
                                    std::unique_ptr<ObjectStreamObjects> objects)
@@ -449,7 +460,7 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
     for (int w = 0, count = list ? list->getLength() : 0; w < count; ++w) {
         const TextWord* box = list->get(w);
         const std::unique_ptr<GooString> utf8(box->getText());
-        const std::u16string text = library_->Utf16(*utf8);
+        const std::u16string text = WordTextUtf16(utf8->toStr());
         PageWord word;
         word.spaceAfter = box->hasSpaceAfter();
         word.vertical = box->getRotation() % 2 == 1;

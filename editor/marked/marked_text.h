@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/markup_area.h"
@@ -60,6 +61,11 @@ private:
     double top_ = 0, bandHeight_ = 1;
     std::vector<std::vector<std::size_t>> bands_;
 };
+
+// A word's text as extraction gives it (UTF-8), as UTF-16: up to its first
+// NUL and up to the first sequence that is no character (a surrogate a
+// font's map gave, an overlong form, a cut-off sequence).
+std::u16string WordTextUtf16(std::string_view utf8);
 
 // The marked text of words in reading order, the quads in the words'
 // space. Pure: the tests give it words.

@@ -8,7 +8,11 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <iconv.h>
+
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,6 +106,66 @@ TEST(MarkedText, ACaretTakesTheWordsItTouches) {
     const std::vector<PageWord> line = {Word(u"Hello", 0, 0), Word(u"world", 36, 0), Word(u"again", 72, 0)};
     EXPECT_EQ(MarkedTextOf(line, {Box(28, 2, 40, 8)}, MarkRule::Touches), u"Hello world");
     EXPECT_EQ(MarkedTextOf(line, {Box(31, 2, 35, 8)}, MarkRule::Touches), u"");
+}
+
+// The words' UTF-8 as the C library's converter reads it: every character
+// up to the first sequence it refuses.
+std::u16string ConverterUtf16(const std::string& utf8) {
+    iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+    std::u16string out(utf8.size() + 1, u'\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = std::strlen(utf8.c_str());
+    char* to = reinterpret_cast<char*>(out.data());
+    std::size_t toLeft = out.size() * sizeof(char16_t);
+    iconv(converter, &in, &inLeft, &to, &toLeft);
+    iconv_close(converter);
+    out.resize(out.size() - toLeft / sizeof(char16_t));
+    return out;
+}
+
+TEST(MarkedText, WordTextsDecodeAsTheConverterDecodesThem) {
+    std::vector<std::string> texts;
+    // Every sequence of one and two bytes, and of three and four bytes
+    // over every lead byte with continuations at and beyond their edges;
+    // each after a letter and before another, so that what stops shows.
+    const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    for (int a = 0; a < 256; ++a) {
+        texts.push_back({'x', static_cast<char>(a), 'y'});
+        for (int b = 0; b < 256; ++b) {
+            texts.push_back({'x', static_cast<char>(a), static_cast<char>(b), 'y'});
+            if (a < 0xE0) continue;
+            for (unsigned char c : edges) {
+                texts.push_back({'x', static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), 'y'});
+                if (a >= 0xF0)
+                    for (unsigned char d : edges)
+                        texts.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                         static_cast<char>(d), 'y'});
+            }
+        }
+    }
+    // Every character, and random bytes leaning to what UTF-8 looks like.
+    std::string all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (c < 0x80) all += static_cast<char>(c);
+        else if (c < 0x800) all += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            all += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            all += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    texts.push_back(all);
+    std::mt19937 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            text +=
+                static_cast<char>(random() % 3 == 0 ? random() % 256 : 0x80 + random() % 0x40 + (random() % 2) * 0x40);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) ASSERT_EQ(editor::WordTextUtf16(text), ConverterUtf16(text)) << text;
 }
 
 // Pages with one line of Helvetica text each, as a viewer shows them.
