@@ -414,9 +414,10 @@ MarkedTextReader::MarkedTextReader(std::unique_ptr<Library> library, std::unique
     : library_(std::move(library)), document_(std::move(document)), objects_(std::move(objects)) {}
 
 MarkedTextReader::~MarkedTextReader() {
-    // The document goes before the settings it was read with.
-    objects_.reset();
+    // The document goes before the settings it was read with, and before
+    // the data of the streams handed to it.
     document_.reset();
+    objects_.reset();
 }
 
 std::unique_ptr<MarkedTextReader> MarkedTextReader::Open(const std::filesystem::path& path, const std::string& password,
@@ -451,7 +452,10 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
     // document's object cache kept across pages.
     TextOutputDev device(nullptr, false, 0, false, false);
     if (Page* page = document_->getPage(pageIndex + 1)) {
-        if (objects_ && page->getResourceDictObject()) objects_->GiveResources(*page->getResourceDictObject());
+        if (objects_ && page->getResourceDictObject()) {
+            objects_->GiveResources(*page->getResourceDictObject());
+            objects_->GiveFontPrograms(*page->getResourceDictObject());
+        }
         std::unique_ptr<Gfx> gfx(
             page->createGfx(&device, 72, 72, 0, false, false, -1, -1, -1, -1, false, nullptr, nullptr));
         page->display(gfx.get());

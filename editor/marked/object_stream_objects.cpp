@@ -1,5 +1,6 @@
 #include "marked/object_stream_objects.h"
 
+#include <Dict.h>
 #include <Parser.h>
 #include <Stream.h>
 #include <XRef.h>
@@ -166,6 +167,61 @@ void ObjectStreamObjects::GivePageTree() {
         // In reverse, so that the kids are read in their order.
         for (int i = kids.arrayGetLength() - 1; i >= 0; --i)
             if (const Object& kid = kids.arrayGetNF(i); kid.isRef()) pending.push_back(kid.getRef());
+    }
+}
+
+void ObjectStreamObjects::GiveFontProgram(const Object& reference) {
+    if (!reference.isRef() || !programsTried_.insert(reference.getRefNum()).second) return;
+    const XRefEntry* entry = xref_->getEntry(reference.getRefNum());
+    if (entry == nullptr || entry->type != xrefEntryUncompressed || !entry->obj.isNull()) return;
+    const Object stream = reference.fetch(xref_);
+    if (!stream.isStream()) return;
+    std::string bytes;
+    if (!Inflated(stream, *xref_, bytes) || givenBytes_ + bytes.size() > kMaxGivenBytes) return;
+    givenBytes_ += bytes.size();
+    // The dictionary as it was, but for what the data no longer needs.
+    Object dict(stream.streamGetDict()->copy(xref_));
+    dict.dictRemove("Filter");
+    dict.dictRemove("DecodeParms");
+    dict.dictSet("Length", Object(static_cast<int>(bytes.size())));
+    const std::string& kept = programs_.emplace_back(std::move(bytes));
+    Stream* data = new MemStream(kept.data(), 0, static_cast<Goffset>(kept.size()), std::move(dict));
+    const Object plain(data);
+    xref_->setModifiedObject(&plain, reference.getRef());
+}
+
+void ObjectStreamObjects::GiveFontPrograms(const Object& resources) { GiveFontPrograms(resources, 0); }
+
+void ObjectStreamObjects::GiveFontPrograms(const Object& resources, int depth) {
+    const Object dict = resources.fetch(xref_);
+    if (!dict.isDict()) return;
+    const Object fonts = dict.dictLookup("Font");
+    for (int i = 0; fonts.isDict() && i < fonts.dictGetLength(); ++i) {
+        const Object font = fonts.dictGetVal(i);
+        if (!font.isDict()) continue;
+        // A composite font's program is its descendant's.
+        std::vector<Object> faces;
+        faces.push_back(font.copy());
+        if (const Object descendants = font.dictLookup("DescendantFonts");
+            descendants.isArray() && descendants.arrayGetLength() > 0)
+            faces.push_back(descendants.arrayGet(0));
+        for (const Object& face : faces) {
+            if (!face.isDict()) continue;
+            const Object descriptor = face.dictLookup("FontDescriptor");
+            if (!descriptor.isDict()) continue;
+            for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+                GiveFontProgram(descriptor.dictLookupNF(key));
+        }
+    }
+    // Forms drawn by the page show text in fonts of their own.
+    if (depth > 0) return;
+    const Object forms = dict.dictLookup("XObject");
+    for (int i = 0; forms.isDict() && i < forms.dictGetLength(); ++i) {
+        const Object& form = forms.dictGetValNF(i);
+        if (!form.isRef() || !formsSeen_.insert(form.getRefNum()).second) continue;
+        const Object stream = form.fetch(xref_);
+        if (stream.isStream() && stream.streamGetDict()->lookup("Subtype").isName("Form"))
+            GiveFontPrograms(stream.streamGetDict()->lookupNF("Resources").copy(), depth + 1);
     }
 }
 

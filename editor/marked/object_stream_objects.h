@@ -34,6 +34,13 @@ public:
     // behind the streams among them.
     void GiveResources(const Object& resources);
 
+    // The font programs the page's fonts embed (and those of the forms its
+    // resources name), decoded once and handed over as plain streams:
+    // poppler decodes a font's program for every page that uses the font,
+    // to tell its kind. Only Flate streams that zlib inflates whole, of a
+    // file that is not encrypted.
+    void GiveFontPrograms(const Object& resources);
+
     // How many objects were handed over.
     std::size_t Given() const { return given_; }
 
@@ -50,12 +57,18 @@ private:
     // call or an earlier one; false for an object outside object streams.
     bool Give(int number);
     const Decoded* Decode(int number);
+    void GiveFontPrograms(const Object& resources, int depth);
+    void GiveFontProgram(const Object& reference);
 
     XRef* xref_;
     std::unordered_set<int> tried_;
     std::unordered_set<int> held_;
     std::unordered_set<int> walked_;
     std::deque<Decoded> recent_;
+    // The data of the plain streams handed over, which poppler reads in place.
+    std::deque<std::string> programs_;
+    std::unordered_set<int> programsTried_;
+    std::unordered_set<int> formsSeen_;
     std::size_t decodedBytes_ = 0;
     std::size_t givenBytes_ = 0;
     std::size_t given_ = 0;

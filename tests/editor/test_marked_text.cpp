@@ -14,6 +14,8 @@
 #include <cstring>
 #include <random>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -269,7 +271,26 @@ TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
         pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
                 fixtures::PdfBuilder::Ref(widthArray) + " /FontDescriptor " + fixtures::PdfBuilder::Ref(descriptor) +
                 " /Encoding /WinAnsiEncoding >>");
-    const int fonts = pdf.Add("<< /F1 " + fixtures::PdfBuilder::Ref(font) + " >>");
+    // A font whose program the file embeds, as most files' fonts are.
+    std::string program;
+    for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}) {
+        std::ifstream in(file, std::ios::binary);
+        program.assign(std::istreambuf_iterator<char>(in), {});
+        if (!program.empty()) break;
+    }
+    ASSERT_FALSE(program.empty());
+    const int programStream = pdf.AddStream(
+        "<< /Filter /FlateDecode /Length1 " + std::to_string(program.size()) + " >>", fixtures::Flate(program));
+    const int embedded =
+        pdf.Add("<< /Type /Font /Subtype /TrueType /BaseFont /Embedded /FirstChar 32 /LastChar 126 /Widths " +
+                fixtures::PdfBuilder::Ref(widthArray) +
+                " /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /Embedded /Flags 32 "
+                "/FontBBox [-166 -225 1000 931] /ItalicAngle 0 /Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 "
+                "/FontFile2 " +
+                fixtures::PdfBuilder::Ref(programStream) + " >> >>");
+    const int fonts =
+        pdf.Add("<< /F1 " + fixtures::PdfBuilder::Ref(font) + " /F2 " + fixtures::PdfBuilder::Ref(embedded) + " >>");
     const int resources = pdf.Add("<< /Font " + fixtures::PdfBuilder::Ref(fonts) + " >>");
     const int pages = 12;
     for (int i = 0; i < pages; ++i) {
@@ -278,11 +299,13 @@ TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
             annots.push_back(pdf.Add("<< /Type /Annot /Subtype /Highlight /Rect [70 697 330 713] /T (Reviewer " +
                                      std::to_string(a) + ") /Contents (note " + std::to_string(i) + "." +
                                      std::to_string(a) + ") /QuadPoints [70 713 330 713 70 697 330 697] >>"));
-        const int content = pdf.AddStream(
-            "<< >>", "BT /F1 12 Tf 72 700 Td (Words of page " + std::to_string(i + 1) + ", fi and fl) Tj ET");
+        const int content =
+            pdf.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (Words of page " + std::to_string(i + 1) +
+                                       ", fi and fl) Tj ET BT /F2 12 Tf 72 600 Td (Embedded words) Tj ET");
         pdf.AddPage(annots, "/Contents " + fixtures::PdfBuilder::Ref(content) + " /Resources " +
                                 (i % 2 ? fixtures::PdfBuilder::Ref(resources)
-                                       : "<< /Font << /F1 " + fixtures::PdfBuilder::Ref(font) + " >> >>") +
+                                       : "<< /Font << /F1 " + fixtures::PdfBuilder::Ref(font) + " /F2 " +
+                                             fixtures::PdfBuilder::Ref(embedded) + " >> >>") +
                                 (i % 3 == 1 ? " /Rotate 90" : ""));
     }
     const auto dir = std::filesystem::path(::testing::TempDir());
@@ -309,13 +332,31 @@ TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
         editor::ObjectStreamObjects objects(given.getXRef());
         objects.GivePageTree();
         ASSERT_EQ(given.getNumPages(), pages);
-        for (int i = 1; i <= pages; ++i) objects.GiveResources(*given.getPage(i)->getResourceDictObject());
+        for (int i = 1; i <= pages; ++i) {
+            objects.GiveResources(*given.getPage(i)->getResourceDictObject());
+            objects.GiveFontPrograms(*given.getPage(i)->getResourceDictObject());
+        }
         // The catalog, the page tree and each page, the resources, the font
         // with its widths and descriptor; not the annotations.
         EXPECT_GE(objects.Given(), std::size_t{pages + 6});
         EXPECT_LT(objects.Given(), std::size_t{pages * 2 + 10});
-        for (int n = 1; n < plain.getXRef()->getNumObjects(); ++n)
-            EXPECT_EQ(Printed(given.getXRef()->fetch(n, 0)), Printed(plain.getXRef()->fetch(n, 0))) << n;
+        for (int n = 1; n < plain.getXRef()->getNumObjects(); ++n) {
+            Object mine = given.getXRef()->fetch(n, 0);
+            Object own = plain.getXRef()->fetch(n, 0);
+            EXPECT_EQ(Printed(mine), Printed(own)) << n;
+            if (mine.isStream() && own.isStream()) {
+                EXPECT_EQ(mine.getStream()->toUnsignedChars(), own.getStream()->toUnsignedChars()) << n;
+            }
+        }
+        // The program was handed over decoded, unless poppler has to decrypt it.
+        int programs = 0;
+        for (int n = 1; n < given.getXRef()->getNumObjects(); ++n) {
+            const Object handed = given.getXRef()->fetch(n, 0);
+            if (!handed.isStream() || !handed.streamGetDict()->lookup("Length1").isInt()) continue;
+            ++programs;
+            EXPECT_EQ(handed.streamGetDict()->lookup("Filter").isNull(), !encrypted);
+        }
+        EXPECT_EQ(programs, 1);
 
         const MarkQuad line{{70, 330, 70, 330}, {713, 713, 697, 697}};
         auto ahead = editor::MarkedTextReader::Open(path, "", true);
@@ -329,6 +370,12 @@ TEST(MarkedTextPages, ObjectsOfObjectStreamsReadOneByOneAreThoseOfTheStreams) {
                 u"Words of page " + std::u16string(number.begin(), number.end()) + u", fi and fl";
             if (page % 3 != 1) {
                 EXPECT_EQ(text, expected);
+            }
+            const MarkQuad embeddedLine{{70, 330, 70, 330}, {613, 613, 597, 597}};
+            const std::u16string words = ahead->Text(page, {embeddedLine}, MarkRule::MostlyInside);
+            EXPECT_EQ(words, alone->Text(page, {embeddedLine}, MarkRule::MostlyInside)) << page;
+            if (page % 3 != 1) {
+                EXPECT_EQ(words, u"Embedded words") << page;
             }
         }
     }
