@@ -56,24 +56,31 @@ std::string ReadStreamText(PDObj stream) {
     return text;
 }
 
-void AppendStreamText(PDObj stream, std::string& text) {
+bool AppendStreamText(PDObj stream, std::string& text, std::size_t ceiling) {
     StreamAcc reader = host::StreamAccNew();
-    if (!reader) return;
-    if (host::StreamAccLoad(reader, stream, 0, 0)) {
+    if (!reader) return true;
+    // Decoded no further than one byte beyond the ceiling.
+    const std::size_t left = ceiling > text.size() ? ceiling - text.size() : 0;
+    const int32_t limit = left < static_cast<std::size_t>(INT32_MAX) ? static_cast<int32_t>(left + 1) : 0;
+    bool fits = true;
+    if (host::StreamAccLoad(reader, stream, 0, limit)) {
         const uint8_t* data = host::StreamAccGetData(reader);
         const int32_t size = host::StreamAccGetSize(reader);
-        if (data && size > 0) {
+        fits = size <= 0 || static_cast<std::size_t>(size) <= left;
+        if (data && size > 0 && fits) {
             // Room for what a caller adds after it (the form's closing Q,
             // and as much as the room it reserved beyond the text): a page
             // content may be hundreds of megabytes, and growing the text by
-            // doubling would hold twice that.
+            // doubling would hold twice that, or more than the ceiling.
             const std::size_t room = std::max<std::size_t>(text.capacity() - text.size(), 16);
             const std::size_t needed = text.size() + static_cast<std::size_t>(size) + room;
-            if (needed > text.capacity()) text.reserve(std::max(needed, 2 * text.size()));
+            const std::size_t most = ceiling < SIZE_MAX - room ? std::max(needed, ceiling + room) : SIZE_MAX;
+            if (needed > text.capacity()) text.reserve(std::min(std::max(needed, 2 * text.size()), most));
             text.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
         }
     }
     host::StreamAccDestroy(reader);
+    return fits;
 }
 
 void SetStreamText(PDObj stream, std::string text) {
@@ -204,6 +211,7 @@ bool CAX_PageExtract::PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex
         std::string formText;
         formText.reserve(drawn.size() + 16);
         const bool hasContents = CopyPageContents(source, formText);
+        if (contentTooLarge) return false;
         formText += drawn;
         if (hasContents || !formText.empty()) SetStreamText(form, std::move(formText));
         placedForms.emplace(sourcePageIndex, placed);
@@ -256,16 +264,33 @@ bool CAX_PageExtract::CopyPageContents(PDObj sourcePage, std::string& text) {
     const int32_t kind = host::ObjGetType(contents);
     if (kind != kObjArray && kind != kObjStream) return false;
     text = " q\n";
+    const std::size_t ceiling = text.size() + kMaxContentSize;
+    // A stream that decodes to more than any stream may is undecodable, and
+    // left out as such; one that takes the page beyond that is not.
+    const auto append = [&](PDObj stream) {
+        if (AppendStreamText(stream, text, ceiling)) return true;
+        StreamAcc reader = host::StreamAccNew();
+        const bool decodes = reader && host::StreamAccLoad(reader, stream, 0, 0);
+        if (reader) host::StreamAccDestroy(reader);
+        return !decodes;
+    };
+    bool fits = true;
     if (kind == kObjArray) {
         const int32_t count = host::ArrayGetCount(contents);
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count && fits; ++i) {
             PDObj element = host::ArrayGetElement(contents, i);
             if (host::ObjGetType(element) != kObjReference) continue;
             PDObj target = host::ObjGetDirect(element);
-            if (host::ObjGetType(target) == kObjStream) AppendStreamText(target, text);
+            if (host::ObjGetType(target) == kObjStream) fits = append(target);
         }
     } else {
-        AppendStreamText(contents, text);
+        fits = append(contents);
+    }
+    if (!fits) {
+        contentTooLarge = true;
+        text.clear();
+        text.shrink_to_fit();
+        return false;
     }
     text += " Q\n";
     return true;

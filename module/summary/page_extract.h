@@ -3,6 +3,7 @@
 // in, fitted into a target rectangle, centred, turned by its /Rotate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,6 +36,13 @@ public:
     // Draws source page sourcePageIndex onto summaryPage and writes the
     // matrix used; false (nothing drawn) for an index out of range.
     bool PlaceSourcePage(PDObj summaryPage, int32_t sourcePageIndex, Matrix* placement);
+    // The most a page's content may come to, its streams joined: as much as
+    // one stream may decode to. A page beyond it cannot be placed without
+    // losing its content, and the summary fails instead (nothing is
+    // written); its pieces are read no further than that.
+    static constexpr std::size_t kMaxContentSize = std::size_t{256} << 20;
+    // A page placed so far had more content than that.
+    bool ContentTooLarge() const { return contentTooLarge; }
 
     // Deep copy into the summary document, each indirect object once per run.
     // Null at the point where a cycle closes or nesting gets too deep.
@@ -94,6 +102,7 @@ private:
         FloatRect box{};
     };
     std::map<int32_t, PlacedForm> placedForms;
+    bool contentTooLarge = false;
     // The /Rotate each page tree node above a placed page gives (its own or
     // its nearest ancestor's): pages under a deep tree walk it once.
     std::map<PDObj, int32_t> inheritedRotation;
@@ -115,7 +124,9 @@ Matrix ComputePlacementMatrix(const FloatRect& target, const FloatRect& box, int
 
 // The decoded data of a stream; empty when it has none or cannot be decoded.
 std::string ReadStreamText(PDObj stream);
-void AppendStreamText(PDObj stream, std::string& text);
+// Appends the decoded data; false, appending nothing, when the text would
+// come to more than `ceiling` bytes with it.
+bool AppendStreamText(PDObj stream, std::string& text, std::size_t ceiling = SIZE_MAX);
 void SetStreamText(PDObj stream, std::string text);
 
 }  // namespace annotix

@@ -216,6 +216,10 @@ bool ComposeSummaryDocument(PDDoc sourceDoc, PDDoc summaryDoc, PageCommentList**
         host::ProgressSetPos(
             progress, n < 1 ? kProgressMax : static_cast<int32_t>(static_cast<int64_t>(p - first) * kProgressMax / n));
         host::ProgressPump(progress);
+        if (placer->ContentTooLarge()) {
+            host::PDDocReleaseFontMap(summaryDoc);
+            return false;
+        }
         if (host::ProgressIsCancelled(progress)) {
             host::ProgressSetState(progress, 0);
             host::PDDocReleaseFontMap(summaryDoc);

@@ -232,6 +232,17 @@ def inflating_content(path):
     d.write(path)
 
 
+def content_listed_again(path, times):
+    """A page whose /Contents lists one stream of 64 MiB of NULs `times`
+    times, under three comments: joined, more than one stream may hold."""
+    d = Doc()
+    contents = d.add(stream(b"/Filter /FlateDecode", deflated_zeros(64 << 20)))
+    refs = [d.add(note(i)) for i in range(3)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in refs) + b"]", None,
+           b"/Contents [" + b" ".join([b"%d 0 R" % contents] * times) + b"]")
+    d.write(path)
+
+
 def markups_on_inflating_content(path):
     """50 highlights on a page whose content inflates to 256 MiB, as much as
     is decoded: the words under them are looked up in it, and the placed
@@ -479,6 +490,7 @@ PDF_INPUTS = {
     "appearance-inflates-953m": inflating_appearance,
     "appearance-shared-200": shared_appearance,
     "markups-on-256m-content": markups_on_inflating_content,
+    "content-listed-100": lambda p: content_listed_again(p, 100),
     "plain": small(plain),
     "kids-integers": small(kids_integers),
     "kids-loop": small(kids_loop),
