@@ -13,7 +13,7 @@ std::optional<std::u16string> MarkedTextOf(PdfDocument& doc, int pageIndex, cons
     MarkedTextSource* source = Application::Instance().MarkedText();
     if (source == nullptr) return std::nullopt;
     if (annotDict == nullptr) return std::u16string();
-    const std::optional<MarkupArea> area = MarkupAreaOf(DictOf(annotDict));
+    const std::optional<MarkupArea> area = MarkupAreaOf(ReadableDictOf(annotDict));
     if (!area || area->quads.empty()) return std::u16string();
     return source->Text(doc, pageIndex, *area);
 }

@@ -169,32 +169,48 @@ std::optional<std::string> IsoDate(std::string_view text) {
     return iso + offset;
 }
 
-// The annotation's dictionary in the document; uninitialised when the
-// handle is not live.
-QPDFObjectHandle AnnotationOf(const ExportedComment& c) {
-    const editor::PdfObject* object = editor::objects::Live(c.annotDict);
-    return object ? object->object : QPDFObjectHandle();
-}
-
 // "N G R" of an indirect annotation; nothing for one written in place.
-std::optional<std::string> IdOf(QPDFObjectHandle annot) {
+std::optional<std::string> IdOf(const ExportedComment& c) {
+    const editor::PdfObject* object = editor::objects::Target(editor::objects::Live(c.annotDict));
+    if (object == nullptr) return std::nullopt;
+    // The editor's records of a source's file are all of generation 0.
+    if (object->Compact())
+        return object->body->number != 0 ? std::optional<std::string>(std::to_string(object->body->number) + " 0 R")
+                                         : std::nullopt;
+    QPDFObjectHandle annot = object->object;
     if (!annot.isInitialized() || !annot.isIndirect()) return std::nullopt;
     return std::to_string(annot.getObjectID()) + " " + std::to_string(annot.getGeneration()) + " R";
 }
 
-// A text or name entry as written; nothing when it is neither.
-std::optional<std::string> EntryText(QPDFObjectHandle annot, const char* key) {
-    if (!annot.isInitialized() || !annot.isDictionary()) return std::nullopt;
+// A text or name entry of the comment's annotation as written; nothing
+// when it is neither.
+std::optional<std::string> EntryText(const ExportedComment& c, const char* key) {
+    const editor::PdfObject* object = editor::objects::Live(c.annotDict);
     try {
-        QPDFObjectHandle value = annot.getKey(key);
+        QPDFObjectHandle value;
+        if (editor::compact::DictBody* d = editor::objects::CompactDict(object)) {
+            uint32_t atom = 0;
+            if (!editor::compact::Find(key, atom)) return std::nullopt;
+            const editor::compact::Resolved r = editor::compact::Resolve(d->Get(atom));
+            if (r.scalar != nullptr && r.scalar->tag() == editor::compact::Value::Tag::String)
+                return QPDFObjectHandle::newString(std::string(r.scalar->AsText())).getUTF8Value();
+            if (r.scalar != nullptr && r.scalar->tag() == editor::compact::Value::Tag::Name)
+                return editor::compact::NameOf(r.scalar->AsAtom()).substr(1);
+            value = r.qpdf;
+        } else {
+            QPDFObjectHandle annot = editor::DictOf(object);
+            if (!annot.isInitialized() || !annot.isDictionary()) return std::nullopt;
+            value = annot.getKey(key);
+        }
+        if (!value.isInitialized()) return std::nullopt;
         if (value.isString()) return value.getUTF8Value();
         if (value.isName()) return value.getName().substr(1);
     } catch (...) {}
     return std::nullopt;
 }
 
-std::optional<std::string> IsoDateOf(const QPDFObjectHandle& annot, const char* key) {
-    const std::optional<std::string> text = EntryText(annot, key);
+std::optional<std::string> IsoDateOf(const ExportedComment& c, const char* key) {
+    const std::optional<std::string> text = EntryText(c, key);
     return text ? IsoDate(*text) : std::nullopt;
 }
 
@@ -291,8 +307,7 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
                   Context& context) {
     const bool topLevel = depth == 0;
     PageLabels& labels = context.labels;
-    const QPDFObjectHandle annot = AnnotationOf(c);
-    const std::optional<std::string> id = IdOf(annot);
+    const std::optional<std::string> id = IdOf(c);
     json.BeginObject();
     json.TextOrNull("id", id);
     json.TextOrNull("inReplyTo", parentId);
@@ -304,9 +319,9 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.Text("author", TextOf(c.author));
     json.Text("subject", TextOf(c.subject));
     json.Text("modified", TextOf(c.modDate));
-    json.TextOrNull("modifiedIso", IsoDateOf(annot, "/M"));
+    json.TextOrNull("modifiedIso", IsoDateOf(c, "/M"));
     json.Text("created", TextOf(c.creationDate));
-    json.TextOrNull("createdIso", IsoDateOf(annot, "/CreationDate"));
+    json.TextOrNull("createdIso", IsoDateOf(c, "/CreationDate"));
     bool shortened = false;
     json.Text("contents", context.repeated.Text(c, shortened));
     if (shortened) json.Bool("contentsCut", true);
@@ -348,8 +363,8 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
                 if (items[i]) WriteComment(json, *items[i], id, depth + 1, context);
         json.EndArray();
     };
-    if (const std::optional<std::string> model = EntryText(annot, "/StateModel")) {
-        json.TextOrNull("state", EntryText(annot, "/State"));
+    if (const std::optional<std::string> model = EntryText(c, "/StateModel")) {
+        json.TextOrNull("state", EntryText(c, "/State"));
         json.Text("stateModel", std::string_view(*model));
     }
     writeList("replies", c.replies, c.replyCount);
@@ -404,8 +419,8 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
         const ExportedComment* state = c.reviewStates[i];
         if (!state) continue;
         // The state's own name ("Accepted"); its text is the writer's summary of it.
-        std::string name =
-            editor::NameBytes(editor::ValueOf(editor::DictOf(editor::objects::Live(state->annotDict)), "/State"));
+        std::string name = editor::NameBytes(
+            editor::ValueOf(editor::ReadableDictOf(editor::objects::Live(state->annotDict)), "/State"));
         const std::u16string kind = name.empty() ? std::u16string(u"Review") : editor::Utf8ToUtf16(name);
         out += "\n" + indent + "- " + MarkdownHeading(kind, *state) + "\n";
     }
@@ -431,9 +446,8 @@ long long UtcSeconds(const std::string& iso) {
 // When the comment was last changed (else made), for sorting; nothing
 // when the file gives no date that can be read.
 std::optional<long long> ModifiedAt(const ExportedComment& c) {
-    const QPDFObjectHandle annot = AnnotationOf(c);
-    std::optional<std::string> iso = IsoDateOf(annot, "/M");
-    if (!iso) iso = IsoDateOf(annot, "/CreationDate");
+    std::optional<std::string> iso = IsoDateOf(c, "/M");
+    if (!iso) iso = IsoDateOf(c, "/CreationDate");
     return iso ? std::optional<long long>(UtcSeconds(*iso)) : std::nullopt;
 }
 

@@ -27,7 +27,10 @@ void AnnotGetSubtype(Annot annot, BStr* out) {
     std::string subtype;
     try {
         if (AnnotObject* a = LiveAnnot(annot)) {
-            subtype = NameBytes(ValueOf(DictOf(a->dict), "/Subtype"));
+            uint32_t atom = 0;
+            if (compact::DictBody* d = objects::CompactDict(a->dict))
+                subtype = compact::Find("/Subtype", atom) ? compact::NameBytes(d->Get(atom)) : std::string();
+            else subtype = NameBytes(ValueOf(DictOf(a->dict), "/Subtype"));
         }
     } catch (...) {
         // An unreadable value reads as absent, not as the string's old text.

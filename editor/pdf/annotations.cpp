@@ -14,6 +14,28 @@ std::unordered_set<const void*>& LiveAnnots() {
 
 const std::vector<AnnotObject*> kNone;
 
+// The handle of the dictionary the annotation's /IRT names; null when
+// there is none.
+const PdfObject* ReplyTarget(const PdfObject* annot, PdfDocument* doc) {
+    if (compact::DictBody* d = objects::CompactDict(annot)) {
+        uint32_t atom = 0;
+        if (!compact::Find("/IRT", atom)) return nullptr;
+        const compact::Value* v = d->Get(atom);
+        if (v == nullptr || v->tag() != compact::Value::Tag::Object) return nullptr;
+        PdfObject* target = objects::Named(*v);
+        if (target == nullptr) return nullptr;
+        if (target->Compact()) return target->body->kind == compact::Kind::Dictionary ? target : nullptr;
+        return target->object.isDictionary() ? objects::Wrap(target->object, false, doc) : nullptr;
+    }
+    QPDFObjectHandle dict = annot->object;
+    if (!dict.hasKey("/IRT")) return nullptr;
+    QPDFObjectHandle parent = dict.getKey("/IRT");
+    if (parent.isIndirect())
+        if (PdfObject* record = objects::FromFile(doc, parent))
+            return record->body->kind == compact::Kind::Dictionary ? record : nullptr;
+    return parent.isDictionary() ? objects::Wrap(parent, false, doc) : nullptr;
+}
+
 }  // namespace
 
 AnnotObject* LiveAnnot(const void* handle) {
@@ -62,14 +84,17 @@ AnnotationIndex::Page& AnnotationIndex::Current(PdfDocument* doc, const QPDFObje
     entry.count = count;
     entry.annots.assign(static_cast<std::size_t>(count), nullptr);
     entry.replies.clear();
-    std::unordered_map<const void*, AnnotObject*> byDict;
+    std::unordered_map<const PdfObject*, AnnotObject*> byDict;
     for (int i = 0; i < count; ++i) {
         try {
             QPDFObjectHandle item = annots.getArrayItem(i);
-            if (!item.isDictionary()) continue;
+            // An annotation the editor read itself is its record (qpdf
+            // holds a stand-in for it).
+            PdfObject* record = item.isIndirect() ? objects::FromFile(doc, item) : nullptr;
+            if (record != nullptr ? record->body->kind != compact::Kind::Dictionary : !item.isDictionary()) continue;
             AnnotObject* a = Annot(doc, page, item);
             entry.annots[static_cast<std::size_t>(i)] = a;
-            if (a != nullptr) byDict.emplace(item.getObjectPtr(), a);
+            if (a != nullptr) byDict.emplace(a->dict, a);
         } catch (...) {
             // A broken entry stays null but keeps its place.
         }
@@ -78,11 +103,9 @@ AnnotationIndex::Page& AnnotationIndex::Current(PdfDocument* doc, const QPDFObje
     for (AnnotObject* a : entry.annots) {
         if (a == nullptr || !seen.insert(a).second) continue;
         try {
-            QPDFObjectHandle dict = a->dict->object;
-            if (!dict.hasKey("/IRT")) continue;
-            QPDFObjectHandle parent = dict.getKey("/IRT");
-            if (!parent.isDictionary()) continue;
-            auto it = byDict.find(parent.getObjectPtr());
+            const PdfObject* parent = ReplyTarget(a->dict, doc);
+            if (parent == nullptr) continue;
+            auto it = byDict.find(parent);
             if (it != byDict.end() && it->second != a) entry.replies[it->second].push_back(a);
         } catch (...) {}
     }

@@ -13,6 +13,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "pdf/appearance_build.h"
+#include "pdf/compact_objects.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
 #include "text/operands.h"
 #include "text/text_engine.h"
@@ -634,20 +636,62 @@ bool Draw(PdfDocument& doc, QPDFObjectHandle annot, const std::string& kind, Dra
     return false;
 }
 
-bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
+// The kinds drawn from their geometry.
+const std::set<std::string> kDrawnKinds = {"Highlight", "Underline", "StrikeOut", "Squiggly", "Square",
+                                           "Circle",    "Line",      "Polygon",   "PolyLine", "Ink",
+                                           "Text",      "FreeText",  "Caret",     "Stamp",    "FileAttachment"};
+
+// Whether the annotation is of a kind drawn from its geometry, shown on
+// its page (`reply`: its /IRT names a dictionary) and without a usable
+// appearance.
+bool WantsAppearance(QPDFObjectHandle annot, bool reply) {
     QPDFObjectHandle subtype = annot.getKey("/Subtype");
     if (!subtype.isName()) return false;
-    const std::string kind = subtype.getName().substr(1);
-    static const std::set<std::string> kinds = {"Highlight", "Underline", "StrikeOut", "Squiggly", "Square",
-                                                "Circle",    "Line",      "Polygon",   "PolyLine", "Ink",
-                                                "Text",      "FreeText",  "Caret",     "Stamp",    "FileAttachment"};
-    if (kinds.count(kind) == 0) return false;
+    if (kDrawnKinds.count(subtype.getName().substr(1)) == 0) return false;
     // Replies are shown in their parent's thread, not on the page.
-    if (annot.getKey("/IRT").isDictionary()) {
+    if (reply) {
         QPDFObjectHandle rt = annot.getKey("/RT");
         if (!rt.isName() || rt.getName() != "/Group") return false;
     }
-    if (HasUsableAppearance(annot)) return false;
+    return !HasUsableAppearance(annot);
+}
+
+// The same for an annotation the editor read itself, without making it
+// qpdf's.
+bool RecordWantsAppearance(const PdfObject* record) {
+    compact::DictBody* d = objects::CompactDict(record);
+    if (d == nullptr) return false;
+    const auto value = [d](const char* key) -> const compact::Value* {
+        uint32_t atom = 0;
+        return compact::Find(key, atom) ? d->Get(atom) : nullptr;
+    };
+    // What decides for most without a copy: a kind never drawn here, or a
+    // normal appearance in an object of its own.
+    compact::Resolved subtype = compact::Resolve(value("/Subtype"));
+    if (subtype.scalar != nullptr && subtype.scalar->tag() == compact::Value::Tag::Name &&
+        kDrawnKinds.count(compact::NameOf(subtype.scalar->AsAtom()).substr(1)) == 0)
+        return false;
+    if (compact::DictBody* ap = objects::CompactDict(compact::Resolve(value("/AP")).record)) {
+        uint32_t atom = 0;
+        const compact::Value* normal = compact::Find("/N", atom) ? ap->Get(atom) : nullptr;
+        if (const PdfObject* n = normal != nullptr && normal->tag() == compact::Value::Tag::Object
+                                     ? objects::Live(normal->AsObject())
+                                     : nullptr;
+            n != nullptr && (n->unread || (n->Compact() && n->body->number != 0)))
+            return false;
+    }
+    QPDFObjectHandle copy = objects::DetachedQpdf(record);
+    if (!copy.isDictionary()) return false;
+    bool reply = false;
+    uint32_t atom = 0;
+    if (compact::DictBody* d = objects::CompactDict(record); d != nullptr && compact::Find("/IRT", atom))
+        if (const compact::Value* v = d->Get(atom)) reply = compact::IsKindOf(v, compact::Kind::Dictionary);
+    return WantsAppearance(copy, reply);
+}
+
+bool MakeAppearance(PdfDocument& doc, QPDFObjectHandle annot) {
+    if (!WantsAppearance(annot, annot.getKey("/IRT").isDictionary())) return false;
+    const std::string kind = annot.getKey("/Subtype").getName().substr(1);
 
     Drawing d;
     bool hasRect = ReadRect(annot, d.box);
@@ -734,6 +778,13 @@ std::size_t GenerateMissingAppearances(PdfDocument& doc) noexcept {
             const int n = annots.getArrayNItems();
             for (int i = 0; i < n; ++i) {
                 QPDFObjectHandle annot = annots.getArrayItem(i);
+                // One the editor read itself becomes qpdf's only when it
+                // gets an appearance.
+                if (PdfObject* record = annot.isIndirect() ? objects::FromFile(&doc, annot) : nullptr) {
+                    if (record->body->kind != compact::Kind::Dictionary || !appearance::RecordWantsAppearance(record))
+                        continue;
+                    objects::Materialise(record);
+                }
                 if (!annot.isDictionary()) continue;
                 try {
                     if (appearance::MakeAppearance(doc, annot)) ++made;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <new>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include <qpdf/QPDF.hh>
@@ -453,7 +456,10 @@ PdfObject* ReferenceTo(PdfObject* indirect) {
 
 PdfObject* Named(const Value& value) {
     if (value.tag() != Value::Tag::Object) return nullptr;
-    return Target(Live(value.AsObject()));
+    PdfObject* o = Live(value.AsObject());
+    if (o != nullptr && o->unread)
+        if (PdfObject* read = FromFile(o->owner, o->object)) return read;
+    return Target(o);
 }
 
 PdfObject* HandleOf(Value& value, PdfDocument* context) {
@@ -717,6 +723,9 @@ QPDFObjectHandle Snapshot(const Value& value) {
     PdfObject* r = objects::Named(value);
     if (r == nullptr) return QPDFObjectHandle::newNull();
     if (!r->Compact()) return r->object.isIndirect() ? r->object : r->object.shallowCopy();
+    // An object of a source's file is referred to, as qpdf would.
+    if (r->body->number != 0 && r->owner != nullptr && !r->owner->State().compact)
+        return r->owner->Qpdf().getObject(static_cast<int>(r->body->number), 0);
     switch (r->body->kind) {
         case Kind::Scalar: return Snapshot(static_cast<ScalarBody*>(r->body)->value);
         case Kind::Array: {
@@ -877,10 +886,88 @@ Value FileValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* stream) 
     }
 }
 
+// The value of an annotation read from an object stream, its containers
+// records of `doc` linked to `member`; what it names is left unread.
+Value MemberValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* member) {
+    QPDFObjectHandle v = h;
+    if (v.isIndirect()) {
+        PdfObject* r = NewRecord(doc);
+        r->object = v;
+        r->reference = true;
+        r->unread = true;
+        return Value::Object(r);
+    }
+    switch (v.getTypeCode()) {
+        case ::ot_array: {
+            auto* body = new compact::ArrayBody;
+            body->link = member;
+            PdfObject* r = NewRecord(doc);
+            r->body = body;
+            for (const QPDFObjectHandle& item : v.getArrayAsVector())
+                body->items.push_back(MemberValue(item, doc, member));
+            return Value::Object(r);
+        }
+        case ::ot_dictionary: {
+            auto* body = new compact::DictBody;
+            body->link = member;
+            PdfObject* r = NewRecord(doc);
+            r->body = body;
+            for (const auto& [key, item] : v.getDictAsMap())
+                body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
+            std::sort(body->entries.begin(), body->entries.end(),
+                      [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
+            return Value::Object(r);
+        }
+        default: return FileValue(v, doc, member);
+    }
+}
+
+// A detached qpdf object of what a record read from an object stream
+// holds, as qpdf would parse it: what it names as references.
+QPDFObjectHandle MemberQpdf(const PdfObject* r, int depth);
+
+QPDFObjectHandle MemberQpdf(const Value& v, int depth) {
+    if (v.tag() != Value::Tag::Object) return compact::InPlaceToQpdf(v);
+    const PdfObject* r = Live(v.AsObject());
+    if (r == nullptr) return QPDFObjectHandle::newNull();
+    if (!r->Compact()) return r->object;
+    return MemberQpdf(r, depth + 1);
+}
+
+QPDFObjectHandle MemberQpdf(const PdfObject* r, int depth) {
+    if (depth > 64) throw std::runtime_error("objects are nested too deeply");
+    const compact::Body* b = r->body;
+    if (b->number != 0 && depth > 0 && r->owner != nullptr)
+        return r->owner->Qpdf().getObject(static_cast<int>(b->number), 0);
+    switch (b->kind) {
+        case Kind::Scalar: return MemberQpdf(static_cast<const compact::ScalarBody*>(b)->value, depth);
+        case Kind::Array: {
+            std::vector<QPDFObjectHandle> items;
+            for (const Value& v : static_cast<const compact::ArrayBody*>(b)->items)
+                items.push_back(MemberQpdf(v, depth));
+            return QPDFObjectHandle::newArray(items);
+        }
+        case Kind::Dictionary: {
+            // Not key by key: qpdf would read every object a value names
+            // to tell whether it is null.
+            std::map<std::string, QPDFObjectHandle> items;
+            for (const compact::Entry& e : static_cast<const compact::DictBody*>(b)->entries)
+                items.emplace(compact::NameOf(e.key), MemberQpdf(e.value, depth));
+            return QPDFObjectHandle::newDictionary(items);
+        }
+        case Kind::Reference: {
+            const PdfObject* target = Live(b->link);
+            return target != nullptr ? MemberQpdf(target, depth + 1) : QPDFObjectHandle::newNull();
+        }
+        case Kind::Stream: break;
+    }
+    return QPDFObjectHandle::newNull();
+}
+
 // Makes the compact records read with a stream the qpdf objects qpdf
 // reads for them, innermost first.
 void Adopt(PdfObject* r, const QPDFObjectHandle& h, int depth) {
-    if (r == nullptr || !r->Compact() || r->body->number != 0 || depth > 64) return;
+    if (r == nullptr || !r->Compact() || (depth > 0 && r->body->number != 0) || depth > 64) return;
     QPDFObjectHandle q = h;
     const auto sub = [&](const Value& v) -> PdfObject* {
         if (v.tag() != Value::Tag::Object) return nullptr;
@@ -913,11 +1000,12 @@ void Adopt(PdfObject* r, const QPDFObjectHandle& h, int depth) {
 PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object) {
     if (doc == nullptr) return nullptr;
     DocumentState& state = doc->State();
-    if (!state.plainStreams) return nullptr;
+    if (state.fromFile.empty() && !state.plainStreams) return nullptr;
     const QPDFObjGen og = object.getObjGen();
     if (og.getObj() <= 0 || og.getGen() != 0) return nullptr;
     const auto number = static_cast<uint32_t>(og.getObj());
     if (auto found = state.fromFile.find(number); found != state.fromFile.end()) return Live(found->second);
+    if (!state.plainStreams) return nullptr;
     // Asked for while another is read, or not such a stream: qpdf's.
     state.fromFile.emplace(number, nullptr);
     if (readingFile) return nullptr;
@@ -951,9 +1039,58 @@ PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object) {
     return stream;
 }
 
+bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noexcept {
+    if (doc == nullptr || number <= 0) return false;
+    DocumentState& state = doc->State();
+    const auto n = static_cast<uint32_t>(number);
+    if (state.fromFile.count(n) != 0) return false;
+    auto* body = new (std::nothrow) compact::DictBody;
+    if (body == nullptr) return false;
+    body->number = n;
+    PdfObject* member = nullptr;
+    try {
+        member = NewRecord(doc);
+        member->body = body;
+        state.fromFile[n] = member;
+        for (const auto& [key, item] : QPDFObjectHandle(value).getDictAsMap())
+            body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
+        std::sort(body->entries.begin(), body->entries.end(),
+                  [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
+        return true;
+    } catch (...) {
+        // Left to qpdf; what was made goes with the document.
+        if (member == nullptr) delete body;
+        state.fromFile.erase(n);
+        return false;
+    }
+}
+
 void Materialise(PdfObject* object) {
     PdfObject* o = Target(object);
     if (!FromSource(o)) return;
+    if (PdfObject* member = o->body->number != 0 ? o : Live(o->body->link);
+        member != nullptr && member->Compact() && member->body->number != 0 && member->body->kind != Kind::Stream) {
+        DocumentState& state = member->owner->State();
+        if (auto read = state.fromFile.find(member->body->number);
+            read == state.fromFile.end() || read->second != member)
+            return;
+        // An annotation read from an object stream: qpdf gets it as read,
+        // in place of the stand-in it holds.
+        PdfDocument* doc = member->owner;
+        const QPDFObjGen og(static_cast<int>(member->body->number), 0);
+        state.fromFile[member->body->number] = nullptr;
+        QPDFObjectHandle q;
+        try {
+            doc->Qpdf().replaceObject(og, MemberQpdf(member, 0));
+            q = doc->Qpdf().getObject(og);
+        } catch (...) {
+            q = QPDFObjectHandle::newNull();
+        }
+        PdfObject* ref = Live(member->body->reference);
+        if (IsKind(ref, Kind::Reference) && ref->body->link == member) Become(ref, q, true);
+        Adopt(member, q, 0);
+        return;
+    }
     PdfObject* stream = o->body->kind == Kind::Stream ? o : Live(o->body->link);
     if (!IsKind(stream, Kind::Stream) || stream->body->number == 0 || !stream->body->inFile) return;
     PdfDocument* doc = stream->owner;
@@ -965,6 +1102,16 @@ void Materialise(PdfObject* object) {
     if (PdfObject* ref = Live(stream->body->reference); IsKind(ref, Kind::Reference) && ref->body->link == stream)
         Become(ref, q, true);
     Become(stream, q);
+}
+
+QPDFObjectHandle DetachedQpdf(const PdfObject* object) {
+    PdfObject* o = Target(const_cast<PdfObject*>(object));
+    if (!FromSource(o) || o->body->kind == Kind::Stream) return {};
+    try {
+        return MemberQpdf(o, 0);
+    } catch (...) {
+        return {};
+    }
 }
 
 void BeforeChange(PdfObject* object) {
@@ -980,6 +1127,91 @@ void StopReadingFile(PdfDocument* doc) {
         if (PdfObject* r = Live(record)) read.push_back(r);
     for (PdfObject* r : read) Materialise(r);
     state.fromFile.clear();
+}
+
+}  // namespace editor::objects
+
+namespace editor::objects {
+namespace {
+
+// The record of an annotation read from an object stream that `object`
+// names; null when there is none.
+PdfObject* MemberNamed(DocumentState& state, const QPDFObjectHandle& object) {
+    if (!object.isInitialized() || !object.isIndirect() || object.getGeneration() != 0) return nullptr;
+    auto found = state.fromFile.find(static_cast<uint32_t>(object.getObjectID()));
+    if (found == state.fromFile.end()) return nullptr;
+    PdfObject* r = Live(found->second);
+    return r != nullptr && r->Compact() && r->body->kind == Kind::Dictionary ? r : nullptr;
+}
+
+bool AnyMember(DocumentState& state) {
+    for (const auto& [number, record] : state.fromFile)
+        if (PdfObject* r = Live(record); r != nullptr && r->Compact() && r->body->kind == Kind::Dictionary) return true;
+    return false;
+}
+
+void MaterialiseMembers(DocumentState& state) {
+    std::vector<PdfObject*> members;
+    for (const auto& [number, record] : state.fromFile)
+        if (PdfObject* r = Live(record); r != nullptr && r->Compact() && r->body->kind == Kind::Dictionary)
+            members.push_back(r);
+    for (PdfObject* r : members) Materialise(r);
+}
+
+}  // namespace
+
+void SettleMembers(PdfDocument* doc, bool pageTree) {
+    if (!PdfDocument::IsLive(doc)) return;
+    DocumentState& state = doc->State();
+    if (!AnyMember(state)) return;
+    QPDF& q = doc->Qpdf();
+    try {
+        if (pageTree) {
+            // qpdf reads the catalog and walks the page tree itself.
+            QPDFObjectHandle root = q.getTrailer().getKey("/Root");
+            if (PdfObject* r = MemberNamed(state, root)) Materialise(r);
+            std::vector<QPDFObjectHandle> pending{root};
+            std::set<QPDFObjGen> seen;
+            const std::size_t most = q.getXRefTable().size() + 1;
+            while (!pending.empty() && seen.size() <= most) {
+                QPDFObjectHandle node = pending.back();
+                pending.pop_back();
+                if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+                if (!node.isDictionary()) continue;
+                for (const char* key : {"/Pages", "/Kids"}) {
+                    QPDFObjectHandle next = node.getKey(key);
+                    std::vector<QPDFObjectHandle> items;
+                    if (next.isIndirect()) {
+                        if (PdfObject* r = MemberNamed(state, next)) Materialise(r);
+                    }
+                    if (next.isArray()) items = next.getArrayAsVector();
+                    else items.push_back(next);
+                    for (QPDFObjectHandle& item : items) {
+                        if (PdfObject* r = MemberNamed(state, item)) Materialise(r);
+                        if (item.isIndirect() && seen.count(item.getObjGen()) == 0) pending.push_back(item);
+                    }
+                }
+            }
+            return;
+        }
+        if (!state.plainStreams) {
+            MaterialiseMembers(state);
+            return;
+        }
+        // Annotations qpdf holds may name records through qpdf, which
+        // holds stand-ins for them.
+        for (QPDFObjectHandle page : q.getAllPages()) {
+            QPDFObjectHandle annots = page.getKey("/Annots");
+            if (!annots.isArray()) continue;
+            for (QPDFObjectHandle item : annots.getArrayAsVector())
+                if (MemberNamed(state, item) == nullptr) {
+                    MaterialiseMembers(state);
+                    return;
+                }
+        }
+    } catch (...) {
+        MaterialiseMembers(state);
+    }
 }
 
 }  // namespace editor::objects

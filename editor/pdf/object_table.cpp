@@ -188,6 +188,7 @@ struct Table {
         record->reference = false;
         record->shares = false;
         record->keyed = false;
+        record->unread = false;
         --BlockOf(record)->live;
         PushFree(record);
     }

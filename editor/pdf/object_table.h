@@ -56,6 +56,10 @@ struct PdfObject {
     // of handles: each byte here counts.
     bool live = false;
     bool keyed = false;
+    // A reference read with a record from a source's file, not keyed: the
+    // handle it gives, and the object it names, is what Wrap gives for it
+    // (the record of that object when the file holds one).
+    bool unread = false;
 
     bool Compact() const { return body != nullptr; }
 };
@@ -220,10 +224,24 @@ bool AttachCompact(PdfObject* object, PdfDocument* doc);
 // its dictionary; read-only, its data left in the file's bytes. Null when
 // the object is qpdf's, as it stays once it is.
 PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object);
+// An annotation dictionary of a source's object stream (as the plain
+// reader parsed it) becomes a read-only record of the document under its
+// number, what it names left unread; qpdf holds a stand-in (0) in its place
+// until the record is materialised. False when it is not kept.
+bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noexcept;
+// Makes the records of object stream members qpdf's (Materialise) when
+// the page tree names one, or when any annotation of a page is qpdf's
+// (another may name a record through qpdf): qpdf reads those itself.
+// `pageTree`: only the catalog and the page tree, before qpdf reads it.
+void SettleMembers(PdfDocument* doc, bool pageTree);
 // A record read from a source's file (the stream, its dictionary, or what
 // that holds) becomes qpdf's object with all read with it, the handles
 // unchanged: for anything that changes it or needs qpdf's object.
 void Materialise(PdfObject* object);
+// A detached qpdf copy of a record read from a source's file (its direct
+// part; what it names stays a reference), for code that reads through
+// qpdf; uninitialised for anything else.
+QPDFObjectHandle DetachedQpdf(const PdfObject* object);
 // Before the object changes: a record read from a source's file becomes
 // qpdf's first.
 void BeforeChange(PdfObject* object);

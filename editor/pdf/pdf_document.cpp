@@ -223,7 +223,18 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
         int p = 0;
         doc->encrypted_ = q.isEncrypted(revision, p);
         std::size_t preloaded = 0;
-        if (!doc->encrypted_ && !q.anyWarnings()) preloaded = CurrentPdfIo().ReadObjectStreams(q);
+        if (!doc->encrypted_ && !q.anyWarnings()) {
+            // Annotations of object streams become the document's records.
+            struct Keeper final : MemberRecords {
+                explicit Keeper(PdfDocument* d) : doc(d) {}
+                bool Keep(int number, const QPDFObjectHandle& value) override {
+                    return objects::KeepMember(doc, number, value);
+                }
+                PdfDocument* doc;
+            } keeper(doc.get());
+            preloaded = CurrentPdfIo().ReadObjectStreams(q, &keeper);
+            objects::SettleMembers(doc.get(), true);
+        }
         // Not an accelerator: both ways of reading take such numbers alike.
         const std::size_t oversized =
             ReadOversizedIntegers(q, doc->bytes_, file ? ::fileno(file) : -1, doc->encrypted_, preloaded);
@@ -265,6 +276,7 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             CurrentPdfIo().ReadAnnotations(q, doc->bytes_);
             doc->state_->plainStreams = CurrentPdfIo().StreamReader(q, doc->bytes_);
         }
+        objects::SettleMembers(doc.get(), false);
 
         PdfOpenResult result;
         result.document = std::move(doc);

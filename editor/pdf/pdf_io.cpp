@@ -56,7 +56,9 @@ class Accelerated final : public PdfIo {
 public:
     std::string_view Name() const override { return "accelerated"; }
 
-    std::size_t ReadObjectStreams(QPDF& qpdf) const override { return PreloadObjectStreams(qpdf); }
+    std::size_t ReadObjectStreams(QPDF& qpdf, MemberRecords* records) const override {
+        return PreloadObjectStreams(qpdf, records);
+    }
 
     std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const override {
         return PreloadAnnotations(qpdf, bytes);
@@ -84,7 +86,7 @@ public:
     std::string_view Name() const override { return "reference"; }
 
     // qpdf reads every object itself when it is asked for.
-    std::size_t ReadObjectStreams(QPDF&) const override { return 0; }
+    std::size_t ReadObjectStreams(QPDF&, MemberRecords*) const override { return 0; }
     std::size_t ReadAnnotations(QPDF&, std::string_view) const override { return 0; }
     std::unique_ptr<PlainStreams> StreamReader(QPDF&, std::string_view) const override { return nullptr; }
 

@@ -36,6 +36,17 @@ public:
     virtual bool Read(int number, QPDFObjectHandle& dict, std::size_t& offset, std::size_t& length) = 0;
 };
 
+// Annotation dictionaries read from a source's object streams, offered
+// to the editor's records before qpdf would hold them.
+class MemberRecords {
+public:
+    virtual ~MemberRecords() = default;
+    // True when the editor keeps the object (direct, as qpdf would parse
+    // it) as its own record: qpdf then holds a stand-in (0) in its
+    // place until the record is handed to it.
+    virtual bool Keep(int number, const QPDFObjectHandle& value) = 0;
+};
+
 class PdfIo {
 public:
     virtual ~PdfIo() = default;
@@ -46,9 +57,10 @@ public:
     // Opening a source, once qpdf has read its cross-reference data and
     // before anything is resolved (qpdf reads an object stream whole as
     // soon as one of its objects is asked for). Only for a document that
-    // opened without warnings and is not encrypted. Returns how many
-    // objects were read ahead of qpdf.
-    virtual std::size_t ReadObjectStreams(QPDF& qpdf) const = 0;
+    // opened without warnings and is not encrypted. Annotations may go to
+    // `records` (null: none) instead of qpdf. Returns how many objects were
+    // read ahead of qpdf, those kept included.
+    virtual std::size_t ReadObjectStreams(QPDF& qpdf, MemberRecords* records) const = 0;
 
     // Opening a source, once its page tree is read: the annotations of
     // every page. Only for a document that opened without warnings and is

@@ -30,6 +30,12 @@ QPDFObjectHandle DictOf(const PdfObject* object) {
     return {};
 }
 
+QPDFObjectHandle ReadableDictOf(const PdfObject* object) {
+    if (object != nullptr && object->Compact())
+        if (QPDFObjectHandle copy = objects::DetachedQpdf(object); copy.isDictionary()) return copy;
+    return DictOf(object);
+}
+
 QPDFObjectHandle ArrayOf(const PdfObject* object) {
     if (object == nullptr || object->Compact()) return {};
     return IsArray(object->object) ? object->object : QPDFObjectHandle();

@@ -22,6 +22,9 @@ std::string PdfKey(const char* key);
 // dictionary, a compact stream's too); uninitialised otherwise, compact
 // dictionaries included.
 QPDFObjectHandle DictOf(const PdfObject* object);
+// The dictionary as code that reads through qpdf reads it: DictOf, or a
+// detached qpdf copy of a record read from a source's file.
+QPDFObjectHandle ReadableDictOf(const PdfObject* object);
 // The array the object is or refers to; uninitialised otherwise.
 QPDFObjectHandle ArrayOf(const PdfObject* object);
 

@@ -483,8 +483,19 @@ private:
 // as one of its objects is asked for.
 struct StopPreload {};
 
+// An annotation as the editor keeps it among its records: a dictionary
+// with a /Subtype name and a /Rect, of no /Type but /Annot; not a widget,
+// which is a form field's too.
+bool IsAnnotation(QPDFObjectHandle value) {
+    if (!value.isDictionary()) return false;
+    QPDFObjectHandle subtype = value.getKey("/Subtype");
+    if (!subtype.isName() || subtype.getName() == "/Widget" || !value.hasKey("/Rect")) return false;
+    return !value.hasKey("/Type") || value.getKey("/Type").isNameAndEquals("/Annot");
+}
+
 std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& members,
-                             const std::unordered_map<int, int>& generations, SharedValues& shared) {
+                             const std::unordered_map<int, int>& generations, SharedValues& shared,
+                             MemberRecords* records) {
     // What qpdf says of the stream object itself it says once: it stays
     // said, and the preload stops.
     QPDFObjectHandle stream = qpdf.getObject(number, 0);
@@ -533,13 +544,19 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
     }
     // Every member, or qpdf would read the stream again.
     if (values.size() != members.size()) return 0;
-    for (auto& [object, value] : values) qpdf.replaceObject(QPDFObjGen(object, 0), value);
+    for (auto& [object, value] : values) {
+        // A kept annotation leaves a stand-in in qpdf's place, so that
+        // qpdf never reads the stream itself (over what is in place). Not
+        // a null: qpdf takes a key whose value is null for a key not there.
+        const bool kept = records != nullptr && IsAnnotation(value) && records->Keep(object, value);
+        qpdf.replaceObject(QPDFObjGen(object, 0), kept ? QPDFObjectHandle::newInteger(0) : value);
+    }
     return values.size();
 }
 
 }  // namespace
 
-std::size_t PreloadObjectStreams(QPDF& qpdf) {
+std::size_t PreloadObjectStreams(QPDF& qpdf, MemberRecords* records) {
     std::size_t read = 0;
     try {
         const std::unordered_map<int, int> generations = Generations(qpdf);
@@ -551,7 +568,7 @@ std::size_t PreloadObjectStreams(QPDF& qpdf) {
                 streams[entry.getObjStreamNumber()][og.getObj()] = entry.getObjStreamIndex();
         for (const auto& [number, members] : streams) {
             try {
-                read += LoadObjectStream(qpdf, number, members, generations, shared);
+                read += LoadObjectStream(qpdf, number, members, generations, shared, records);
             } catch (const StopPreload&) {
                 break;
             } catch (...) {

@@ -24,8 +24,9 @@ std::size_t PreloadAnnotations(QPDF& qpdf, std::string_view bytes);
 // without warnings and not encrypted, before anything is resolved (qpdf
 // reads a stream whole as soon as one of its objects is asked for). A
 // stream qpdf warns about is left to it, and the warnings to its own
-// reading. Returns how many objects it read.
-std::size_t PreloadObjectStreams(QPDF& qpdf);
+// reading. Annotation dictionaries that `records` keeps (when not null)
+// are left to it. Returns how many objects it read.
+std::size_t PreloadObjectStreams(QPDF& qpdf, MemberRecords* records);
 
 // The reader of the streams of the file (`bytes`, which must outlive it)
 // whose dictionaries the reader takes, whose /Length is a number that

@@ -22,6 +22,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "pdf/pdf_document.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_io.h"
 #include "pdf_builder.h"
 #include "pdf_listing.h"
@@ -103,6 +104,8 @@ Reading Read(std::unique_ptr<editor::PdfDocument> doc) {
         return r;
     }
     r.openWarnings = doc->WarningCount();
+    // Read through qpdf: the editor's records become qpdf's first.
+    editor::objects::StopReadingFile(doc.get());
     ReadAnnotations(doc->Qpdf(), r);
     return r;
 }
@@ -558,7 +561,7 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
         QPDF q;
         q.setSuppressWarnings(true);
         q.processMemoryFile("fixture", bytes.data(), bytes.size());
-        return editor::AcceleratedPdfIo().ReadObjectStreams(q);
+        return editor::AcceleratedPdfIo().ReadObjectStreams(q, nullptr);
     };
     const auto inStreams = [](const std::string& bytes) {
         return RewrittenByQpdf(bytes, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
@@ -660,8 +663,8 @@ std::vector<fs::path> PdfFilesIn(const fs::path& folder) {
 class Counting final : public editor::PdfIo {
 public:
     std::string_view Name() const override { return "counting"; }
-    std::size_t ReadObjectStreams(QPDF& qpdf) const override {
-        return Count(editor::AcceleratedPdfIo().ReadObjectStreams(qpdf));
+    std::size_t ReadObjectStreams(QPDF& qpdf, editor::MemberRecords* records) const override {
+        return Count(editor::AcceleratedPdfIo().ReadObjectStreams(qpdf, records));
     }
     std::size_t ReadAnnotations(QPDF& qpdf, std::string_view bytes) const override {
         return Count(editor::AcceleratedPdfIo().ReadAnnotations(qpdf, bytes));
