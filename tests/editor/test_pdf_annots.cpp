@@ -1,4 +1,10 @@
 // Annotation lists, replies and default appearance colours.
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "pdf/object_table.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_io.h"
 #include "pdf_test.h"
 
 namespace editor_test {
@@ -65,6 +71,127 @@ TEST_F(AnnotsTest, RepliesAreTheSamePagesAnswersInAnnotsOrder) {
     ASSERT_EQ(HOST(AnnotCountReplies)(p), 3);
     EXPECT_EQ(HOST(AnnotGetDict)(HOST(AnnotGetReply)(p, 2)), extra);
     EXPECT_EQ(Annots(doc, 0)[1], p) << "handles survive the rebuild";
+}
+
+// The bytes with every object qpdf can put in an object stream there.
+std::string InObjectStreams(const std::string& bytes) {
+    QPDF q;
+    q.processMemoryFile("fixture", bytes.data(), bytes.size());
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStaticID(true);
+    w.setObjectStreamMode(qpdf_o_generate);
+    w.write();
+    auto buffer = w.getBufferSharedPointer();
+    return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+}
+
+class StreamAnnotsTest : public AnnotsTest {
+protected:
+    // A markup with a popup, a reply to it and a note, all in object
+    // streams (`extra`: one more annotation on the page).
+    std::string File(const std::string& extra = {}) {
+        PdfBuilder b;
+        const int appearance = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 20 10] >>", "0 0 20 10 re f");
+        square = b.Reserve();
+        popup = b.Add(AnnotText("/Subtype /Popup /Parent " + PdfBuilder::Ref(square)));
+        b.Set(square, AnnotText("/Subtype /Square /Contents (box) /T (Ann) /C [1 0 0] /AP << /N " +
+                                PdfBuilder::Ref(appearance) + " >> /Popup " + PdfBuilder::Ref(popup)));
+        reply = b.Add(AnnotText("/Subtype /Text /Contents (answer) /IRT " + PdfBuilder::Ref(square)));
+        std::vector<int> annots{square, popup, reply};
+        if (!extra.empty()) annots.push_back(b.Add(extra));
+        b.AddPage(annots);
+        return InObjectStreams(b.Bytes());
+    }
+    PDDoc OpenWith(const editor::PdfIo& io, const std::string& bytes) {
+        const editor::PdfIo& before = editor::CurrentPdfIo();
+        editor::UsePdfIo(io);
+        PDDoc doc = Keep(fixtures::OpenBytes(bytes));
+        editor::UsePdfIo(before);
+        return doc;
+    }
+    // What the annotations of the first page give through their handles.
+    std::vector<std::string> Read(PDDoc doc) const {
+        std::vector<std::string> out;
+        const std::vector<Annot> annots = Annots(doc, 0);
+        for (Annot a : annots) {
+            PDObj dict = HOST(AnnotGetDict)(a);
+            BStr subtype = nullptr;
+            HOST(AnnotGetSubtype)(a, &subtype);
+            FloatRect rect{};
+            HOST(DictGetRect)(&rect, dict, "Rect");
+            std::string line = std::to_string(HOST(ObjGetObjNum)(dict)) + " " + TakeText(subtype) + " " +
+                               std::to_string(rect.right) + " replies " + std::to_string(Replies(a).size());
+            for (Annot r : Replies(a)) line += " " + std::to_string(HOST(ObjGetObjNum)(HOST(AnnotGetDict)(r)));
+            PDObj popup = HOST(DictGetDict)(dict, "Popup");
+            if (popup != nullptr)
+                line += " popup " + std::to_string(HOST(ObjGetObjNum)(popup)) +
+                        (HOST(DictGetDict)(popup, "Parent") == dict ? " back" : " elsewhere");
+            line += " C " + std::to_string(HOST(ArrayGetCount)(HOST(DictGetArray)(dict, "C")));
+            out.push_back(line);
+        }
+        return out;
+    }
+    bool Compact(PDObj object) const { return editor::objects::Live(object)->Compact(); }
+
+    int square = 0, popup = 0, reply = 0;
+};
+
+TEST_F(StreamAnnotsTest, AnnotationsOfObjectStreamsAreRecordsThatReadAsQpdfReadsThem) {
+    const std::string bytes = File();
+    ASSERT_NE(bytes.find("/ObjStm"), std::string::npos);
+    PDDoc ours = OpenWith(editor::AcceleratedPdfIo(), bytes);
+    PDDoc qpdfs = OpenWith(editor::ReferencePdfIo(), bytes);
+    const std::vector<std::string> read = Read(ours);
+    EXPECT_EQ(read, Read(qpdfs));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], std::to_string(square) + " Square 10.000000 replies 1 " + std::to_string(reply) + " popup " +
+                           std::to_string(popup) + " back C 3");
+    for (Annot a : Annots(ours, 0)) EXPECT_TRUE(Compact(HOST(AnnotGetDict)(a)));
+    for (Annot a : Annots(qpdfs, 0)) EXPECT_FALSE(Compact(HOST(AnnotGetDict)(a)));
+    // The appearance is the plain stream's record, through the record.
+    PDObj n = HOST(DictGetElement)(HOST(DictGetDict)(HOST(AnnotGetDict)(Annots(ours, 0)[0]), "AP"), "N");
+    EXPECT_EQ(HOST(ObjGetDirect)(n), HOST(ObjGetDirect)(HOST(RefNew)(ours, HOST(ObjGetObjNum)(n))));
+}
+
+TEST_F(StreamAnnotsTest, ARecordBecomesQpdfsBeforeItChangesWithItsHandles) {
+    PDDoc doc = OpenWith(editor::AcceleratedPdfIo(), File());
+    editor::PdfDocument& d = *documents_.back();
+    const std::vector<Annot> annots = Annots(doc, 0);
+    PDObj dict = HOST(AnnotGetDict)(annots[0]);
+    PDObj colour = HOST(DictGetArray)(dict, "C");
+    PDObj popupDict = HOST(DictGetDict)(dict, "Popup");
+    ASSERT_TRUE(Compact(dict));
+    EXPECT_EQ(d.Qpdf().getObject(square, 0).isDictionary(), false) << "qpdf holds a stand-in";
+
+    HOST(DictSetName)(dict, "Name", "Changed");
+    EXPECT_FALSE(Compact(dict));
+    EXPECT_TRUE(Compact(popupDict)) << "the others stay records";
+    EXPECT_EQ(Annots(doc, 0), annots) << "handles keep their identity";
+    EXPECT_EQ(HOST(AnnotGetDict)(annots[0]), dict);
+    EXPECT_EQ(HOST(DictGetArray)(dict, "C"), colour);
+    EXPECT_EQ(HOST(ArrayGetCount)(colour), 3);
+    EXPECT_EQ(HOST(DictGetDict)(popupDict, "Parent"), dict);
+    EXPECT_EQ(Replies(annots[0]), (std::vector<Annot>{annots[2]}));
+    QPDFObjectHandle q = d.Qpdf().getObject(square, 0);
+    EXPECT_EQ(q.getKey("/Name").getName(), "/Changed") << "the change is qpdf's, which writes the source";
+    EXPECT_EQ(q.getKey("/Popup").getObjectID(), popup);
+    EXPECT_EQ(q.getKey("/Contents").getStringValue(), "box");
+
+    // Before the source is written, every record is qpdf's.
+    editor::objects::StopReadingFile(&d);
+    EXPECT_FALSE(Compact(popupDict));
+    EXPECT_EQ(d.Qpdf().getObject(popup, 0).getKey("/Parent").getObjectID(), square);
+    EXPECT_EQ(Read(doc), Read(OpenWith(editor::ReferencePdfIo(), File())));
+}
+
+// An annotation qpdf holds could name a record through qpdf: then none is
+// kept.
+TEST_F(StreamAnnotsTest, AnAnnotationQpdfHoldsLeavesEveryAnnotationToQpdf) {
+    const std::string bytes = File("<< /Type /Annot /Subtype /Text /Contents (no rect) >>");
+    PDDoc ours = OpenWith(editor::AcceleratedPdfIo(), bytes);
+    for (Annot a : Annots(ours, 0)) EXPECT_FALSE(Compact(HOST(AnnotGetDict)(a)));
+    EXPECT_EQ(Read(ours), Read(OpenWith(editor::ReferencePdfIo(), bytes)));
 }
 
 TEST_F(AnnotsTest, PageWithoutAnnotsListsNothing) {

@@ -14,6 +14,7 @@
 #include <qpdf/QPDFExc.hh>
 
 #include "fuzz_support.h"
+#include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_io.h"
 #include "pdf_listing.h"
@@ -43,6 +44,8 @@ Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
         r.warnings.push_back(std::regex_replace(w, kObject, "("));
         if (w.find("reconstruct cross-reference table") != std::string::npos) r.rebuilt = true;
     }
+    // Read through qpdf: the editor's records become qpdf's first.
+    editor::objects::StopReadingFile(&doc);
     r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
     // What reading the objects warned, by place and detail.
     for (const QPDFExc& w : doc.Qpdf().getWarnings()) {
