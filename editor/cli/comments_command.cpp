@@ -257,7 +257,7 @@ private:
         if (known != home_.end()) return known->second;
         int home = -1;
         try {
-            QPDFObjectHandle page = editor::ValueOf(editor::DictOf(dict), "/P");
+            QPDFObjectHandle page = editor::ValueOf(editor::ReadableDictOf(dict), "/P");
             if (page.isIndirect() && page.isDictionary()) {
                 const int index = doc_.Qpdf().findPage(page.getObjGen());
                 if (index + 1 >= from_ && index + 1 <= to_ && Lists(index, dict)) home = index;
