@@ -10,6 +10,7 @@
 #include "app/view_document.h"
 #include "pdf/pdf_document.h"
 #include "text/unicode.h"
+#include "win32/stringapi.h"
 #include "win32/windows.h"
 
 namespace editor {
@@ -36,9 +37,14 @@ std::u16string LabelOf(const std::string& element) {
     return Utf8ToUtf16(element);
 }
 
+// The document's path as this system names it: the module's form carries a
+// backslash within a name as a private-use character, which no font draws.
+std::u16string ShownPath(const std::u16string& path) { return Utf8ToUtf16(win32::PosixPath(path)); }
+
 std::u16string FileName(const std::u16string& path) {
-    const size_t slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+    const std::u16string shown = ShownPath(path);
+    const size_t slash = shown.find_last_of(u'/');
+    return slash == std::u16string::npos ? shown : shown.substr(slash + 1);
 }
 
 }  // namespace
@@ -231,8 +237,8 @@ void EditorWindow::Paint(winsys::Painter& p) {
     const std::u16string pages = Utf8ToUtf16(std::to_string(pages_)) + (pages_ == 1 ? u" page" : u" pages");
     p.Text({sheet.left + px(16), sheet.top + px(44), sheet.right - px(16), sheet.top + px(64)}, pages, font, kGrey,
            kOneLine);
-    p.Text({sheet.left + px(16), sheet.top + px(72), sheet.right - px(16), sheet.bottom - px(8)}, document_.FilePath(),
-           small, kGrey, winsys::text::kWordBreak | winsys::text::kNoPrefix);
+    p.Text({sheet.left + px(16), sheet.top + px(72), sheet.right - px(16), sheet.bottom - px(8)},
+           ShownPath(document_.FilePath()), small, kGrey, winsys::text::kWordBreak | winsys::text::kNoPrefix);
 
     // The status bar.
     p.Fill({0, client.bottom - px(24), client.right, client.bottom}, kBand);

@@ -99,8 +99,11 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
 }
 
 TEST_F(EditorWindowGui, TheOlderRibbonHasOneButton) {
-    auto program = Start({"open", ANNOTIX_SAMPLE, "--old-ribbon", "--config-dir", (dir_ / "config").string()});
-    const auto window = display_->WaitForWindow("review.pdf - Annotix Editor");
+    // A backslash is a character of the name here, and shown as one.
+    const fs::path input = dir_ / "old\\ribbon.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    auto program = Start({"open", input.string(), "--old-ribbon", "--config-dir", (dir_ / "config").string()});
+    const auto window = display_->WaitForWindow("old\\ribbon.pdf - Annotix Editor");
     ASSERT_TRUE(window) << program->Errors();
     ExpectLooksLike(display_->Capture({window->x, window->y, window->width, 140}), "editor_window_old_ribbon");
     display_->Key("Return");
