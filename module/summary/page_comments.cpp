@@ -17,7 +17,10 @@ namespace {
 
 constexpr float kIconIndent = 13;
 constexpr float kReplyIndent = 30;
-constexpr float kReplyLimit = 10;  // replies stop this far from the column's far edge
+// Replies are indented no further than leaves their text this wide, or
+// half the column when that is less: a step more per level down a thread
+// of fifty made a column of one letter per line.
+constexpr float kMinReplyWidth = 144;
 constexpr float kEmptyTextGap = 10;
 constexpr float kBoxGrowth = 2;  // a drawn text box is its text's height and this
 constexpr float kRuleStep = 1;   // how far the hairline under a header moves down
@@ -71,11 +74,18 @@ void CAX_PageComments::IndentForIcon() { cursorX += rightToLeft ? -kIconIndent :
 void CAX_PageComments::OutdentAfterIcon() { cursorX += rightToLeft ? kIconIndent : -kIconIndent; }
 
 void CAX_PageComments::IndentReply() {
-    if (rightToLeft) cursorX = std::max(cursorX - kReplyIndent, area.left + kReplyLimit);
-    else cursorX = std::min(cursorX + kReplyIndent, area.right - kReplyLimit);
+    ++replyDepth;
+    const float least = std::min(kMinReplyWidth, (area.right - area.left) / 2);
+    if (GetAvailableWidth() - kReplyIndent < least) return;
+    ++indentedLevels;
+    cursorX += rightToLeft ? -kReplyIndent : kReplyIndent;
 }
 
+// Back by the step its level moved in, if it did.
 void CAX_PageComments::OutdentReply() {
+    if (replyDepth == 0) return;
+    if (replyDepth-- > indentedLevels) return;
+    --indentedLevels;
     if (rightToLeft) cursorX = std::min(cursorX + kReplyIndent, area.right);
     else cursorX = std::max(cursorX - kReplyIndent, area.left);
 }
@@ -195,6 +205,8 @@ void DrawCommentItself(const PageContext& context, const SummaryOptions* options
 
     const std::u16string gap = u"  ";
     std::u16string header;
+    // A reply below the deepest indentation says how deep it is.
+    if (writer.DeeperThanIndented()) header += u"\u203A " + Decimal(writer.ReplyDepth()) + gap;
     if (comment->annotDict == threadRoot && (options->layout == 3 || options->layout == 4))
         header += writer.HeaderLabel(IDS_LABEL_NUMBER) + Decimal(sequenceNumber) + gap;
     if (options->sortBy != kSortByPage)

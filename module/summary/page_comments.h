@@ -48,8 +48,13 @@ public:
     void AdvanceY(float height);
     void IndentForIcon();
     void OutdentAfterIcon();
+    // One reply level in or out. Each level indents by a step until the
+    // text would be left less than a readable width; deeper levels stay
+    // there, and their headers give the depth (ReplyDepth).
     void IndentReply();
     void OutdentReply();
+    int32_t ReplyDepth() const { return replyDepth; }
+    bool DeeperThanIndented() const { return replyDepth > indentedLevels; }
     TextBoxFrame GetTextFrame() const;
     float DrawTextRun(PDObj page, FontMap fontMap, float fontSize, const std::u16string& text, int32_t start,
                       int32_t end, uint32_t colour);
@@ -83,6 +88,8 @@ public:
 
 private:
     std::map<int32_t, std::u16string> headerLabels;
+    int32_t replyDepth = 0;
+    int32_t indentedLevels = 0;  // of replyDepth, those that moved cursorX
 };
 
 // Every routine that may start a new page takes what AddPagesForSourcePage

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/host_ops.h"
+#include "host/module_strings.h"
 #include "model/comment_record.h"
 #include "summary/content_writer.h"
 #include "summary/page_comments.h"
@@ -41,10 +42,18 @@ TEST(CommentCursor, MovesWithinTheColumnBothWays) {
         w.OutdentAfterIcon();
         EXPECT_EQ(w.cursorX, edge);
 
+        // Twelve steps of 30 leave 152 of the 512: another would leave less
+        // than 144. Each way out undoes its own level's step, if it made one.
         for (int i = 0; i < 40; ++i) w.IndentReply();
-        EXPECT_EQ(w.cursorX, mirrored ? 60 : 552) << "deep replies stop 10 before the far edge";
-        for (int i = 0; i < 40; ++i) w.OutdentReply();
+        EXPECT_EQ(w.cursorX, edge + 360 * inward) << "deep replies keep a readable width";
+        EXPECT_EQ(w.ReplyDepth(), 40);
+        EXPECT_TRUE(w.DeeperThanIndented());
+        for (int i = 0; i < 30; ++i) w.OutdentReply();
+        EXPECT_EQ(w.cursorX, edge + 300 * inward) << "ten levels in, ten steps";
+        EXPECT_FALSE(w.DeeperThanIndented());
+        for (int i = 0; i < 12; ++i) w.OutdentReply();
         EXPECT_EQ(w.cursorX, edge);
+        EXPECT_EQ(w.ReplyDepth(), 0);
 
         w.AdvanceY(700);
         EXPECT_EQ(w.cursorY, 50);
@@ -262,6 +271,36 @@ TEST_F(CommentList, OnlyTheLatestStateAndTheRepliesFollowIndented) {
     EXPECT_EQ(text,
               "Number: 4 Page:1 Date: 2024-03-01 10:00 Top text Page:1 Date: 2024-03-01 10:00 Accepted "
               "Page:1 Date: 2024-03-01 10:00 Reply text Page:1 Date: 2024-03-01 10:00 Deeper text");
+    EXPECT_EQ(writer_->cursorX, kColumn.left) << "indentation is undone";
+}
+
+// A thread deeper than the column may indent: the replies below the
+// deepest indentation say their depth, and what follows the deep branch is
+// back at its own level.
+TEST_F(CommentList, DeepThreadsStayReadableAndSayTheirDepth) {
+    SummaryOptions options;
+    options.layout = 2;
+    options.sortBy = 0;
+    CommentRecord* top = Record(u"Ann", u"", u"Top text");
+    CommentRecord* parent = top;
+    for (int depth = 1; depth <= 14; ++depth) {
+        CommentRecord* reply = Record(u"", u"", u"Level" + Decimal(depth));
+        reply->parent = parent;
+        records_.erase(std::find(records_.begin(), records_.end(), reply));
+        parent->replies.Add(reply);
+        parent = reply;
+    }
+    CommentRecord* sibling = Record(u"", u"", u"Sibling");
+    sibling->parent = top;
+    records_.erase(std::find(records_.begin(), records_.end(), sibling));
+    top->replies.Add(sibling);
+
+    DrawComment(context_, &options, top, fonts_, nullptr, 1, nullptr);
+    const std::string text = Squeezed(Text(Finish("deep.pdf")));
+    EXPECT_NE(text.find("Date: 2024-03-01 10:00 Level12 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\u203A 13 Page:1 Date: 2024-03-01 10:00 Level13 \u203A 14 Page:1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u203A 12"), std::string::npos) << text;
+    EXPECT_NE(text.find("Level14 Page:1 Date: 2024-03-01 10:00 Sibling"), std::string::npos) << text;
     EXPECT_EQ(writer_->cursorX, kColumn.left) << "indentation is undone";
 }
 
