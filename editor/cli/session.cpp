@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -178,7 +177,18 @@ std::optional<int> Session::OpenDocument(const std::string& file) {
     fs::path path = file;
     if (file == "-") {
         // Standard input is kept in the private temporary folder while it is open.
-        std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+        // A read that fails is no end of the file: what came before it would
+        // open as a shorter document.
+        std::string bytes;
+        for (char buffer[1 << 16];;) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0) break;
+            else if (errno != EINTR) {
+                FileError("standard input", "cannot be read", std::strerror(errno));
+                return kExitInputMissing;
+            }
+        }
         path = app_.TempFolder() / "stdin.pdf";
         std::string error;
         if (app_.TempFolder().empty() || !win32::WriteOutputFile(path, bytes, &error, {.privateFile = true})) {

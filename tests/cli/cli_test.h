@@ -59,11 +59,13 @@ protected:
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (!stdin_.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdin_.c_str(), O_RDONLY, 0);
+        if (closeStdin_) posix_spawn_file_actions_addclose(&actions, 0);
+        else if (!stdin_.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdin_.c_str(), O_RDONLY, 0);
         if (closeStdout_) posix_spawn_file_actions_addclose(&actions, 1);
         else if (!stdout_.empty()) posix_spawn_file_actions_addopen(&actions, 1, stdout_.c_str(), O_WRONLY, 0);
         else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (!stderr_.empty()) posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY, 0);
+        if (closeStderr_) posix_spawn_file_actions_addclose(&actions, 2);
+        else if (!stderr_.empty()) posix_spawn_file_actions_addopen(&actions, 2, stderr_.c_str(), O_WRONLY, 0);
         else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // The environment, with env_'s "NAME=value" entries in place of their names.
         std::vector<std::string> environment = env_;
@@ -86,7 +88,7 @@ protected:
         }
         posix_spawn_file_actions_destroy(&actions);
         run.out = stdout_.empty() && !closeStdout_ ? ReadFile(out) : std::string();
-        run.err = stderr_.empty() ? ReadFile(err) : std::string();
+        run.err = stderr_.empty() && !closeStderr_ ? ReadFile(err) : std::string();
         return run;
     }
 
@@ -110,7 +112,9 @@ protected:
     fs::path stdin_;                // the command's standard input when set
     fs::path stdout_;               // its standard output when set (opened for writing, not made)
     fs::path stderr_;               // its standard error when set (opened for writing, not made)
+    bool closeStdin_ = false;       // it starts with standard input closed
     bool closeStdout_ = false;      // it starts with standard output closed
+    bool closeStderr_ = false;      // it starts with standard error closed
 };
 
 }  // namespace clitest

@@ -185,6 +185,40 @@ TEST_F(Outputs, AFailedWriteIsAnErrorAndLeavesWhatWasThere) {
     closeStdout_ = false;
 }
 
+// A standard stream closed by the caller must not be taken by a file the
+// run opens: its warnings went into the signal pipe (an "interrupt" with
+// nothing written), and "-" read whatever file came to stand there.
+TEST_F(Outputs, ClosedStandardStreamsAreTakenByNoFile) {
+    // The sample with its cross-reference table lost: opening it warns.
+    std::string bytes = ReadFile(sample_);
+    const std::size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    const fs::path damaged = Cli::Write("damaged.pdf", bytes.substr(0, at) + "startxref\n9\n%%EOF\n");
+    env_ = {"SOURCE_DATE_EPOCH=1700000000"};
+    Outcome open = Annotix({"summarize", damaged.string(), "-o", (dir_ / "open.pdf").string(), "--defaults", "--layout",
+                            "numbers-single"});
+    ASSERT_EQ(open.status, 0) << open.err;
+    ASSERT_NE(open.err.find("warning"), std::string::npos) << "the input must warn: " << open.err;
+    closeStdout_ = closeStderr_ = true;
+    Outcome closed = Annotix({"summarize", damaged.string(), "-o", (dir_ / "closed.pdf").string(), "--defaults",
+                              "--layout", "numbers-single"});
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_TRUE(ReadFile(dir_ / "closed.pdf") == ReadFile(dir_ / "open.pdf")) << "the summary differs or is missing";
+    closeStdout_ = closeStderr_ = false;
+
+    closeStdin_ = true;
+    Outcome run = Annotix({"comments", "-"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "annotix: standard input: cannot be read: Bad file descriptor\n");
+    closeStdin_ = false;
+    // A folder on standard input cannot be read either; it is no empty file.
+    stdin_ = dir_;
+    run = Annotix({"comments", "-"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "annotix: standard input: cannot be read: Is a directory\n");
+    stdin_.clear();
+}
+
 TEST_F(Outputs, AFailedCsvThroughADanglingLinkKeepsTheLink) {
     // The CSV dialog's check makes the file the link names; a write that
     // then fails must not take the link with it. A file size limit makes
