@@ -1,5 +1,6 @@
 #include "hft/hft_manager.h"
 
+#include <algorithm>
 #include <random>
 
 namespace editor {
@@ -23,11 +24,6 @@ uint64_t HftManager::IssuePluginId() {
 
 void HftManager::RevokePluginId(uint64_t id) {
     issued_.erase(std::remove(issued_.begin(), issued_.end(), id), issued_.end());
-}
-
-HostProc HftManager::Lookup(int32_t table, int32_t entry, uint64_t pluginId) const noexcept {
-    if (!IsIssued(pluginId)) return nullptr;
-    return registry_.Find(table, entry);
 }
 
 HostProc HftManager::GetEntry(const HFTManager* manager, int32_t table, int32_t entry, uint64_t pluginId) noexcept {

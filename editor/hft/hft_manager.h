@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <algorithm>
 #include <vector>
 
 #include "annotix/handshake.h"
@@ -23,12 +22,18 @@ public:
     uint64_t IssuePluginId();
     void RevokePluginId(uint64_t id);
     bool IsIssued(uint64_t id) const {
-        return id != 0 && std::find(issued_.begin(), issued_.end(), id) != issued_.end();
+        if (id == 0) return false;
+        for (uint64_t issued : issued_)
+            if (issued == id) return true;
+        return false;
     }
 
     // What a module gets for (table, entry): null for an id never issued
     // (or revoked) and for operations the editor does not serve.
-    HostProc Lookup(int32_t table, int32_t entry, uint64_t pluginId) const noexcept;
+    HostProc Lookup(int32_t table, int32_t entry, uint64_t pluginId) const noexcept {
+        if (!IsIssued(pluginId)) return nullptr;
+        return registry_.Find(table, entry);
+    }
 
 private:
     // Nothing in a look-up throws.

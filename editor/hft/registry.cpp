@@ -15,15 +15,9 @@ void Registry::Serve(int32_t table, int32_t entry, const char* name, HostProc pr
     }
     const auto t = static_cast<std::size_t>(table), e = static_cast<std::size_t>(entry);
     if (index_.size() <= t) index_.resize(t + 1);
+    tables_ = index_.size();
     if (index_[t].size() <= e) index_[t].resize(e + 1, nullptr);
     index_[t][e] = proc;
-}
-
-HostProc Registry::Find(int32_t table, int32_t entry) const noexcept {
-    const auto t = static_cast<std::size_t>(table), e = static_cast<std::size_t>(entry);
-    // Negative numbers wrap to sizes no table has.
-    if (t >= index_.size() || e >= index_[t].size()) return nullptr;
-    return index_[t][e];
 }
 
 std::vector<annotix_sdk::HostOpInfo> Registry::Served() const {

@@ -120,14 +120,21 @@ Atoms& A() {
     return *atoms;
 }
 
-// A host key ("Type" or "/Type") as the name it stands for, in `buffer`
-// when the slash has to be added; empty for "" and "/".
-std::string_view KeyName(const char* key, std::string& buffer) {
+// A host key ("Type" or "/Type") as the name it stands for; empty for ""
+// and "/". A key without its slash is given one in `buffer` (keys are
+// short: `spill` takes the rare long one).
+std::string_view KeyName(const char* key, char (&buffer)[64], std::string& spill) {
     if (key == nullptr || key[0] == '\0' || (key[0] == '/' && key[1] == '\0')) return {};
     if (key[0] == '/') return key;
-    buffer.assign(1, '/');
-    buffer.append(key);
-    return buffer;
+    const std::size_t length = std::strlen(key);
+    if (length < sizeof buffer) {
+        buffer[0] = '/';
+        std::memcpy(buffer + 1, key, length);
+        return {buffer, length + 1};
+    }
+    spill.assign(1, '/');
+    spill.append(key, length);
+    return spill;
 }
 
 }  // namespace
@@ -137,14 +144,16 @@ uint32_t Intern(std::string_view name) { return A().Intern(name); }
 bool Find(std::string_view name, uint32_t& atom) { return A().Find(name, atom); }
 
 bool FindKey(const char* key, uint32_t& atom) {
-    std::string buffer;
-    const std::string_view name = KeyName(key, buffer);
+    char buffer[64];
+    std::string spill;
+    const std::string_view name = KeyName(key, buffer, spill);
     return !name.empty() && A().Find(name, atom);
 }
 
 bool InternKey(const char* key, uint32_t& atom) {
-    std::string buffer;
-    const std::string_view name = KeyName(key, buffer);
+    char buffer[64];
+    std::string spill;
+    const std::string_view name = KeyName(key, buffer, spill);
     if (name.empty()) return false;
     atom = A().Intern(name);
     return true;

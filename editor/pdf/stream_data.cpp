@@ -1,6 +1,7 @@
 #include "pdf/stream_data.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <qpdf/Pipeline.hh>
@@ -221,17 +222,17 @@ bool SetData(PdfObject* stream, std::string data, bool encoded, PdfObject* dictR
             s->link = dictRecord;
         }
         PdfObject* dict = objects::Live(s->link);
-        std::vector<const char*> drop{"/Length"};
-        if (!encoded) drop.insert(drop.end(), {"/Filter", "/DecodeParms"});
         // The length is written with the data (and given to qpdf with it);
         // one kept here would only go stale, and cost as much as a small
         // content stream's own dictionary.
-        for (const char* key : drop) {
-            if (compact::DictBody* d = objects::CompactDict(dict)) {
-                if (uint32_t atom = 0; compact::Find(key, atom)) d->Erase(atom);
-            } else if (QPDFObjectHandle q = DictOf(dict); q.isInitialized()) {
-                q.removeKey(key);
-            }
+        const std::initializer_list<const char*> drop = {"/Length", "/Filter", "/DecodeParms"};
+        const std::size_t dropped = encoded ? 1 : drop.size();
+        if (compact::DictBody* d = objects::CompactDict(dict)) {
+            // Most streams the module makes come with a new, empty dictionary.
+            for (std::size_t i = 0; i < dropped && !d->entries.empty(); ++i)
+                if (uint32_t atom = 0; compact::Find(drop.begin()[i], atom)) d->Erase(atom);
+        } else if (QPDFObjectHandle q = DictOf(dict); q.isInitialized()) {
+            for (std::size_t i = 0; i < dropped; ++i) q.removeKey(drop.begin()[i]);
         }
         s->data = std::move(data);
         s->spilled = false;
