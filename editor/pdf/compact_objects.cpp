@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <new>
 #include <random>
@@ -143,19 +144,59 @@ uint32_t Intern(std::string_view name) { return A().Intern(name); }
 
 bool Find(std::string_view name, uint32_t& atom) { return A().Find(name, atom); }
 
+namespace {
+
+// The atoms of the keys last asked for, by the key's address: callers pass
+// the same literals again and again. A hit is checked against the name's
+// text, so a buffer that holds another key since is no hit.
+struct KeyCache {
+    struct Slot {
+        const char* key = nullptr;
+        uint32_t atom = 0;
+    };
+    Slot slots[512];
+
+    Slot& For(const char* key) { return slots[(reinterpret_cast<uintptr_t>(key) >> 3) % std::size(slots)]; }
+
+    bool Find(const char* key, uint32_t& atom) {
+        const Slot& s = For(key);
+        if (s.key != key) return false;
+        const std::string& name = A().NameOf(s.atom);
+        const std::size_t skip = key[0] == '/' ? 0 : 1;
+        const std::size_t length = std::strlen(key);
+        if (name.size() != length + skip || std::memcmp(key, name.data() + skip, length) != 0) return false;
+        atom = s.atom;
+        return true;
+    }
+};
+
+KeyCache& Keys() {
+    static auto* keys = new KeyCache;
+    return *keys;
+}
+
+}  // namespace
+
 bool FindKey(const char* key, uint32_t& atom) {
+    if (key == nullptr) return false;
+    if (Keys().Find(key, atom)) return true;
     char buffer[64];
     std::string spill;
     const std::string_view name = KeyName(key, buffer, spill);
-    return !name.empty() && A().Find(name, atom);
+    if (name.empty() || !A().Find(name, atom)) return false;
+    Keys().For(key) = {key, atom};
+    return true;
 }
 
 bool InternKey(const char* key, uint32_t& atom) {
+    if (key == nullptr) return false;
+    if (Keys().Find(key, atom)) return true;
     char buffer[64];
     std::string spill;
     const std::string_view name = KeyName(key, buffer, spill);
     if (name.empty()) return false;
     atom = A().Intern(name);
+    Keys().For(key) = {key, atom};
     return true;
 }
 
