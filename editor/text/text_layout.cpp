@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <ranges>
+#include <type_traits>
 #include <unordered_map>
 
 #include <fribidi.h>
@@ -121,6 +122,30 @@ bool NoBreakAfter(char32_t c) {
     return kChars.find(c) != std::u32string_view::npos;
 }
 
+// An allocator that leaves what resize adds uninitialised, for buffers
+// whose every element is written before it is read: clearing them first
+// costs as much as filling them.
+template <typename T>
+struct Uninitialised : std::allocator<T> {
+    using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <typename U>
+    Uninitialised(const Uninitialised<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        static_assert(std::is_trivially_default_constructible_v<U>);
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct Char {
     char32_t c;
     int start;  // UTF-16 index
@@ -133,23 +158,28 @@ struct ShapedGlyph {
     double advance, xOffset, yOffset;  // points
 };
 
+// Trivial, so that buffers of them are made without being cleared: every
+// field is set where one is made.
 struct Cluster {
-    int start = 0, end = 0;
-    int lastCharStart = 0;
-    int level = 0;
-    double advance = 0;
-    bool blank = true;
-    bool breakBefore = false;
+    int start, end;
+    int lastCharStart;
+    int level;
+    double advance;
+    bool blank;
+    bool breakBefore;
     // Ranges in the paragraph's glyphs (visual order) and characters: one
     // vector each per paragraph rather than two per cluster.
-    uint32_t glyphFirst = 0, glyphCount = 0;
-    uint32_t textFirst = 0, textCount = 0;
+    uint32_t glyphFirst, glyphCount;
+    uint32_t textFirst, textCount;
 };
+// Where a cluster starts before its glyphs and characters are counted in.
+constexpr Cluster kNewCluster{0, 0, 0, 0, 0.0, true, false, 0, 0, 0, 0};
+using Clusters = std::vector<Cluster, Uninitialised<Cluster>>;
 
 // Reorders line content by the bidi levels (rule L2 of the Unicode
 // algorithm): from the highest level down to the lowest odd one, every
 // run at that level or above is reversed.
-std::vector<int> VisualOrder(const std::vector<Cluster>& clusters, int from, int to) {
+std::vector<int> VisualOrder(const Clusters& clusters, int from, int to) {
     std::vector<int> order;
     for (int i = from; i < to; ++i) order.push_back(i);
     if (order.empty()) return order;
@@ -387,9 +417,9 @@ struct ShapedParagraph {
     int endIndex = 0;       // where the text after the paragraph resumes
     bool shown = false;     // it had characters to shape
     bool levelZero = true;  // every cluster is at level 0, left to right
-    std::vector<Cluster> clusters;
-    std::vector<ShapedGlyph> glyphs;
-    std::u32string text;
+    Clusters clusters;
+    std::vector<ShapedGlyph, Uninitialised<ShapedGlyph>> glyphs;
+    std::vector<char32_t, Uninitialised<char32_t>> text;
 };
 
 struct ShapedText {
@@ -468,7 +498,7 @@ RunMemo& Runs() {
 // What a paragraph's shaping works in, kept from one paragraph to the
 // next (one thread lays out text).
 struct ShaperScratch {
-    std::vector<Char> chars;
+    std::vector<Char, Uninitialised<Char>> chars;
     std::vector<int> levels;
     std::vector<int> fonts;
     std::vector<int> starts;
@@ -494,8 +524,10 @@ public:
         fonts_.clear();
     }
 
-    ShapedParagraph Build(const std::u16string& text, int from, int to, int endIndex) {
-        Decode(text, from, to);
+    // The paragraph from `from` to the first line break (with multi-line
+    // on) or `limit`; where it ends into `to`.
+    ShapedParagraph Build(const std::u16string& text, int from, int limit, int& to) {
+        to = Decode(text, from, limit);
         clusters_.reserve(chars_.size());
         glyphs_.reserve(chars_.size());
         text_.reserve(chars_.size());
@@ -506,11 +538,13 @@ public:
         }
         ShapedParagraph p;
         p.from = from;
-        p.endIndex = endIndex;
         p.shown = !chars_.empty();
-        int levels = 0;
-        for (int level : levels_) levels |= level;
-        p.levelZero = levels == 0;
+        if (!levelsZero_) {
+            int levels = 0;
+            for (int level : levels_) levels |= level;
+            levelsZero_ = levels == 0;
+        }
+        p.levelZero = levelsZero_;
         p.clusters = std::move(clusters_);
         p.glyphs = std::move(glyphs_);
         p.text = std::move(text_);
@@ -518,14 +552,26 @@ public:
     }
 
 private:
-    void Decode(const std::u16string& text, int from, int to) {
-        // At most one character per unit: sized for that, written in
-        // place, and cut to what was written.
-        chars_.resize(static_cast<std::size_t>(to - from));
+    // The characters up to the paragraph's end, which it gives: the first
+    // line break with multi-line on, otherwise `limit`.
+    int Decode(const std::u16string& text, int from, int limit) {
+        // At most one character per unit, written in place into room that
+        // doubles as it fills (where the paragraph ends is found here, and
+        // sizing for all the text left would cost each paragraph of a text
+        // of many the whole rest of it), then cut to what was written.
+        chars_.resize(std::min<std::size_t>(static_cast<std::size_t>(limit - from), 256));
         Char* out = chars_.data();
+        Char* end = out + chars_.size();
         uint8_t notes = 0;  // AsciiProperties::note of the ASCII characters, together
         bool beyondAscii = false;
-        for (int i = from; i < to;) {
+        int to = limit;
+        for (int i = from; i < limit;) {
+            if (out == end) {
+                const std::size_t used = chars_.size();
+                chars_.resize(std::min<std::size_t>(static_cast<std::size_t>(limit - from), 2 * used));
+                out = chars_.data() + used;
+                end = chars_.data() + chars_.size();
+            }
             char32_t c = text[static_cast<std::size_t>(i)];
             if (c >= 0x20 && c < 0x7F) {
                 // Printable ASCII stands as it is.
@@ -534,8 +580,12 @@ private:
                 ++i;
                 continue;
             }
+            if (multiLine_ && IsLineBreak(static_cast<char16_t>(c))) {
+                to = i;
+                break;
+            }
             int len = 1;
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < to && text[static_cast<std::size_t>(i + 1)] >= 0xDC00 &&
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < limit && text[static_cast<std::size_t>(i + 1)] >= 0xDC00 &&
                 text[static_cast<std::size_t>(i + 1)] <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (text[static_cast<std::size_t>(i + 1)] - 0xDC00);
                 len = 2;
@@ -555,6 +605,7 @@ private:
         // What ShapePlainAscii asks of the characters.
         plainAscii_ = !beyondAscii && (notes & AsciiProperties::kNeitherLatinNorCommon) == 0;
         asciiLetter_ = (notes & AsciiProperties::kLatin) != 0;
+        return to;
     }
 
     // A left-to-right paragraph of printable ASCII that the primary font
@@ -569,6 +620,7 @@ private:
             for (const Char& ch : chars_)
                 if (face.Glyph(ch.c) == 0) return false;
         levels_.assign(chars_.size(), 0);
+        levelsZero_ = true;
         fonts_.assign(chars_.size(), primary_);
         ShapeRun(0, chars_.size(), asciiLetter_ ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID);
         return true;
@@ -579,6 +631,7 @@ private:
         // so a left-to-right paragraph of them is all at level 0.
         if (!rightToLeft_ && std::all_of(chars_.begin(), chars_.end(), [](const Char& ch) { return ch.c < 0x0590; })) {
             levels_.assign(chars_.size(), 0);
+            levelsZero_ = true;
             return;
         }
         const auto n = static_cast<FriBidiStrIndex>(chars_.size());
@@ -597,6 +650,7 @@ private:
         if (!rightToLeft_ &&
             std::none_of(types.begin(), types.end(), [](FriBidiCharType t) { return (t & kLeavesLevel0) != 0; })) {
             levels_.assign(chars_.size(), 0);
+            levelsZero_ = true;
             return;
         }
         fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
@@ -642,24 +696,27 @@ private:
         return scripts;
     }
 
-    bool BreakBefore(std::size_t k) const {
+    bool BreakBefore(std::size_t k) const { return BreakBefore(chars_.data(), k); }
+
+    static bool BreakBefore(const Char* chars, std::size_t k) {
         if (k == 0) return false;
-        const char32_t prev = chars_[k - 1].c, cur = chars_[k].c;
+        const char32_t prev = chars[k - 1].c, cur = chars[k].c;
         if ((prev | cur) < 0x80) {
             // What the rules below come to in ASCII, which has no marks,
             // no ideographs and one blank and one hyphen.
             if (cur == u' ') return false;
             if (prev == u' ') return true;
-            return prev == u'-' && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur);
+            return prev == u'-' && k >= 2 && IsWordChar(chars[k - 2].c) && IsWordChar(cur);
         }
-        return BreakBeforeBeyondAscii(k, prev, cur);
+        return BreakBeforeBeyondAscii(chars, k, prev, cur);
     }
 
     // Apart, so that the ASCII test above is inlined where it is asked.
-    [[gnu::noinline]] bool BreakBeforeBeyondAscii(std::size_t k, char32_t prev, char32_t cur) const {
+    [[gnu::noinline]] static bool BreakBeforeBeyondAscii(const Char* chars, std::size_t k, char32_t prev,
+                                                         char32_t cur) {
         if (IsBlank(cur) || ContinuesCluster(cur)) return false;
         if (IsBlank(prev)) return true;
-        if (IsHyphen(prev) && k >= 2 && IsWordChar(chars_[k - 2].c) && IsWordChar(cur)) return true;
+        if (IsHyphen(prev) && k >= 2 && IsWordChar(chars[k - 2].c) && IsWordChar(cur)) return true;
         return (IsIdeographic(prev) || IsIdeographic(cur)) && !NoBreakBefore(cur) && !NoBreakAfter(prev);
     }
 
@@ -736,7 +793,7 @@ private:
             starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
         }
         const std::size_t first = clusters_.size();
-        clusters_.resize(first + starts_.size());
+        clusters_.resize(first + starts_.size(), kNewCluster);
         // The glyphs of a cluster stay together, in the order HarfBuzz
         // gives them: counted first, then placed.
         slots_.resize(count);
@@ -775,7 +832,7 @@ private:
             c.breakBefore = k < to && chars_[k].start == c.start && BreakBefore(k);
             c.textFirst = static_cast<uint32_t>(text_.size());
             for (; k < to && chars_[k].start < c.end; ++k) {
-                text_ += chars_[k].c;
+                text_.push_back(chars_[k].c);
                 c.lastCharStart = chars_[k].start;
                 if (!IsBlank(chars_[k].c)) c.blank = false;
             }
@@ -838,6 +895,7 @@ private:
         Cluster* c = clusters_.data() + clusters;
         ShapedGlyph* shaped = glyphs_.data() + glyphs;
         char32_t* text = text_.data() + texts;
+        const Char* const chars = chars_.data();
         for (std::size_t k = from; k < to; ++k, ++c, ++shaped, ++text) {
             const std::size_t r = k - from;
             uint32_t glyph = 0;
@@ -849,20 +907,21 @@ private:
                 return false;
             }
             const double points = advance * scale;
-            c->start = chars_[k].start;
-            c->end = k + 1 < to ? chars_[k + 1].start : chars_[k].end;
-            c->lastCharStart = c->start;
-            c->level = level;
-            c->advance = points;
-            c->blank = IsBlank(chars_[k].c);
-            c->breakBefore = BreakBefore(k);
-            c->glyphFirst = static_cast<uint32_t>(glyphs + r);
-            c->glyphCount = 1;
-            c->textFirst = static_cast<uint32_t>(texts + r);
-            c->textCount = 1;
+            const Char& ch = chars[k];
+            *c = {ch.start,
+                  k + 1 < to ? chars[k + 1].start : ch.end,
+                  ch.start,
+                  level,
+                  points,
+                  IsBlank(ch.c),
+                  BreakBefore(chars, k),
+                  static_cast<uint32_t>(glyphs + r),
+                  1,
+                  static_cast<uint32_t>(texts + r),
+                  1};
             if constexpr (kOffsets) *shaped = {font, glyph, points, dx * scale, dy * scale};
             else *shaped = {font, glyph, points, 0, 0};
-            *text = chars_[k].c;
+            *text = ch.c;
         }
         return true;
     }
@@ -895,11 +954,12 @@ private:
                        ? static_cast<int>(c - AsciiRuns::kFirst)
                        : -1;
         };
-        int a = index(chars_[from].c);
+        const Char* const chars = chars_.data();
+        int a = index(chars[from].c);
         return PlaceRun<false>(from, to, scale,
                                [&](std::size_t r, uint32_t& glyph, int32_t& advance, int32_t&, int32_t&) {
                                    const std::size_t k = from + r;
-                                   const int b = k + 1 < to ? index(chars_[k + 1].c) : AsciiRuns::kEnd;
+                                   const int b = k + 1 < to ? index(chars[k + 1].c) : AsciiRuns::kEnd;
                                    if (a < 0 || b < 0 || ascii->advance[a][b] == AsciiRuns::kShaped) return false;
                                    glyph = ascii->glyph[a];
                                    advance = ascii->advance[a][b];
@@ -919,12 +979,13 @@ private:
     // with a letter among it.
     bool plainAscii_ = true;
     bool asciiLetter_ = false;
-    std::vector<Char>& chars_ = scratch_.chars;
+    bool levelsZero_ = false;  // known to be, without looking
+    std::vector<Char, Uninitialised<Char>>& chars_ = scratch_.chars;
     std::vector<int>& levels_ = scratch_.levels;
     std::vector<int>& fonts_ = scratch_.fonts;
-    std::vector<Cluster> clusters_;
-    std::vector<ShapedGlyph> glyphs_;
-    std::u32string text_;
+    Clusters clusters_;
+    std::vector<ShapedGlyph, Uninitialised<ShapedGlyph>> glyphs_;
+    std::vector<char32_t, Uninitialised<char32_t>> text_;
     std::vector<int>& starts_ = scratch_.starts;                // of one run's clusters, ascending
     std::vector<std::size_t>& slots_ = scratch_.slots;          // of one run's glyphs: their clusters
     std::vector<hb_glyph_info_t>& memoInfos_ = scratch_.infos;  // a remembered run's, moved to its offset
@@ -1028,7 +1089,9 @@ private:
         line.glyphs.resize(glyphCount);
         PlacedCluster* placed = line.clusters.data();
         PlacedGlyph* glyph = line.glyphs.data();
-        const std::u32string_view text(p_.text);
+        const std::u32string_view text(p_.text.data(), p_.text.size());
+        // Kept apart: stores into the glyphs could be the line's baseline.
+        const double baseline = line.baseline;
         int clusterIndex = 0;
         bool missing = false, shared = false;
         for (int i : order) {
@@ -1042,14 +1105,14 @@ private:
             if (c.glyphCount == 1) {
                 const ShapedGlyph& g = p_.glyphs[c.glyphFirst];
                 missing |= g.glyph == 0;
-                *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
+                *glyph++ = {g.font, g.glyph, x + g.xOffset, baseline + g.yOffset, g.advance, clusterIndex};
                 x += g.advance;
             } else {
                 shared |= c.glyphCount > 1;
                 for (uint32_t k = c.glyphFirst; k < c.glyphFirst + c.glyphCount; ++k) {
                     const ShapedGlyph& g = p_.glyphs[k];
                     missing |= g.glyph == 0;
-                    *glyph++ = {g.font, g.glyph, x + g.xOffset, line.baseline + g.yOffset, g.advance, clusterIndex};
+                    *glyph++ = {g.font, g.glyph, x + g.xOffset, baseline + g.yOffset, g.advance, clusterIndex};
                     x += g.advance;
                 }
             }
@@ -1064,7 +1127,7 @@ private:
     }
 
     const ShapedParagraph& p_;
-    const std::vector<Cluster>& clusters_;
+    const Clusters& clusters_;
     const Geometry& g_;
     std::vector<LaidLine>& lines_;
 };
@@ -1281,10 +1344,9 @@ void Layout::Relayout() {
         const int n = static_cast<int>(text_.size());
         int from = 0;
         while (true) {
-            int to = from;
-            if (multiLine_)
-                while (to < n && !IsLineBreak(text_[static_cast<std::size_t>(to)])) ++to;
-            else to = n;
+            int to = n;
+            ShapedParagraph paragraph =
+                ParagraphShaper(*map, fontIndex_, size_, rightToLeft_, multiLine_).Build(text_, from, n, to);
             int next = to + 1;
             int endIndex = to;
             if (to < n && text_[static_cast<std::size_t>(to)] == u'\r' && to + 1 < n &&
@@ -1292,8 +1354,8 @@ void Layout::Relayout() {
                 endIndex = to + 1;
                 next = to + 2;
             }
-            fresh->paragraphs.push_back(
-                ParagraphShaper(*map, fontIndex_, size_, rightToLeft_, multiLine_).Build(text_, from, to, endIndex));
+            paragraph.endIndex = endIndex;
+            fresh->paragraphs.push_back(std::move(paragraph));
             if (to >= n) break;
             from = next;
         }
@@ -1437,10 +1499,12 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             // A cluster with a missing glyph is a segment of its own there.
             const bool spans = spansAlone(g);
             const int cluster = glyphs[g].cluster;
+            const bool anyAlone = !alone.empty();
             const auto continues = [&](std::size_t k) {
-                return glyphs[k].font == fontIndex && glyphs[k].y == y &&
-                       !(rightToLeft && InRightToLeft(line, glyphs[k])) &&
-                       (spans ? glyphs[k].cluster == cluster : !spansAlone(k));
+                const PlacedGlyph& next = glyphs[k];
+                if (next.font != fontIndex || next.y != y) return false;
+                if (rightToLeft && InRightToLeft(line, next)) return false;
+                return !anyAlone || (spans ? next.cluster == cluster : !spansAlone(k));
             };
             MapFont* font = map->Font(fontIndex);
             if (font == nullptr) {
@@ -1461,6 +1525,8 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
             char* at = array.data();
             bool adjusted = false, open = false;
             double pen = glyphs[g].x;  // where the reader's text position is
+            // Apart from the members: every code written could be any of them.
+            const double size = size_;
             std::size_t k = g;
             do {
                 const PlacedGlyph& glyph = glyphs[k];
@@ -1471,7 +1537,7 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                 // after every glyph.
                 // Below 0.049 the rounded drift stays below 0.05: most
                 // glyphs need no rounding.
-                const double drift = (pen - glyph.x) * 1000.0 / size_;
+                const double drift = (pen - glyph.x) * 1000.0 / size;
                 const double shift = std::fabs(drift) < 0.049 ? 0 : Rounded(drift);
                 if (std::fabs(shift) >= 0.05) {
                     if (open) *at++ = '>';
@@ -1482,14 +1548,14 @@ std::string Layout::Content(double dx, double dy, std::vector<int>& fonts, bool 
                     *at++ = ' ';
                     at = WriteOperand(at, shift);
                     *at++ = ' ';
-                    pen -= shift * size_ / 1000.0;
+                    pen -= shift * size / 1000.0;
                     adjusted = true;
                 }
                 if (!open) *at++ = '<';
                 open = true;
                 const uint32_t code = face.Code(glyph.glyph);
+                pen += face.Width1000(glyph.glyph) * size / 1000.0;
                 at = Hex4(at, code);
-                pen += face.Width1000(glyph.glyph) * size_ / 1000.0;
                 if (!font->NamedCode(code)) {
                     if (record) font->Use(glyph.glyph, GlyphText(line, k, *map, named, scratch));
                     if (!font->Named(glyph.glyph)) unnamed.emplace_back(lineIndex, static_cast<uint32_t>(k));

@@ -353,6 +353,70 @@ TEST_F(TextLayoutTest, SplittingPageByPageLosesNoCharacter) {
         }
 }
 
+// The paragraphs of a text, long ones among them, lay out in it as each
+// does on its own: the same lines, characters and glyphs, where the line
+// breaks that end them leave them.
+TEST_F(TextLayoutTest, EachParagraphLaysOutAsOnItsOwn) {
+    std::u16string ascii, mixed;
+    for (int i = 0; i < 40; ++i) ascii += u"lorem ipsum dolor sit-amet ";
+    for (int i = 0; i < 25; ++i) {
+        mixed += u"Zoë naïve\tcafé \x01\U0001D49C 日本語の文章 שלום ";
+        mixed += char16_t(0xD800);  // half a pair
+        mixed += u" e\u0301 ";
+    }
+    const std::vector<std::u16string> parts = {ascii, mixed, u"", u"tail"};
+    const std::vector<std::u16string> breaks = {u"\r\n", u"\r", u"\u2029"};
+    std::u16string whole;
+    std::vector<int> offsets;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        offsets.push_back(static_cast<int>(whole.size()));
+        whole += parts[k];
+        if (k < breaks.size()) whole += breaks[k];
+    }
+    const std::vector<LaidLine>& all = Lines(Lay(whole, 150));
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<LaidLine>& own = Lines(Lay(parts[k], 150));
+        ASSERT_LE(at + own.size(), all.size());
+        if (k == 0) {
+            // Long enough to need its buffers grown, and every character
+            // shown in its cluster.
+            EXPECT_GT(own.size(), 20u);
+            std::u32string shown, expected;
+            for (const LaidLine& line : own)
+                for (const auto& cluster : line.clusters) shown += cluster.text;
+            for (char16_t c : parts[k]) expected += c;
+            std::erase(shown, U' ');
+            std::erase(expected, U' ');
+            EXPECT_EQ(shown, expected);
+        }
+        for (std::size_t i = 0; i < own.size(); ++i, ++at) {
+            const LaidLine& a = own[i];
+            const LaidLine& b = all[at];
+            EXPECT_EQ(a.start + offsets[k], b.start);
+            // The last line ends at its line break: the LF of CR LF.
+            EXPECT_EQ(a.end + offsets[k] + (i + 1 == own.size() && k == 0 ? 1 : 0), b.end);
+            EXPECT_EQ(a.left, b.left);
+            EXPECT_EQ(a.right, b.right);
+            EXPECT_EQ(a.marked, b.marked);
+            ASSERT_EQ(a.clusters.size(), b.clusters.size());
+            for (std::size_t c = 0; c < a.clusters.size(); ++c) {
+                EXPECT_EQ(a.clusters[c].start + offsets[k], b.clusters[c].start);
+                EXPECT_EQ(a.clusters[c].end + offsets[k], b.clusters[c].end);
+                EXPECT_EQ(a.clusters[c].text, b.clusters[c].text);
+            }
+            ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+            for (std::size_t g = 0; g < a.glyphs.size(); ++g) {
+                EXPECT_EQ(a.glyphs[g].glyph, b.glyphs[g].glyph);
+                EXPECT_EQ(a.glyphs[g].x, b.glyphs[g].x);
+                EXPECT_EQ(a.glyphs[g].y - a.baseline, b.glyphs[g].y - b.baseline);
+            }
+        }
+    }
+    EXPECT_EQ(at, all.size());
+}
+
 TEST_F(TextLayoutTest, BrokenTextNeverFails) {
     std::u16string text = u"ok ";
     text += char16_t(0xD800);  // high surrogate alone
