@@ -512,6 +512,37 @@ PdfObject* Named(const Value& value) {
     return Target(o);
 }
 
+namespace {
+
+// In a source, whose records are read-only, a name, boolean or small
+// integer gets the one handle the document has for that value (no
+// operation changes a scalar, and a clone is the scalar itself): a summary
+// reads hundreds of thousands of them out of the source's appearances.
+// Null for any other value or document.
+PdfObject* SharedScalar(const Value& value, PdfDocument* doc) {
+    if (doc == nullptr || doc->State().compact) return nullptr;
+    uint64_t key = 0;
+    switch (value.tag()) {
+        case Value::Tag::False: key = 1; break;
+        case Value::Tag::True: key = 2; break;
+        case Value::Tag::Name: key = (uint64_t{3} << 32) | value.AsAtom(); break;
+        case Value::Tag::Integer:
+            if (value.AsInteger() < -16 || value.AsInteger() > 1024) return nullptr;
+            key = (uint64_t{4} << 32) | static_cast<uint32_t>(value.AsInteger() + 16);
+            break;
+        default: return nullptr;
+    }
+    PdfObject*& shared = doc->State().sharedScalars[key];
+    if (PdfObject* live = Live(shared); live != nullptr && live->owner == doc) return live;
+    auto* body = new compact::ScalarBody;
+    body->value = value;
+    shared = NewRecord(doc);
+    shared->body = body;
+    return shared;
+}
+
+}  // namespace
+
 PdfObject* HandleOf(Value& value, PdfDocument* context) {
     switch (value.tag()) {
         case Value::Tag::Object: {
@@ -524,6 +555,7 @@ PdfObject* HandleOf(Value& value, PdfDocument* context) {
         }
         case Value::Tag::Null: return Wrap(QPDFObjectHandle::newNull(), false, nullptr);
         default: {
+            if (PdfObject* shared = SharedScalar(value, context)) return shared;
             // Stored in place: it gets a record, and the container names it.
             auto* body = new compact::ScalarBody;
             body->value = value;
@@ -538,6 +570,14 @@ PdfObject* HandleOf(Value& value, PdfDocument* context) {
 bool StorableIn(PdfObject* value, PdfDocument* doc, const PdfObject* container, Value& out) {
     PdfObject* v = Target(value);
     if (v == nullptr) return false;
+    // A direct number, name or string goes in by value: the record may be
+    // another document's (a clone is the scalar itself).
+    if (IsKind(v, Kind::Scalar) && v->body->number == 0)
+        if (const Value& scalar = static_cast<compact::ScalarBody*>(v->body)->value;
+            scalar.tag() != Value::Tag::Object) {
+            out = scalar;
+            return true;
+        }
     if (v->Compact()) {
         if (v->body->number != 0) {
             if (doc != nullptr && v->owner != doc) return false;
@@ -917,8 +957,10 @@ Value FileValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* stream) 
             body->link = stream;
             PdfObject* r = NewRecord(doc);
             r->body = body;
-            for (const QPDFObjectHandle& item : v.getArrayAsVector())
-                body->items.push_back(FileValue(item, doc, stream));
+            const std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
+            // Exactly as many as there are: a document holds many such.
+            body->items.reserve(items.size());
+            for (const QPDFObjectHandle& item : items) body->items.push_back(FileValue(item, doc, stream));
             return Value::Object(r);
         }
         case ::ot_dictionary: {
@@ -926,7 +968,9 @@ Value FileValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* stream) 
             body->link = stream;
             PdfObject* r = NewRecord(doc);
             r->body = body;
-            for (const auto& [key, item] : v.getDictAsMap())
+            const std::map<std::string, QPDFObjectHandle> items = v.getDictAsMap();
+            body->entries.reserve(items.size());
+            for (const auto& [key, item] : items)
                 body->entries.push_back({compact::Intern(key), FileValue(item, doc, stream)});
             std::sort(body->entries.begin(), body->entries.end(),
                       [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
@@ -953,8 +997,10 @@ Value MemberValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* member
             body->link = member;
             PdfObject* r = NewRecord(doc);
             r->body = body;
-            for (const QPDFObjectHandle& item : v.getArrayAsVector())
-                body->items.push_back(MemberValue(item, doc, member));
+            const std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
+            // Exactly as many as there are: a document holds many such.
+            body->items.reserve(items.size());
+            for (const QPDFObjectHandle& item : items) body->items.push_back(MemberValue(item, doc, member));
             return Value::Object(r);
         }
         case ::ot_dictionary: {
@@ -962,7 +1008,9 @@ Value MemberValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* member
             body->link = member;
             PdfObject* r = NewRecord(doc);
             r->body = body;
-            for (const auto& [key, item] : v.getDictAsMap())
+            const std::map<std::string, QPDFObjectHandle> items = v.getDictAsMap();
+            body->entries.reserve(items.size());
+            for (const auto& [key, item] : items)
                 body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
             std::sort(body->entries.begin(), body->entries.end(),
                       [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
@@ -1102,7 +1150,9 @@ bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noe
         member = NewRecord(doc);
         member->body = body;
         state.fromFile[n] = member;
-        for (const auto& [key, item] : QPDFObjectHandle(value).getDictAsMap())
+        const std::map<std::string, QPDFObjectHandle> items = QPDFObjectHandle(value).getDictAsMap();
+        body->entries.reserve(items.size());
+        for (const auto& [key, item] : items)
             body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
         std::sort(body->entries.begin(), body->entries.end(),
                   [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });

@@ -62,6 +62,9 @@ struct DocumentState {
     // with it by object number (null: the object is qpdf's).
     std::unique_ptr<PlainStreams> plainStreams;
     std::unordered_map<uint32_t, PdfObject*> fromFile;
+    // The one handle of each name, boolean and small integer read out of
+    // such records (objects::HandleOf).
+    std::unordered_map<uint64_t, PdfObject*> sharedScalars;
 
     // What each indirect page tree node above a page gives for an
     // inheritable key (its own value or its nearest ancestor's; none is

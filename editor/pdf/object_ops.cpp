@@ -69,8 +69,11 @@ uint32_t ObjGetObjNum(PDObj object) {
 PDObj ObjClone(PDObj object, int32_t deep) {
     PdfObject* o = objects::Live(object);
     if (o == nullptr) return nullptr;
-    // A reference is a value: its copy is itself.
-    if (o->reference || (o->Compact() && o->body->kind == Kind::Reference)) return object;
+    // A reference is a value: its copy is itself. So is a number, name or
+    // string the editor keeps (no operation changes one), which is stored
+    // by value wherever it goes: a summary copies hundreds of thousands.
+    if (o->reference || (o->Compact() && (o->body->kind == Kind::Reference || o->body->kind == Kind::Scalar)))
+        return object;
     if (compact::StreamBody* s = objects::CompactStream(o)) {
         std::string spilled;
         std::string_view data;

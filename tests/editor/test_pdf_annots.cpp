@@ -185,6 +185,37 @@ TEST_F(StreamAnnotsTest, ARecordBecomesQpdfsBeforeItChangesWithItsHandles) {
     EXPECT_EQ(Read(doc), Read(OpenWith(editor::ReferencePdfIo(), File())));
 }
 
+// Numbers and names read out of a source's records: one handle per value,
+// a clone is the value itself, and what is stored elsewhere is the value,
+// which outlives the source.
+TEST_F(StreamAnnotsTest, ScalarsOfRecordsAreValuesStoredByValue) {
+    PDDoc doc = OpenWith(editor::AcceleratedPdfIo(), File());
+    const std::vector<Annot> annots = Annots(doc, 0);
+    PDObj square = HOST(AnnotGetDict)(annots[0]);
+    PDObj popup = HOST(AnnotGetDict)(annots[1]);
+    PDObj type = HOST(DictGetElement)(square, "Type");
+    EXPECT_EQ(HOST(DictGetElement)(popup, "Type"), type) << "one handle for /Annot";
+    EXPECT_EQ(HOST(DictGetElement)(square, "Type"), type);
+    PDObj red = HOST(ArrayGetElement)(HOST(DictGetArray)(square, "C"), 0);
+    PDObj contents = HOST(DictGetElement)(square, "Contents");
+    EXPECT_EQ(HOST(ObjClone)(type, 1), type);
+    EXPECT_EQ(HOST(ObjClone)(contents, 0), contents);
+
+    PDDoc made = HOST(PDDocNew)();
+    PDObj copy = HOST(DictNew)();
+    HOST(DictSetAt)(copy, "Type", HOST(ObjClone)(type, 1), made);
+    HOST(DictSetAt)(copy, "Contents", HOST(ObjClone)(contents, 1), made);
+    PDObj colour = HOST(ArrayNew)();
+    HOST(ArrayAdd)(colour, HOST(ObjClone)(red, 1));
+    HOST(DictSetAt)(copy, "C", colour, made);
+    HOST(PDDocAddIndirectObject)(made, copy);
+    Close(doc);
+    EXPECT_EQ(Name(copy, "Type"), "Annot");
+    EXPECT_EQ(Text(copy, "Contents"), u"box");
+    EXPECT_EQ(HOST(ArrayGetNumber)(HOST(DictGetArray)(copy, "C"), 0), 1.0f);
+    HOST(PDDocClose)(made);
+}
+
 // An annotation qpdf holds could name a record through qpdf: then none is
 // kept.
 TEST_F(StreamAnnotsTest, AnAnnotationQpdfHoldsLeavesEveryAnnotationToQpdf) {
