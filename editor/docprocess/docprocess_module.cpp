@@ -95,29 +95,74 @@ void CollectRanges(PDObj node, int depth, std::set<uint32_t>& seen, Ranges& rang
     }
 }
 
-Ranges LabelRanges(PDDoc doc) {
-    Ranges ranges;
+// What a range's dictionary says, read once.
+struct LabelRange {
+    std::u16string prefix;  // /P
+    std::string style;      // /S
+    int64_t start = 1;      // /St
+};
+
+// The label ranges of the document asked about last, by their first page
+// index. A CSV export asks for every page in turn; reading the whole tree
+// again for each made a document of many pages and ranges cost their
+// product. The ranges are held as read, never as handles, and are read
+// again when the document, its tree, the tree's arrays or the page count
+// are not the ones they were read from.
+struct LabelCache {
+    PDDoc doc = nullptr;
+    PDObj tree = nullptr;
+    PDObj nums = nullptr;
+    PDObj kids = nullptr;
+    int32_t numsCount = 0;
+    int32_t kidsCount = 0;
+    int32_t pages = 0;
+    std::map<int32_t, LabelRange> ranges;
+
+    bool Holds(const LabelCache& other) const {
+        return doc == other.doc && tree == other.tree && nums == other.nums && kids == other.kids &&
+               numsCount == other.numsCount && kidsCount == other.kidsCount && pages == other.pages;
+    }
+};
+
+const std::map<int32_t, LabelRange>& LabelRanges(PDDoc doc) {
+    static LabelCache* last = new LabelCache;
+    LabelCache now;
+    now.doc = doc;
+    now.pages = Call<cat::PDDocGetPageCount>(int32_t{0}, doc);
     PDObj root = Call<cat::PDDocGetRoot>(PDObj{nullptr}, doc);
-    if (root == nullptr) return ranges;
-    PDObj tree = Call<cat::DictGetDict>(PDObj{nullptr}, root, "PageLabels");
-    if (tree == nullptr) return ranges;
-    std::set<uint32_t> seen;
-    CollectRanges(tree, 0, seen, ranges);
-    return ranges;
+    now.tree = root != nullptr ? Call<cat::DictGetDict>(PDObj{nullptr}, root, "PageLabels") : nullptr;
+    if (now.tree != nullptr) {
+        now.nums = Call<cat::DictGetArray>(PDObj{nullptr}, now.tree, "Nums");
+        now.kids = Call<cat::DictGetArray>(PDObj{nullptr}, now.tree, "Kids");
+        now.numsCount = Call<cat::ArrayGetCount>(int32_t{0}, now.nums);
+        now.kidsCount = Call<cat::ArrayGetCount>(int32_t{0}, now.kids);
+    }
+    if (last->Holds(now)) return last->ranges;
+    if (now.tree != nullptr) {
+        Ranges found;
+        std::set<uint32_t> seen;
+        CollectRanges(now.tree, 0, seen, found);
+        for (const auto& [first, dict] : found) {
+            LabelRange& range = now.ranges[first];
+            range.prefix = TextOf(dict, "P");
+            range.style = NameOf(dict, "S");
+            range.start = Call<cat::DictGetIntegerOr>(int32_t{1}, dict, "St", int32_t{1});
+            if (range.start < 1) range.start = 1;
+        }
+    }
+    *last = std::move(now);
+    return last->ranges;
 }
 
 std::u16string LabelOf(PDDoc doc, int32_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= Call<cat::PDDocGetPageCount>(int32_t{0}, doc)) return {};
-    const Ranges ranges = LabelRanges(doc);
+    const std::map<int32_t, LabelRange>& ranges = LabelRanges(doc);
     auto it = ranges.upper_bound(pageIndex);
     if (it == ranges.begin()) return {};  // before the first range: no label
     --it;
-    PDObj dict = it->second;
-    int64_t start = Call<cat::DictGetIntegerOr>(int32_t{1}, dict, "St", int32_t{1});
-    if (start < 1) start = 1;
-    std::u16string label = TextOf(dict, "P");
-    const std::string style = NameOf(dict, "S");
-    if (!style.empty()) label += FormatPageNumber(style, start + (pageIndex - it->first));
+    const LabelRange& range = it->second;
+    std::u16string label = range.prefix;
+    if (!range.style.empty()) label += FormatPageNumber(range.style, range.start + (pageIndex - it->first));
     return label;
 }
 

@@ -206,6 +206,17 @@ def fonts_not_installed(path, count):
     d.write(path)
 
 
+def labelled_pages(path, count):
+    """A note on each page and a label range of its own for each page: every
+    page's label was looked up through the whole tree."""
+    d = Doc()
+    for i in range(count):
+        d.page(b"[%d 0 R]" % d.add(note(i)))
+    ranges = b" ".join(b"%d << /S /D /P (part %d-) >>" % (i, i) for i in range(count))
+    d.objects[0] = b"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [%s] >> >>" % ranges
+    d.write(path)
+
+
 def listed_on_many_pages(path, count):
     """One comment of 100 kB that `count` pages list, each showing it."""
     d = Doc()
@@ -485,6 +496,7 @@ PDF_INPUTS = {
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
     "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
+    "page-labels-20000": lambda p: labelled_pages(p, 20000),
     "annot-on-2000-pages": lambda p: listed_on_many_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,
