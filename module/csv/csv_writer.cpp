@@ -127,22 +127,30 @@ int ForEachReply(const CommentRecord& record, const std::function<void(const Com
 void AppendCsvField(std::string& out, std::u16string_view text, char16_t separator) {
     bool quote = false;
     bool ascii = true;
+    std::size_t quotes = 0;
     for (char16_t c : text) {
-        quote = quote || c == separator || c == u'\r' || c == u'\n' || c == u'"';
+        quote = quote || c == separator || c == u'\r' || c == u'\n';
+        quotes += c == u'"';
         ascii = ascii && c < 0x80;
     }
+    quote = quote || quotes > 0;
     if (quote) out += '"';
     if (NeedsApostrophe(text)) out += '\'';
     if (ascii) {
+        // Most cells: written in one piece, each quote doubled.
+        std::size_t at = out.size();
+        out.resize(at + text.size() + quotes);
         for (char16_t c : text) {
-            out += static_cast<char>(c);
-            if (c == u'"') out += '"';
+            out[at++] = static_cast<char>(c);
+            if (c == u'"') out[at++] = '"';
         }
+    } else if (quotes == 0) {
+        out += win32::ToUtf8(text);
     } else {
         // Quotes are ASCII: doubling them first leaves every other unit,
         // and so every pair of surrogates, as it was.
         std::u16string doubled;
-        doubled.reserve(text.size() + 2);
+        doubled.reserve(text.size() + quotes);
         for (char16_t c : text) {
             doubled += c;
             if (c == u'"') doubled += u'"';
