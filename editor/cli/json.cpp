@@ -48,10 +48,34 @@ JsonLine& JsonLine::EndLine() {
     return *this;
 }
 
+namespace {
+
+bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Whole numbers of a float up to five digits: their shortest form is
+// their digits, as std::to_chars gives it for the float (which writes
+// "10000" rather than "1e+04", as long, and "1e+05" rather than "100000").
+constexpr float kLargestPlainWhole = 99999;
+
+}  // namespace
+
 JsonLine& JsonLine::Key(std::string_view key) {
     Separate();
-    WriteString(key);
-    out_ += ':';
+    // Keys are the listing's own names: written in one piece.
+    bool plain = true;
+    for (char c : key) plain = plain && !NeedsEscape(static_cast<unsigned char>(c));
+    if (!plain) {
+        WriteString(key);
+        out_ += ':';
+        return *this;
+    }
+    std::size_t at = out_.size();
+    out_.resize(at + key.size() + 3);
+    out_[at++] = '"';
+    key.copy(out_.data() + at, key.size());
+    at += key.size();
+    out_[at++] = '"';
+    out_[at] = ':';
     return *this;
 }
 
@@ -82,8 +106,13 @@ JsonLine& JsonLine::Number(double value) {
     // Values that came from single precision are written as such, in their
     // shortest form, rather than with the digits of their double widening.
     const float single = static_cast<float>(value);
-    auto [end, ec] = static_cast<double>(single) == value ? std::to_chars(buffer, buffer + sizeof buffer, single)
-                                                          : std::to_chars(buffer, buffer + sizeof buffer, value);
+    const bool fromSingle = static_cast<double>(single) == value;
+    std::to_chars_result written{};
+    if (fromSingle && std::fabs(single) <= kLargestPlainWhole && std::trunc(single) == single)
+        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(single));
+    else if (fromSingle) written = std::to_chars(buffer, buffer + sizeof buffer, single);
+    else written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, ec] = written;
     out_.append(buffer, ec == std::errc() ? end : buffer);
     needComma_ = true;
     return *this;
@@ -133,9 +162,7 @@ void JsonLine::WriteString(std::string_view utf8) {
     out_ += '"';
     // Keys, ids and dates need no escape: copied whole.
     std::size_t plain = 0;
-    while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 && utf8[plain] != '"' &&
-           utf8[plain] != '\\')
-        ++plain;
+    while (plain < utf8.size() && !NeedsEscape(static_cast<unsigned char>(utf8[plain]))) ++plain;
     out_.append(utf8.data(), plain);
     for (unsigned char c : utf8.substr(plain)) WriteChar(c);
     out_ += '"';
