@@ -1,6 +1,10 @@
 #include "csv/csv_export.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "annotix/docprocess_hft.h"
 #include "csv/csv_settings_dlg.h"
@@ -56,6 +60,35 @@ struct ExportScope {
     }
 };
 
+// Whether an annotation of the pages answers one that its own page does
+// not list. Such a reply's rows go under that comment, wherever it stands
+// (MergeCommentCopies); without any, each page's rows are final once the
+// page is read.
+bool RepliesAcrossPages(PDDoc document, int64_t firstPage, int64_t lastPage) {
+    const int64_t pageCount = host::PDDocGetPageCount(document);
+    for (int64_t page = std::max<int64_t>(firstPage, 0); page <= lastPage && page < pageCount; ++page) {
+        PDObj pageDict = host::PDDocGetPage(document, static_cast<int32_t>(page));
+        if (!pageDict) continue;
+        PageObj pageObject = host::PageObjNew();
+        host::PageObjLoad(pageObject, document, pageDict, 0);
+        AnnotList annots = host::AnnotListNew(pageObject);
+        std::unordered_set<PDObj> listed;
+        std::vector<PDObj> answered;
+        for (int32_t i = 0, count = host::AnnotListCount(annots); i < count; ++i) {
+            Annot annot = host::AnnotListGet(annots, i);
+            PDObj dict = annot ? host::AnnotGetDict(annot) : nullptr;
+            if (!dict) continue;
+            listed.insert(dict);
+            if (PDObj parent = host::DictGetDict(dict, "IRT")) answered.push_back(parent);
+        }
+        host::AnnotListDestroy(annots);
+        host::PageObjDestroy(pageObject);
+        for (PDObj parent : answered)
+            if (listed.count(parent) == 0) return true;
+    }
+    return false;
+}
+
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -83,8 +116,14 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
 
     ExportScope scope;
     bool found = false;
+    // In the pages' order, and with no reply away from its comment's page,
+    // rows are written page by page as the pages are read: the document's
+    // comments are never all held at once.
+    const bool byPages =
+        options->sortBy == kSortByPage && !RepliesAcrossPages(document, options->firstPage, options->lastPage);
     // 64 bits: a last page of INT32_MAX must not wrap the counter.
-    for (int64_t page = options->firstPage; page <= options->lastPage; ++page)
+    int64_t page = options->firstPage;
+    for (; page <= options->lastPage && !(byPages && found); ++page)
         found = CollectPageComments(document, static_cast<int32_t>(page), &scope.list, options, true) || found;
     // A row per comment and reply: a reply on another page than its comment
     // is written after that comment's rows.
@@ -108,7 +147,21 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
 
     // The collection already runs in page order.
     if (options->sortBy != kSortByPage) SortComments(&scope.list, options->sortBy);
-    if (!WriteCommentsCsv(document, &scope.list, options, scope.bar)) {
+    bool written = false;
+    if (byPages) {
+        CsvFileWriter writer(document, *options);
+        written = writer.Begin() && writer.Rows(scope.list);
+        for (; written && page <= options->lastPage; ++page) {
+            FreeCommentList(&scope.list);
+            CollectPageComments(document, static_cast<int32_t>(page), &scope.list, options, true);
+            MergeCommentCopies(&scope.list);
+            written = writer.Rows(scope.list);
+        }
+        written = written && writer.Finish();
+    } else {
+        written = WriteCommentsCsv(document, &scope.list, options, scope.bar);
+    }
+    if (!written) {
         // Only the empty file the check made goes: a failed write never
         // takes the user's file (or a device the path names) with it.
         if (created) DeleteFileW(options->outputPath.c_str());

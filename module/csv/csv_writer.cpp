@@ -181,74 +181,111 @@ std::u16string GroupTitle(const std::vector<std::u16string_view>& types, size_t 
 
 }  // namespace
 
-bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
-                      Progress /*progress*/) {
-    if (!comments || !options || comments->IsEmpty() || options->outputPath.empty()) return false;
-
-    const std::vector<ExportItemData> columns = CsvColumns(*options);
+struct CsvFileWriter::State {
+    PDDoc document = nullptr;
+    const SummaryOptions& options;
+    std::vector<ExportItemData> columns;
     std::vector<std::u16string> names;
-    names.reserve(columns.size());
-    for (ExportItemData column : columns) names.push_back(TrimSpaces(options->exportItems.at(column)));
-
-    // The host may offer the words each text markup marks, as a column
-    // after the comment text; the dialog has no such column to tick.
-    const bool marked = document && host::AnnotGetMarkedText(document, 0, nullptr, nullptr) != 0;
+    bool marked = false;
     std::size_t markedColumn = 0;
-    if (marked) {
-        for (ExportItemData column : columns)
-            if (column <= kExportComments) ++markedColumn;
-        std::u16string name = uilib::Tr(u"IDS_STR_MARKED_TEXT");
-        names.insert(names.begin() + static_cast<std::ptrdiff_t>(markedColumn), name.empty() ? u"Marked Text" : name);
-    }
-
+    char16_t separator = u',';
     CFile file;
-    if (!file.Open(options->outputPath.c_str(),
-                   CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
-        return false;
-    const char16_t separator = options->rightToLeft ? u';' : u',';
-    std::string out = "\xEF\xBB\xBF";
-    out.reserve(kFlushSize + 4096);
-    const auto flush = [&] {
+    bool open = false;
+    bool failed = false;
+    std::string out;
+    std::u16string scratch;
+
+    explicit State(const SummaryOptions& o) : options(o) {}
+
+    void Flush() {
         for (size_t done = 0; done < out.size();) {
             const UINT chunk = static_cast<UINT>(std::min<size_t>(out.size() - done, UINT_MAX));
             file.Write(out.data() + done, chunk);
             done += chunk;
         }
         out.clear();
-    };
+    }
+
     // Rows are joined by CR LF, none after the last.
-    const auto cells = [&](size_t count, const auto& cellAt) {
+    template <typename CellAt>
+    void Cells(size_t count, const CellAt& cellAt) {
         out += "\r\n";
         for (size_t c = 0; c < count; ++c) {
             if (c) out += static_cast<char>(separator);
             AppendCsvField(out, cellAt(c), separator);
         }
-        if (out.size() >= kFlushSize) flush();
-    };
-    std::u16string scratch;
-    const auto commentRow = [&](const CommentRecord& record, std::u16string_view markedText) {
-        cells(names.size(), [&](size_t c) -> std::u16string_view {
+        if (out.size() >= kFlushSize) Flush();
+    }
+
+    void CommentRow(const CommentRecord& record, std::u16string_view markedText) {
+        Cells(names.size(), [&](size_t c) -> std::u16string_view {
             if (marked && c == markedColumn) return markedText;
             const ExportItemData column = columns[marked && c > markedColumn ? c - 1 : c];
             return CommentCell(column, record, scratch).value_or(std::u16string_view());
         });
-    };
+    }
 
+    std::u16string MarkedTextOf(const CommentRecord& record) const {
+        auto words = host::ScopedWStr::New();
+        return host::AnnotGetMarkedText(document, record.pageIndex, record.annotDict, words.out()) ? words.Text()
+                                                                                                   : std::u16string();
+    }
+
+    void Rows(const CommentList& comments);
+};
+
+CsvFileWriter::CsvFileWriter(PDDoc document, const SummaryOptions& options) : state_(std::make_unique<State>(options)) {
+    state_->document = document;
+}
+
+CsvFileWriter::~CsvFileWriter() {
+    if (state_->open) state_->file.Abort();
+}
+
+bool CsvFileWriter::Begin() {
+    State& s = *state_;
+    const SummaryOptions& options = s.options;
+    if (options.outputPath.empty()) return false;
+    s.columns = CsvColumns(options);
+    s.names.reserve(s.columns.size());
+    for (ExportItemData column : s.columns) s.names.push_back(TrimSpaces(options.exportItems.at(column)));
+
+    // The host may offer the words each text markup marks, as a column
+    // after the comment text; the dialog has no such column to tick.
+    s.marked = s.document && host::AnnotGetMarkedText(s.document, 0, nullptr, nullptr) != 0;
+    if (s.marked) {
+        for (ExportItemData column : s.columns)
+            if (column <= kExportComments) ++s.markedColumn;
+        std::u16string name = uilib::Tr(u"IDS_STR_MARKED_TEXT");
+        s.names.insert(s.names.begin() + static_cast<std::ptrdiff_t>(s.markedColumn),
+                       name.empty() ? u"Marked Text" : name);
+    }
+
+    if (!s.file.Open(options.outputPath.c_str(),
+                     CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary))
+        return false;
+    s.open = true;
+    s.separator = options.rightToLeft ? u';' : u',';
+    s.out = "\xEF\xBB\xBF";
+    s.out.reserve(kFlushSize + 4096);
+    for (size_t c = 0; c < s.names.size(); ++c) {
+        if (c) s.out += static_cast<char>(s.separator);
+        AppendCsvField(s.out, s.names[c], s.separator);
+    }
+    return true;
+}
+
+void CsvFileWriter::State::Rows(const CommentList& comments) {
     // Group rows name the type of the comments that follow and their number.
-    const bool groups = options->sortBy == kSortByType;
+    const bool groups = options.sortBy == kSortByType;
     std::vector<const CommentRecord*> records;
     std::vector<std::u16string_view> types;
-    for (INT_PTR i = 0; i < comments->GetSize(); ++i)
-        if (const CommentRecord* record = RecordAt(*comments, i)) {
+    for (INT_PTR i = 0; i < comments.GetSize(); ++i)
+        if (const CommentRecord* record = RecordAt(comments, i)) {
             records.push_back(record);
             types.push_back(record->subtypeName);
         }
 
-    const auto markedTextOf = [&](const CommentRecord& record) {
-        auto words = host::ScopedWStr::New();
-        return host::AnnotGetMarkedText(document, record.pageIndex, record.annotDict, words.out()) ? words.Text()
-                                                                                                   : std::u16string();
-    };
     // The host reads a page's words once for the markups asked of it in a
     // row; in another order than the pages' (by author, date or type) the
     // texts are asked page by page first, so that no page is read again
@@ -261,43 +298,63 @@ bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const Summary
         std::stable_sort(byPage.begin(), byPage.end(),
                          [](const auto* a, const auto* b) { return a->pageIndex < b->pageIndex; });
         for (const CommentRecord* record : byPage)
-            if (std::u16string text = markedTextOf(*record); !text.empty()) markedTexts[record] = std::move(text);
+            if (std::u16string text = MarkedTextOf(*record); !text.empty()) markedTexts[record] = std::move(text);
     }
 
+    const std::u16string_view* lastType = nullptr;  // of the nearest earlier comment that has one
+    for (size_t r = 0; r < records.size(); ++r) {
+        const CommentRecord& record = *records[r];
+        const std::u16string_view& type = types[r];
+        if (groups && (r == 0 || (!type.empty() && (!lastType || type != *lastType)))) {
+            const std::u16string title = GroupTitle(types, r);
+            const size_t at = names.size() >= 3 ? 2 : 0;
+            Cells(names.size(), [&](size_t c) { return c == at ? std::u16string_view(title) : u""; });
+        }
+        if (!type.empty()) lastType = &type;
+        std::u16string markedText;
+        if (marked && pageOrder) {
+            markedText = MarkedTextOf(record);
+        } else if (auto known = markedTexts.find(&record); known != markedTexts.end()) {
+            markedText = std::move(known->second);
+            markedTexts.erase(known);
+        }
+        CommentRow(record, markedText);
+        ForEachReply(record, [&](const CommentRecord& reply) { CommentRow(reply, u""); });
+    }
+}
+
+bool CsvFileWriter::Rows(const CommentList& comments) {
+    State& s = *state_;
+    if (!s.open || s.failed) return false;
     try {
-        for (size_t c = 0; c < names.size(); ++c) {
-            if (c) out += static_cast<char>(separator);
-            AppendCsvField(out, names[c], separator);
-        }
-        const std::u16string_view* lastType = nullptr;  // of the nearest earlier comment that has one
-        for (size_t r = 0; r < records.size(); ++r) {
-            const CommentRecord& record = *records[r];
-            const std::u16string_view& type = types[r];
-            if (groups && (r == 0 || (!type.empty() && (!lastType || type != *lastType)))) {
-                const std::u16string title = GroupTitle(types, r);
-                const size_t at = names.size() >= 3 ? 2 : 0;
-                cells(names.size(), [&](size_t c) { return c == at ? std::u16string_view(title) : u""; });
-            }
-            if (!type.empty()) lastType = &type;
-            std::u16string markedText;
-            if (marked && pageOrder) {
-                markedText = markedTextOf(record);
-            } else if (auto known = markedTexts.find(&record); known != markedTexts.end()) {
-                markedText = std::move(known->second);
-                markedTexts.erase(known);
-            }
-            commentRow(record, markedText);
-            ForEachReply(record, [&](const CommentRecord& reply) { commentRow(reply, u""); });
-        }
-        flush();
-        file.Flush();
-        file.Close();
+        s.Rows(comments);
     } catch (CFileException* error) {
         error->Delete();
-        file.Abort();
-        return false;
+        s.failed = true;
     }
-    return true;
+    return !s.failed;
+}
+
+bool CsvFileWriter::Finish() {
+    State& s = *state_;
+    if (!s.open || s.failed) return false;
+    try {
+        s.Flush();
+        s.file.Flush();
+        s.file.Close();
+        s.open = false;
+    } catch (CFileException* error) {
+        error->Delete();
+        s.failed = true;
+    }
+    return !s.failed;
+}
+
+bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options,
+                      Progress /*progress*/) {
+    if (!comments || !options || comments->IsEmpty() || options->outputPath.empty()) return false;
+    CsvFileWriter writer(document, *options);
+    return writer.Begin() && writer.Rows(*comments) && writer.Finish();
 }
 
 }  // namespace annotix

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,32 @@ namespace annotix {
 // not used. Rows are written as they are made: the file's text is never
 // held whole.
 bool WriteCommentsCsv(PDDoc document, const CommentList* comments, const SummaryOptions* options, Progress progress);
+
+// The same file written in parts: the header when it begins, then the
+// rows of each list given, as WriteCommentsCsv writes them for the lists
+// one after the other. For an export that need not hold every comment of
+// the document at once. What was written stays in the old file's place
+// only when Finish succeeds.
+class CsvFileWriter {
+public:
+    CsvFileWriter(PDDoc document, const SummaryOptions& options);
+    ~CsvFileWriter();
+    CsvFileWriter(const CsvFileWriter&) = delete;
+    CsvFileWriter& operator=(const CsvFileWriter&) = delete;
+
+    // Opens options.outputPath and writes the header row. False when the
+    // file cannot be written.
+    bool Begin();
+    // The rows of the list's records, each followed by its replies. False
+    // once anything could not be written.
+    bool Rows(const CommentList& comments);
+    // Writes what is left and closes the file.
+    bool Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The columns that the options' map gives cells for, in file order.
 std::vector<ExportItemData> CsvColumns(const SummaryOptions& options);

@@ -218,5 +218,34 @@ TEST_F(CsvExport, ARightToLeftHostSeparatesWithSemicolons) {
     EXPECT_EQ(Column(rows, u"Comments"), Cells{u"\u05E9\u05DC\u05D5\u05DD,; 123"});
 }
 
+TEST_F(CsvExport, RepliesAreWrittenUnderTheirCommentsFromWhicheverPage) {
+    // A note answered on its own page and, in the second case, from a later
+    // page; a reply on another page goes under its comment all the same.
+    for (const bool acrossPages : {false, true}) {
+        SCOPED_TRACE(acrossPages ? "a reply on a later page" : "replies on the comment's page");
+        fixtures::PdfBuilder builder;
+        const auto note = [&](const std::string& text, const std::string& more = "") {
+            return builder.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) /Contents (" + text + ") " +
+                               more + " >>");
+        };
+        const int comment = builder.Reserve();
+        const int answer = note("answer", "/IRT " + fixtures::PdfBuilder::Ref(comment));
+        const int late = note("late answer", "/IRT " + fixtures::PdfBuilder::Ref(comment));
+        builder.Set(comment, "<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) /Contents (question) >>");
+        std::vector<int> first = {comment, answer};
+        if (!acrossPages) first.push_back(late);
+        builder.AddPage(first);
+        builder.AddPage({note("second page")});
+        builder.AddPage(acrossPages ? std::vector<int>{late, note("third page")}
+                                    : std::vector<int>{note("third page")});
+        ASSERT_NE(Open(builder), nullptr);
+        Run(Script().Ok().AnswerFile(OutPath()));
+        const Rows rows = ReadCsv(Out(), ',');
+        EXPECT_EQ(Column(rows, u"Comments"),
+                  (Cells{u"question", u"answer", u"late answer", u"second page", u"third page"}));
+        EXPECT_EQ(Column(rows, u"Page"), (Cells{u"1", u"1", acrossPages ? u"3" : u"1", u"2", u"3"}));
+    }
+}
+
 }  // namespace
 }  // namespace csv_test
