@@ -25,8 +25,7 @@ Value* CompactItem(compact::ArrayBody* a, int32_t index) {
     return &a->items[static_cast<std::size_t>(index)];
 }
 
-void Add(PDObj array, compact::ArrayBody* a, PdfObject* value) {
-    PdfObject* o = objects::Live(array);
+void Add(PdfObject* o, compact::ArrayBody* a, PdfObject* value) {
     Value stored;
     if (objects::StorableIn(value, o->owner, objects::Target(o), stored)) a->items.push_back(std::move(stored));
 }
@@ -43,7 +42,7 @@ int32_t ArrayGetCount(PDObj array) {
 
 PDObj ArrayGetElement(PDObj array, int32_t index) {
     PdfObject* o = objects::Live(array);
-    if (compact::ArrayBody* a = CompactArrayOf(array)) {
+    if (compact::ArrayBody* a = objects::CompactArray(o)) {
         Value* v = CompactItem(a, index);
         return v != nullptr ? ToHandle(objects::HandleOf(*v, o->owner)) : nullptr;
     }
@@ -94,12 +93,12 @@ float ArrayGetNumber(PDObj array, int32_t index) {
 }
 
 void ArrayAdd(PDObj array, PDObj value) {
-    objects::BeforeChange(objects::Live(array));
-    if (compact::ArrayBody* a = CompactArrayOf(array)) {
-        Add(array, a, objects::Live(value));
+    PdfObject* o = objects::Live(array);
+    objects::BeforeChange(o);
+    if (compact::ArrayBody* a = objects::CompactArray(o)) {
+        Add(o, a, objects::Live(value));
         return;
     }
-    PdfObject* o = objects::Live(array);
     QPDFObjectHandle a = ArrayOf(o);
     if (!a.isInitialized()) return;
     QPDFObjectHandle v = StorableValue(objects::Live(value), o->owner, a);
@@ -119,18 +118,19 @@ void ArrayAddNumber(PDObj array, float value) {
 void ArrayAddReference(PDObj array, PDDoc doc, uint32_t objNum) {
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
-    objects::BeforeChange(objects::Live(array));
-    if (compact::ArrayBody* a = CompactArrayOf(array)) {
+    PdfObject* o = objects::Live(array);
+    objects::BeforeChange(o);
+    if (compact::ArrayBody* a = objects::CompactArray(o)) {
         PdfObject* target = objects::CompactByNumber(d, objNum);
         if (target == nullptr) {
             QPDFObjectHandle q = d->State().ObjectByNumber(objNum);
             if (!q.isInitialized()) return;
             target = objects::Wrap(q, true, d);
         }
-        Add(array, a, target);
+        Add(o, a, target);
         return;
     }
-    QPDFObjectHandle a = ArrayOf(objects::Live(array));
+    QPDFObjectHandle a = ArrayOf(o);
     if (!a.isInitialized()) return;
     QPDFObjectHandle target = objects::ToQpdfByNumber(d, objNum);
     if (target.isInitialized()) a.appendItem(target);

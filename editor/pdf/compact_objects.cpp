@@ -263,6 +263,9 @@ bool IsKind(const PdfObject* o, Kind kind) { return o != nullptr && o->Compact()
 // past the budget is taken as safe rather than walked for ever.
 bool ContainsDirectly(const PdfObject* root, const PdfObject* target) {
     if (target == nullptr) return false;
+    if (root == target) return true;
+    // Most values stored are scalars: nothing to walk.
+    if (root->body->kind != Kind::Dictionary && root->body->kind != Kind::Array) return false;
     constexpr int kBudget = 1 << 20;
     std::vector<const PdfObject*> pending{root};
     int visited = 0;

@@ -39,11 +39,6 @@ bool Present(const Value* v) {
     return r.record != nullptr || (r.scalar != nullptr && r.scalar->tag() != Value::Tag::Null);
 }
 
-PdfDocument* OwnerOf(PDObj object) {
-    PdfObject* o = objects::Live(object);
-    return o != nullptr ? o->owner : nullptr;
-}
-
 // A compact record a getter gives, moving to the container's document
 // as qpdf-held values do.
 PDObj Given(PdfObject* record, PdfDocument* owner) {
@@ -52,14 +47,14 @@ PDObj Given(PdfObject* record, PdfDocument* owner) {
 }
 
 // The dictionary, array or stream under the key of a compact dictionary.
-PDObj CompactGet(compact::DictBody* d, PDObj dict, const char* key, compact::Kind kind) {
+PDObj CompactGet(compact::DictBody* d, const PdfObject* dict, const char* key, compact::Kind kind) {
     compact::Resolved r = compact::Resolve(CompactValue(d, key));
-    if (r.record != nullptr) return r.record->body->kind == kind ? Given(r.record, OwnerOf(dict)) : nullptr;
+    if (r.record != nullptr) return r.record->body->kind == kind ? Given(r.record, dict->owner) : nullptr;
     if (!r.qpdf.isInitialized()) return nullptr;
     const bool fits = kind == compact::Kind::Dictionary ? IsDictionary(r.qpdf)
                       : kind == compact::Kind::Array    ? IsArray(r.qpdf)
                                                         : IsStream(r.qpdf);
-    return fits ? ToHandle(objects::Wrap(r.qpdf, false, OwnerOf(dict))) : nullptr;
+    return fits ? ToHandle(objects::Wrap(r.qpdf, false, dict->owner)) : nullptr;
 }
 
 // The first `n` numbers of a compact array as RectOf and DictGetMatrix read
@@ -138,11 +133,11 @@ void Store(PDObj dict, const char* key, PdfObject* value, PdfDocument* doc, bool
 PDObj DictNew() { return ToHandle(objects::NewCompactDict()); }
 
 PDObj DictGetElement(PDObj dict, const char* key) {
-    if (compact::DictBody* d = CompactDictOf(dict)) {
-        Value* v = CompactValue(d, key);
-        return v != nullptr ? ToHandle(objects::HandleOf(*v, OwnerOf(dict))) : nullptr;
-    }
     PdfObject* o = objects::Live(dict);
+    if (compact::DictBody* d = objects::CompactDict(o)) {
+        Value* v = CompactValue(d, key);
+        return v != nullptr ? ToHandle(objects::HandleOf(*v, o->owner)) : nullptr;
+    }
     if (PdfObject* read = ReadFromFile(o, DictOf(o), PdfKey(key))) return ToHandle(read);
     QPDFObjectHandle v = LikelyValue(dict, key);
     if (!v.isInitialized()) return nullptr;
@@ -197,13 +192,15 @@ int32_t DictGetIntegerOr(PDObj dict, const char* key, int32_t fallback) {
 }
 
 PDObj DictGetDict(PDObj dict, const char* key) {
-    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Dictionary);
+    const PdfObject* o = objects::Live(dict);
+    if (compact::DictBody* d = objects::CompactDict(o)) return CompactGet(d, o, key, compact::Kind::Dictionary);
     QPDFObjectHandle v = LikelyValue(dict, key);
     return IsDictionary(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
 
 PDObj DictGetStream(PDObj dict, const char* key) {
-    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Stream);
+    const PdfObject* o = objects::Live(dict);
+    if (compact::DictBody* d = objects::CompactDict(o)) return CompactGet(d, o, key, compact::Kind::Stream);
     QPDFObjectHandle v = ValueAt(dict, key);
     if (!v.isInitialized()) return nullptr;
     // A stream the editor keeps is known by its handle, not by qpdf.
@@ -212,7 +209,8 @@ PDObj DictGetStream(PDObj dict, const char* key) {
 }
 
 PDObj DictGetArray(PDObj dict, const char* key) {
-    if (compact::DictBody* d = CompactDictOf(dict)) return CompactGet(d, dict, key, compact::Kind::Array);
+    const PdfObject* o = objects::Live(dict);
+    if (compact::DictBody* d = objects::CompactDict(o)) return CompactGet(d, o, key, compact::Kind::Array);
     QPDFObjectHandle v = ValueAt(dict, key);
     return IsArray(v) ? ToHandle(objects::Wrap(v, false, objects::Live(dict)->owner)) : nullptr;
 }
@@ -268,7 +266,7 @@ int32_t DictKeyExists(PDObj dict, const char* key) {
 DictPos DictGetStartPosition(PDObj dict) {
     PdfObject* o = objects::Live(dict);
     std::vector<std::string> keys;
-    if (compact::DictBody* c = CompactDictOf(dict)) {
+    if (compact::DictBody* c = objects::CompactDict(o)) {
         for (const compact::Entry* e : c->Ordered())
             if (Present(&e->value)) keys.push_back(compact::NameOf(e->key));
     } else {
@@ -304,7 +302,7 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
         objects::DropKeySnapshot(o);
     }
     StoreOut(key, k.substr(1));
-    if (compact::DictBody* c = CompactDictOf(dict)) {
+    if (compact::DictBody* c = objects::CompactDict(o)) {
         Value* v = CompactValue(c, k.c_str());
         return ToHandle(v != nullptr ? objects::HandleOf(*v, o->owner)
                                      : objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
@@ -318,15 +316,15 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
 }
 
 void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
-    objects::BeforeChange(objects::Live(dict));
-    if (compact::DictBody* d = CompactDictOf(dict)) {
+    PdfObject* o = objects::Live(dict);
+    objects::BeforeChange(o);
+    if (compact::DictBody* d = objects::CompactDict(o)) {
         uint32_t atom = 0;
         if (value == nullptr) {
             if (compact::FindKey(key, atom)) d->Erase(atom);
             return;
         }
         if (!compact::InternKey(key, atom)) return;
-        PdfObject* o = objects::Live(dict);
         Value stored;
         if (objects::StorableIn(objects::Live(value), o->owner != nullptr ? o->owner : LiveDocument(doc),
                                 objects::DictRecord(o), stored))
@@ -343,9 +341,10 @@ void DictSetAt(PDObj dict, const char* key, PDObj value, PDDoc doc) {
 }
 
 void DictSetName(PDObj dict, const char* key, const char* name) {
-    objects::BeforeChange(objects::Live(dict));
+    PdfObject* o = objects::Live(dict);
+    objects::BeforeChange(o);
     if (name == nullptr) return;
-    if (compact::DictBody* d = CompactDictOf(dict)) {
+    if (compact::DictBody* d = objects::CompactDict(o)) {
         if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, Value::Name(NameAtom(name)));
         return;
     }
@@ -353,8 +352,9 @@ void DictSetName(PDObj dict, const char* key, const char* name) {
 }
 
 void DictSetInteger(PDObj dict, const char* key, int32_t value) {
-    objects::BeforeChange(objects::Live(dict));
-    if (compact::DictBody* d = CompactDictOf(dict)) {
+    PdfObject* o = objects::Live(dict);
+    objects::BeforeChange(o);
+    if (compact::DictBody* d = objects::CompactDict(o)) {
         if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, Value::Integer(value));
         return;
     }
@@ -362,8 +362,9 @@ void DictSetInteger(PDObj dict, const char* key, int32_t value) {
 }
 
 void DictSetNumber(PDObj dict, const char* key, float value) {
-    objects::BeforeChange(objects::Live(dict));
-    if (compact::DictBody* d = CompactDictOf(dict)) {
+    PdfObject* o = objects::Live(dict);
+    objects::BeforeChange(o);
+    if (compact::DictBody* d = objects::CompactDict(o)) {
         if (uint32_t atom = 0; compact::InternKey(key, atom)) d->Set(atom, NumberValue(value));
         return;
     }
@@ -371,10 +372,11 @@ void DictSetNumber(PDObj dict, const char* key, float value) {
 }
 
 void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
-    objects::BeforeChange(objects::Live(dict));
+    PdfObject* o = objects::Live(dict);
+    objects::BeforeChange(o);
     PdfDocument* d = LiveDocument(doc);
     if (d == nullptr) return;
-    if (compact::DictBody* c = CompactDictOf(dict)) {
+    if (compact::DictBody* c = objects::CompactDict(o)) {
         uint32_t atom = 0;
         if (!compact::InternKey(key, atom)) return;
         PdfObject* target = objects::CompactByNumber(d, objNum);
@@ -383,7 +385,6 @@ void DictSetReference(PDObj dict, const char* key, PDDoc doc, uint32_t objNum) {
             if (!q.isInitialized()) return;
             target = objects::Wrap(q, true, d);
         }
-        PdfObject* o = objects::Live(dict);
         Value stored;
         if (objects::StorableIn(target, o->owner, objects::DictRecord(o), stored)) c->Set(atom, std::move(stored));
         return;
