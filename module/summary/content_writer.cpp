@@ -40,12 +40,19 @@ std::u16string Part(const std::u16string& text, int32_t start, int32_t end) {
 
 }  // namespace
 
-std::string FormatNumber(double value) {
+namespace {
+
+// FormatNumber's text appended to `out`: the templates below are built in
+// one string rather than from a temporary per operand.
+void AppendNumber(std::string& out, double value) {
     // Readers refuse what is not finite, and some integers of 2^63 and more
     // (large values are written with the digits of an integer): a value is
     // kept within their integer limit.
     constexpr double kLargest = 2147483647.0;
-    if (!std::isfinite(value)) return "0";
+    if (!std::isfinite(value)) {
+        out += '0';
+        return;
+    }
     value = std::clamp(value, -kLargest, kLargest);
     // Page coordinates and colour components: the value times 10^4,
     // rounded, when that cannot fall on the other side of a half (below
@@ -68,50 +75,109 @@ std::string FormatNumber(double value) {
                 *end++ = '.';
                 for (int i = 0; i < used; ++i) *end++ = digits[i];
             }
-            return std::string(text, end);
+            out.append(text, end);
+            return;
         }
     }
     // Large enough for any finite double in fixed notation with 4 decimals.
     char buffer[400];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    if (error != std::errc()) return "0";
-    std::string text(buffer, end);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
-        if (!text.empty() && text.back() == '.') text.pop_back();
+    if (error != std::errc()) {
+        out += '0';
+        return;
     }
+    if (std::find(buffer, end, '.') != end) {
+        while (end != buffer && end[-1] == '0') --end;
+        if (end != buffer && end[-1] == '.') --end;
+    }
+    out.append(buffer, end);
+}
+
+void AppendInteger(std::string& out, int32_t value) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void AppendColour(std::string& out, uint32_t colour) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        if (shift != 0) out += ' ';
+        AppendNumber(out, static_cast<float>((colour >> shift) & 0xff) / 255.0f);
+    }
+}
+
+// "a b"
+void AppendPair(std::string& out, float a, float b) {
+    AppendNumber(out, a);
+    out += ' ';
+    AppendNumber(out, b);
+}
+
+}  // namespace
+
+std::string FormatNumber(double value) {
+    std::string text;
+    AppendNumber(text, value);
     return text;
 }
 
 std::string FormatInteger(int32_t value) { return std::to_string(value); }
 
 std::string ColourOperands(uint32_t colour) {
-    auto component = [](uint32_t byte) { return FormatNumber(static_cast<float>(byte & 0xff) / 255.0f); };
-    return component(colour) + " " + component(colour >> 8) + " " + component(colour >> 16);
+    std::string text;
+    AppendColour(text, colour);
+    return text;
 }
 
-namespace {
-
-std::string Operands(float a, float b) { return FormatNumber(a) + " " + FormatNumber(b); }
-
-}  // namespace
-
 std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float x2) {
-    return "q " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y) + " m " +
-           Operands(x2, y) + " l S Q\n";
+    std::string out = "q ";
+    out.reserve(64);
+    AppendInteger(out, width);
+    out += " w ";
+    AppendColour(out, colour);
+    out += " RG ";
+    AppendPair(out, x1, y);
+    out += " m ";
+    AppendPair(out, x2, y);
+    out += " l S Q\n";
+    return out;
 }
 
 std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
-    return "q /R0 gs " + FormatInteger(width) + " w " + ColourOperands(colour) + " RG " + Operands(x1, y1) + " m " +
-           Operands(x2, y2) + " l S Q\n";
+    std::string out = "q /R0 gs ";
+    out.reserve(80);
+    AppendInteger(out, width);
+    out += " w ";
+    AppendColour(out, colour);
+    out += " RG ";
+    AppendPair(out, x1, y1);
+    out += " m ";
+    AppendPair(out, x2, y2);
+    out += " l S Q\n";
+    return out;
 }
 
 std::string BoxFillContent(uint32_t colour, float x, float y, float w, float h) {
-    return "q " + ColourOperands(colour) + " rg " + Operands(x, y) + " " + Operands(w, h) + " re f Q ";
+    std::string out = "q ";
+    out.reserve(64);
+    AppendColour(out, colour);
+    out += " rg ";
+    AppendPair(out, x, y);
+    out += ' ';
+    AppendPair(out, w, h);
+    out += " re f Q ";
+    return out;
 }
 
 std::string BoxBorderContent(uint32_t colour, float x, float y, float w, float h) {
-    return "q 0 w " + ColourOperands(colour) + " RG " + Operands(x, y) + " " + Operands(w, h) + " re S Q ";
+    std::string out = "q 0 w ";
+    out.reserve(64);
+    AppendColour(out, colour);
+    out += " RG ";
+    AppendPair(out, x, y);
+    out += ' ';
+    AppendPair(out, w, h);
+    out += " re S Q ";
+    return out;
 }
 
 void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content, const FontEntry* fonts,
