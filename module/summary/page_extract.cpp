@@ -12,6 +12,7 @@ namespace {
 
 using annotix_sdk::kObjArray;
 using annotix_sdk::kObjDictionary;
+using annotix_sdk::kObjNull;
 using annotix_sdk::kObjReference;
 using annotix_sdk::kObjStream;
 
@@ -336,19 +337,22 @@ PDObj CAX_PageExtract::DeepCopyObject(PDObj object, std::map<PDObj, bool>& inPro
 
 // Recursion is bounded by kMaxCopyDepth, so hostile nesting cannot exhaust
 // the stack; cycles end at the in-progress set.
-PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth) {
+PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth, int32_t* kind) {
     if (!object || depth > kMaxCopyDepth || inProgress.count(object)) return nullptr;
-    PathMark mark(inProgress, object);
-
-    switch (host::ObjGetType(object)) {
+    const int32_t type = host::ObjGetType(object);
+    if (kind) *kind = type;
+    switch (type) {
         case kObjArray: {
+            PathMark mark(inProgress, object);
             PDObj copy = host::ArrayNew();
             const int32_t count = host::ArrayGetCount(object);
             for (int32_t i = 0; i < count; ++i) {
                 PDObj element = host::ArrayGetElement(object, i);
-                PDObj value = CopyAt(element, inProgress, depth + 1);
+                int32_t elementKind = kObjNull;
+                PDObj value = CopyAt(element, inProgress, depth + 1, &elementKind);
                 if (!value) continue;
-                if (host::ObjGetType(value) == kObjStream) {
+                // What a stream copies to is a stream, and only that.
+                if (elementKind == kObjStream) {
                     const uint32_t number = host::PDDocAddIndirectObject(summaryDoc, value);
                     if (!number) continue;
                     if (uint32_t sourceNumber = host::ObjGetObjNum(element)) objectMap[sourceNumber] = number;
@@ -360,6 +364,7 @@ PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, i
             return copy;
         }
         case kObjDictionary: {
+            PathMark mark(inProgress, object);
             PDObj copy = host::DictNew();
             host::ScopedBStr key;
             DictPos position = host::DictGetStartPosition(object);
@@ -373,16 +378,20 @@ PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, i
             return copy;
         }
         case kObjStream: {
-            PDObj dict = CopyAt(host::StreamGetDict(object), inProgress, depth + 1);
+            PathMark mark(inProgress, object);
+            PDObj sourceDict = host::StreamGetDict(object);
+            PDObj dict = CopyAt(sourceDict, inProgress, depth + 1);
             if (!dict) return nullptr;
             PDObj copy = host::StreamNew();
             host::StreamSetData(copy, nullptr, 0, dict);
             // Setting the dictionary with decoded (empty) data drops the
             // filters, which the encoded bytes below still need.
-            PDObj sourceDict = host::StreamGetDict(object);
+            PDObj copyDict = nullptr;
             for (const char* key : {"Filter", "DecodeParms"})
-                if (PDObj value = CopyAt(host::DictGetElement(sourceDict, key), inProgress, depth + 1))
-                    host::DictSetAt(host::StreamGetDict(copy), key, value, summaryDoc);
+                if (PDObj value = CopyAt(host::DictGetElement(sourceDict, key), inProgress, depth + 1)) {
+                    if (!copyDict) copyDict = host::StreamGetDict(copy);
+                    host::DictSetAt(copyDict, key, value, summaryDoc);
+                }
             const int32_t size = std::max(host::StreamGetRawSize(object), 0);
             if (size > 0) {
                 auto* data = static_cast<uint8_t*>(host::MemAlloc(static_cast<uint64_t>(size), 0));
@@ -395,6 +404,7 @@ PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, i
             return copy;
         }
         case kObjReference: {
+            PathMark mark(inProgress, object);
             const uint32_t sourceNumber = host::RefGetObjNum(object);
             auto found = objectMap.find(sourceNumber);
             if (found == objectMap.end()) {
@@ -406,6 +416,7 @@ PDObj CAX_PageExtract::CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, i
             }
             return host::RefNew(summaryDoc, found->second);
         }
+        // A simple value is a leaf: it is copied without joining the path.
         default: return host::ObjClone(object, 1);
     }
 }

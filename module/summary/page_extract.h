@@ -70,7 +70,8 @@ public:
     const std::map<uint32_t, uint32_t>& ObjectMap() const { return objectMap; }
 
 private:
-    PDObj CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth);
+    // `kind`, when given, receives the type of the object copied.
+    PDObj CopyAt(PDObj object, std::map<PDObj, bool>& inProgress, int depth, int32_t* kind = nullptr);
     void CopyPageResources(PDObj sourcePage, PDObj formDict);
     // The page's content for the form, wrapped in q and Q; false (text left
     // as it is) for a page without /Contents.
