@@ -781,6 +781,37 @@ TEST(LatinRunsTest, RunsBeyondAsciiGiveWhatHarfBuzzGives) {
     EXPECT_FALSE(runs->Run(marked.data(), marked.size(), glyphs.data(), advances.data()));
 }
 
+// The layout writes the runs its shortcuts serve as HarfBuzz shapes them:
+// every glyph and advance of a line, ASCII and Latin beyond it, kerned
+// pairs among them.
+TEST_F(TextLayoutTest, LaidOutLatinRunsGiveWhatHarfBuzzGives) {
+    const editor::text::MapFont* font = editor::text::LiveMap(map_)->Font(helvetica_);
+    ASSERT_NE(font, nullptr);
+    const hb_language_t language = hb_language_from_string(font->lang.c_str(), -1);
+    const double scale = 10.0 / font->face->Upem();
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (const std::u32string& text : {std::u32string(U"AVATAR Wolf, To Yo. LT 'quoted' (x) 17.5% -- done"),
+                                       std::u32string(U"Größe, naïve café “quoted” → € 12,50 LA’L’ Zoë Ærø"),
+                                       std::u32string(U"Tower of Yarn, Van Waves Avoid Tyranny")}) {
+        std::u16string utf16;
+        for (char32_t c : text) utf16 += static_cast<char16_t>(c);
+        const std::vector<LaidLine>& lines = Lines(Lay(utf16, 2000));
+        ASSERT_EQ(lines.size(), 1u);
+        const LaidLine& line = lines.front();
+        const auto [count, infos, positions] =
+            ShapeLatin(buffer, font->face->Shaper(), language, text.data(), text.size());
+        ASSERT_EQ(line.glyphs.size(), count);
+        double x = line.left;
+        for (unsigned k = 0; k < count; ++k) {
+            EXPECT_EQ(line.glyphs[k].glyph, infos[k].codepoint) << "at " << k;
+            EXPECT_EQ(line.glyphs[k].advance, positions[k].x_advance * scale) << "at " << k;
+            EXPECT_EQ(line.glyphs[k].x, x) << "at " << k;
+            x += positions[k].x_advance * scale;
+        }
+    }
+    hb_buffer_destroy(buffer);
+}
+
 // Each character beyond ASCII costs dozens of shaped runs to check: a text
 // of thousands of distinct ones has the first few hundred checked, and the
 // rest shaped by HarfBuzz, as every run was before.
