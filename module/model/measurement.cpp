@@ -42,21 +42,51 @@ std::u16string AfterFirstEquals(const std::u16string& text) {
     return equals == std::u16string::npos ? std::u16string() : TrimBlanks(text.substr(equals + 1));
 }
 
-void SearchXml(XmlNode node, std::u16string* slopeOut, std::u16string* riseDropOut, int depth) {
-    if (!node || depth > kMaxXmlDepth) return;
+// Which outputs a search wrote.
+constexpr int kWroteSlope = 1;
+constexpr int kWroteRiseDrop = 2;
+
+// Every text child of a node stands for the node's first text, and each
+// of them sets what that text holds. That text is read once per node, not
+// once per text child (a long paragraph broken by thousands of line breaks
+// was copied again for each of its pieces), and what it sets is written
+// where the last of them would have left it: after the elements before it.
+// Returns the outputs written.
+int SearchXml(XmlNode node, std::u16string* slopeOut, std::u16string* riseDropOut, int depth) {
+    if (!node || depth > kMaxXmlDepth) return 0;
     const int32_t count = host::XmlCountChildren(node);
+    bool textRead = false;
+    std::u16string slope, riseDrop;
+    int found = 0;    // what the node's first text holds
+    int pending = 0;  // what it is still to set
+    int wrote = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t kind = host::XmlGetChildKind(node, i);
         if (kind == annotix_sdk::kXmlText) {
-            auto content = host::ScopedWStr::New();
-            host::XmlGetContent(node, 0, content.out());
-            const std::u16string text = content.Text();
-            if (text.find(u"Slope =") != std::u16string::npos) *slopeOut = AfterFirstEquals(text);
-            if (text.find(u"Rise/Drop =") != std::u16string::npos) *riseDropOut = AfterFirstEquals(text);
+            if (!textRead) {
+                textRead = true;
+                auto content = host::ScopedWStr::New();
+                host::XmlGetContent(node, 0, content.out());
+                const std::u16string text = content.Text();
+                if (text.find(u"Slope =") != std::u16string::npos) {
+                    slope = AfterFirstEquals(text);
+                    found |= kWroteSlope;
+                }
+                if (text.find(u"Rise/Drop =") != std::u16string::npos) {
+                    riseDrop = AfterFirstEquals(text);
+                    found |= kWroteRiseDrop;
+                }
+            }
+            pending |= found;
         } else if (kind == annotix_sdk::kXmlElement) {
-            SearchXml(host::XmlGetChild(node, i), slopeOut, riseDropOut, depth + 1);
+            const int below = SearchXml(host::XmlGetChild(node, i), slopeOut, riseDropOut, depth + 1);
+            pending &= ~below;
+            wrote |= below;
         }
     }
+    if (pending & kWroteSlope) *slopeOut = std::move(slope);
+    if (pending & kWroteRiseDrop) *riseDropOut = std::move(riseDrop);
+    return wrote | pending;
 }
 
 struct Point {

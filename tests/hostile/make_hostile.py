@@ -217,6 +217,16 @@ def labelled_pages(path, count):
     d.write(path)
 
 
+def rich_text_pieces(path, length, pieces):
+    """A measurement whose rich text is one long paragraph broken by many
+    line breaks: each piece read the paragraph's first text again."""
+    d = Doc()
+    rc = b"<body><p>Rise/Drop = " + b"w" * length + b"<br/>x" * pieces + b"</p></body>"
+    d.page(b"[%d 0 R]" % d.add(b"<< /Type /Annot /Subtype /Line /L [100 600 200 700] /Rect [100 600 200 700] "
+                                 b"/T (Reviewer) /Contents (line) /RC (%s) >>" % rc))
+    d.write(path)
+
+
 def listed_on_many_pages(path, count):
     """One comment of 100 kB that `count` pages list, each showing it."""
     d = Doc()
@@ -497,6 +507,7 @@ PDF_INPUTS = {
     "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
     "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
     "page-labels-20000": lambda p: labelled_pages(p, 20000),
+    "rich-text-pieces-45000": lambda p: rich_text_pieces(p, 800000, 45000),
     "annot-on-2000-pages": lambda p: listed_on_many_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,

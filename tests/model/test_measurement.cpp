@@ -60,6 +60,16 @@ TEST_F(Measurement, RiseDropFromItsEntryAndFromTheRichText) {
         {"deep but within reach", rc("<body>" + shallow + "Rise/Drop = 7" + shallowEnd + "</body>"), 0, u"7"},
         {"deeper than is searched", rc("<body>" + deep + "Rise/Drop = 7" + deepEnd + "</body>"), 0, u""},
         {"rich text that is no text", "/RC 12", 0, u""},
+        // Each text piece of an element stands for its first one.
+        {"every piece reads the first", rc("<body><p>Rise/Drop = 1<br/>Rise/Drop = 2</p></body>"), 0, u"1"},
+        {"a piece after an element sets the first piece's value again",
+         rc("<body><p>Rise/Drop = 1<span>Rise/Drop = 2</span>tail</p></body>"), 0, u"1"},
+        {"an element after the last piece has the last word",
+         rc("<body><p>Rise/Drop = 1<span>Rise/Drop = 2</span></p></body>"), 0, u"2"},
+        {"an element that sets nothing keeps the value before it",
+         rc("<body><p>Rise/Drop = 1<span>x</span><span>y</span></p></body>"), 0, u"1"},
+        {"a first piece without the value sets nothing",
+         rc("<body><p>x<span>Rise/Drop = 2</span>Rise/Drop = 3</p></body>"), 0, u"2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
