@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "text/unicode.h"
@@ -78,7 +79,11 @@ std::filesystem::path DesktopFolder() {
     return home / "Desktop";
 }
 
-bool OpenWithDesktop(const std::filesystem::path& path) {
+namespace {
+
+// xdg-open for the path: its process, 0 when there is no xdg-open (the path
+// is printed instead), -1 when it could not be started.
+pid_t SpawnOpener(const std::filesystem::path& path) {
     std::string target = path.string();
     // A name starting with "-" would be read as an option.
     if (!target.empty() && target.front() == '-') target = "./" + target;
@@ -89,18 +94,41 @@ bool OpenWithDesktop(const std::filesystem::path& path) {
     if (rc == ENOENT) {
         std::printf("%s\n", target.c_str());
         std::fflush(stdout);
-        return true;
+        return 0;
     }
-    if (rc != 0) return false;
+    return rc == 0 ? pid : -1;
+}
+
+bool Reap(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-winsys::Shell& DesktopShell() {
+}  // namespace
+
+bool OpenWithDesktop(const std::filesystem::path& path) {
+    const pid_t pid = SpawnOpener(path);
+    return pid == 0 || (pid > 0 && Reap(pid));
+}
+
+bool StartWithDesktop(const std::filesystem::path& path) {
+    const pid_t pid = SpawnOpener(path);
+    if (pid <= 0) return pid == 0;
+    try {
+        std::thread([pid] { Reap(pid); }).detach();
+    } catch (...) {
+        // No thread to spare: waited for here instead.
+        return Reap(pid);
+    }
+    return true;
+}
+
+winsys::Shell& DesktopShell(bool waits) {
     class Desktop final : public winsys::Shell {
     public:
+        explicit Desktop(bool waits) : waits_(waits) {}
         std::u16string DesktopFolder() override {
             try {
                 return win32::WindowsPath(editor::DesktopFolder().string());
@@ -110,14 +138,19 @@ winsys::Shell& DesktopShell() {
         }
         bool Open(const std::u16string& path) override {
             try {
-                return OpenWithDesktop(std::filesystem::path(Utf16ToUtf8(path)));
+                const std::filesystem::path file(Utf16ToUtf8(path));
+                return waits_ ? OpenWithDesktop(file) : StartWithDesktop(file);
             } catch (...) {
                 return false;
             }
         }
+
+    private:
+        bool waits_;
     };
-    static Desktop* shell = new Desktop;
-    return *shell;
+    static Desktop* waiting = new Desktop(true);
+    static Desktop* starting = new Desktop(false);
+    return waits ? *waiting : *starting;
 }
 
 }  // namespace editor

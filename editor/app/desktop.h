@@ -24,8 +24,14 @@ std::optional<std::filesystem::path> UserDirFromText(std::string_view text, std:
 // printed on standard output instead. False when xdg-open failed.
 bool OpenWithDesktop(const std::filesystem::path& path);
 
+// Starts `xdg-open PATH` as OpenWithDesktop does, without waiting for it:
+// where the desktop has no launcher of its own, xdg-open runs the viewer
+// and ends only when the viewer is closed, and a window must not stop
+// meanwhile. A thread of its own reaps it. False when it could not start.
+bool StartWithDesktop(const std::filesystem::path& path);
+
 // The two above as the window system's shell, for the platform's "open"
-// verb and desktop folder.
-winsys::Shell& DesktopShell();
+// verb and desktop folder; `waits` false opens with StartWithDesktop.
+winsys::Shell& DesktopShell(bool waits = true);
 
 }  // namespace editor

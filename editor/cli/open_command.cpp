@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/desktop.h"
 #include "app/editor_window.h"
 #include "app/view_document.h"
 #include "cli/desktop_windows.h"
@@ -60,6 +61,13 @@ int RunOpen(const Arguments& args) {
         if (shell && !shell->Open(path)) return u"Summary written to " + path + u" (no PDF viewer could open it)";
         return u"Summary written to " + path;
     };
+    // The window goes on while a viewer it started is open.
+    winsys::Shell* before = winsys::CurrentShell();
+    winsys::SetShell(&editor::DesktopShell(false));
+    struct RestoreShell {
+        winsys::Shell* shell;
+        ~RestoreShell() { winsys::SetShell(shell); }
+    } restore{before};
     editor::EditorWindow window(session.App(), *session.Document(), show);
     if (!window.Handle()) {
         Error("open: the editor's window cannot be made");

@@ -98,6 +98,36 @@ TEST_F(EditorWindowGui, ACsvFileAndASummaryFromTheRibbon) {
     EXPECT_EQ(program->Wait(), 0) << program->Errors();
 }
 
+TEST_F(EditorWindowGui, TheWindowGoesOnWhileTheViewerIsOpen) {
+    // A viewer that stays open until the test lets it go, as xdg-open runs
+    // one where the desktop has no launcher of its own.
+    fs::create_directories(dir_ / "bin");
+    const fs::path opened = dir_ / "opened", closed = dir_ / "closed";
+    std::ofstream(dir_ / "bin" / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\nn=0\nwhile [ ! -e '" << closed.string()
+        << "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n";
+    fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    const fs::path input = dir_ / "review.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    auto program = Start({"open", input.string(), "--config-dir", (dir_ / "config").string()});
+    const auto window = display_->WaitForWindow("review.pdf - Annotix Editor");
+    ASSERT_TRUE(window) << program->Errors();
+    display_->Click(window->x + kButtonX[0], window->y + kButtonY);
+    ASSERT_TRUE(display_->WaitForWindow("PDF Summary")) << program->Errors();
+    display_->Key("Return");
+    const fs::path summary = dir_ / "Summary of Comments on review.pdf";
+    ASSERT_TRUE(WaitForText(opened, summary.string() + "\n")) << program->Errors();
+    // The viewer is still open: the window takes the next command.
+    display_->Settle();
+    display_->Click(window->x + kButtonX[1], window->y + kButtonY);
+    EXPECT_TRUE(display_->WaitForWindow("Export Comments to CSV")) << program->Errors();
+    std::ofstream(closed) << "";
+    display_->Key("Escape");
+    ASSERT_TRUE(display_->WaitUntilGone("Export Comments to CSV"));
+    display_->Key("F4", {"Alt_L"});
+    EXPECT_EQ(program->Wait(), 0) << program->Errors();
+}
+
 TEST_F(EditorWindowGui, TheOlderRibbonHasOneButton) {
     // A backslash is a character of the name here, and shown as one.
     const fs::path input = dir_ / "old\\ribbon.pdf";
