@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/ribbon.h"
+#include "app/settings_store.h"
 #include "app/view_document.h"
 #include "pdf/pdf_document.h"
 #include "text/unicode.h"
@@ -123,6 +124,7 @@ void EditorWindow::Press(size_t index) {
     // The command acts on the active document: the one this window shows,
     // whatever an earlier command opened.
     app_.SetActiveDocument(&document_);
+    for (SettingsFile* file : {&Preferences(), &ProfileSettings()}) file->ForgetWriteFailure();
     const size_t before = app_.Documents().size();
     status_ = u"Running " + buttons_[index].label + u"...";
     if (!app_.ClickRibbon(element)) {
@@ -137,6 +139,12 @@ void EditorWindow::Press(size_t index) {
         // Shown by the desktop's viewer now (or not written, and said so):
         // the editor keeps no copy of it.
         for (ViewDocument* document : made) app_.CloseDocument(document);
+        // Later runs will not offer these choices again: the person is told.
+        for (SettingsFile* file : {&Preferences(), &ProfileSettings()}) {
+            if (file->WriteFailure().empty()) continue;
+            status_ += u"; the choices made could not be remembered: " + Utf8ToUtf16(file->WriteFailure());
+            break;
+        }
     }
     app_.SetActiveDocument(&document_);
     Refresh();

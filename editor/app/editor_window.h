@@ -32,6 +32,8 @@ public:
     // The ribbon button's place in the window, by element name; empty when
     // it is not shown. For tests that click it.
     winsys::Rect ButtonRect(const std::string& element) const;
+    // What the status bar says.
+    const std::u16string& Status() const { return status_; }
 
 private:
     struct Button {

@@ -48,6 +48,8 @@ public:
     // Why the last write of stored values left the file as it was; empty
     // when it succeeded or none was due.
     const std::string& WriteFailure() const { return writeFailure_; }
+    // Before a command, so that what it leaves is its own.
+    void ForgetWriteFailure() { writeFailure_.clear(); }
 
     // The file for the current options; empty without a configDir.
     std::filesystem::path Path() const;
