@@ -182,6 +182,18 @@ std::optional<std::string> IdOf(const ExportedComment& c) {
     return std::to_string(annot.getObjectID()) + " " + std::to_string(annot.getGeneration()) + " R";
 }
 
+// A string's text in UTF-8 as qpdf reads it: bytes that PDFDocEncoding
+// keeps as they are (ASCII but for the eight accents below the space and
+// DEL), when no byte-order mark can begin them, are their own UTF-8.
+std::string Utf8OfString(std::string_view bytes) {
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x7F && (b < 0x18 || b > 0x1F);
+    });
+    if (plain) return std::string(bytes);
+    return QPDFObjectHandle::newString(std::string(bytes)).getUTF8Value();
+}
+
 // A text or name entry of the comment's annotation as written; nothing
 // when it is neither.
 std::optional<std::string> EntryText(const ExportedComment& c, const char* key) {
@@ -193,7 +205,7 @@ std::optional<std::string> EntryText(const ExportedComment& c, const char* key) 
             if (!editor::compact::Find(key, atom)) return std::nullopt;
             const editor::compact::Resolved r = editor::compact::Resolve(d->Get(atom));
             if (r.scalar != nullptr && r.scalar->tag() == editor::compact::Value::Tag::String)
-                return QPDFObjectHandle::newString(std::string(r.scalar->AsText())).getUTF8Value();
+                return Utf8OfString(r.scalar->AsText());
             if (r.scalar != nullptr && r.scalar->tag() == editor::compact::Value::Tag::Name)
                 return editor::compact::NameOf(r.scalar->AsAtom()).substr(1);
             value = r.qpdf;

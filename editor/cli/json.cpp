@@ -1,5 +1,6 @@
 #include "cli/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -50,7 +51,15 @@ JsonLine& JsonLine::EndLine() {
 
 namespace {
 
-bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+// The bytes JSON takes only escaped: controls, the quote and the backslash.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+    escaped['"'] = escaped['\\'] = true;
+    return escaped;
+}();
+
+bool NeedsEscape(unsigned char c) { return kEscaped[c]; }
 
 // Whole numbers of a float up to five digits: their shortest form is
 // their digits, as std::to_chars gives it for the float (which writes
@@ -62,20 +71,15 @@ constexpr float kLargestPlainWhole = 99999;
 JsonLine& JsonLine::Key(std::string_view key) {
     Separate();
     // Keys are the listing's own names: written in one piece.
-    bool plain = true;
-    for (char c : key) plain = plain && !NeedsEscape(static_cast<unsigned char>(c));
-    if (!plain) {
-        WriteString(key);
-        out_ += ':';
-        return *this;
-    }
-    std::size_t at = out_.size();
-    out_.resize(at + key.size() + 3);
-    out_[at++] = '"';
-    key.copy(out_.data() + at, key.size());
-    at += key.size();
-    out_[at++] = '"';
-    out_[at] = ':';
+    for (char c : key)
+        if (NeedsEscape(static_cast<unsigned char>(c))) {
+            WriteString(key);
+            out_ += ':';
+            return *this;
+        }
+    out_ += '"';
+    out_.append(key);
+    out_.append("\":", 2);
     return *this;
 }
 

@@ -2,6 +2,9 @@
 #include "cli_test.h"
 #include "pdf_builder.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +207,44 @@ TEST_F(Cli, CommentsGiveDatesForScriptsWhateverTheLanguage) {
             EXPECT_NE(line.find(std::string(R"("modifiedIso":)") + cases[i].iso + ","), std::string::npos) << line;
             EXPECT_NE(line.find(R"("createdIso":"2024-01-02T00:00:00")"), std::string::npos) << line;
         }
+    }
+}
+
+TEST_F(Cli, StatesAreListedInUtf8HoweverTheirStringsAreEncoded) {
+    // Review states as strings: plain, in UTF-16 and in PDFDocEncoding, in a
+    // file whose annotations lie in object streams, as most files' do.
+    const std::pair<const char*, const char*> cases[] = {
+        {"(Accepted)", "Accepted"},       {"<FEFF0041006300630065007000740065006400>", "Accepted"},
+        {"(\\030Done)", "\u02D8Done"},    {"(Caf\\351)", "Caf\u00E9"},
+        {"(Tab\\tbed)", "Tab\\u0009bed"},
+    };
+    fixtures::PdfBuilder builder;
+    const int note = builder.Reserve();
+    std::vector<int> annots{note};
+    for (const auto& [state, utf8] : cases)
+        annots.push_back(builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /IRT " +
+                                     fixtures::PdfBuilder::Ref(note) + " /StateModel (Review) /State " + state +
+                                     " >>"));
+    builder.Set(note, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (P) >>");
+    builder.AddPage(annots);
+    const fs::path plain = dir_ / "states_plain.pdf";
+    const fs::path file = dir_ / "states.pdf";
+    builder.Write(plain);
+    {
+        QPDF q;
+        q.processFile(plain.c_str());
+        QPDFWriter w(q, file.c_str());
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.write();
+    }
+    Outcome run = Annotix({"comments", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t at = 0;
+    for (const auto& [state, utf8] : cases) {
+        const std::string part = std::string(R"("state":")") + utf8 + R"(","stateModel":"Review")";
+        const std::size_t found = run.out.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << "\n" << run.out;
+        if (found != std::string::npos) at = found;
     }
 }
 
