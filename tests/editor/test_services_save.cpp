@@ -658,6 +658,40 @@ TEST_F(SaveTest, KeptStreamDataWaitsOnDiskAndSavesTheSameBytes) {
     EXPECT_EQ(bytes.find("0 1 m 9 9 l S"), std::string::npos) << "the joined contents were not compressed";
 }
 
+// Pieces read back from the spill file in any order, across the windows
+// it is read through (at offsets of no alignment), up to its last byte and
+// from the part not yet written out, give the bytes put.
+TEST_F(SaveTest, SpilledPiecesReadBackInAnyOrder) {
+    editor::SpillFile spill;
+    std::vector<std::pair<uint64_t, std::string>> pieces;
+    uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    while (spill.Size() < (uint64_t{5} << 20)) {
+        // Mostly small pieces, now and then one larger than a window's quarter.
+        const std::size_t size = next() % 50 == 0 ? 300000 + next() % 5000 : 16 + next() % 9000;
+        std::string data(size, '\0');
+        for (char& c : data) c = static_cast<char>(next() >> 16);
+        uint64_t at = 0;
+        ASSERT_TRUE(spill.Put(data, at));
+        pieces.emplace_back(at, std::move(data));
+    }
+    std::vector<std::size_t> order(pieces.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::size_t> backwards(order.rbegin(), order.rend());
+    std::vector<std::size_t> shuffled = order;
+    for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[next() % i]);
+    for (const auto* pass : {&order, &backwards, &shuffled}) {
+        std::size_t wrong = 0;
+        for (std::size_t i : *pass) {
+            std::string out;
+            if (!spill.Get(pieces[i].first, pieces[i].second.size(), out) || out != pieces[i].second) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+    std::string out;
+    EXPECT_FALSE(spill.Get(spill.Size() - 1, 2, out));
+}
+
 TEST_F(SaveTest, ModulePathsAndTheFinalMode) {
     PDDoc doc = Build();
     fs::create_directory(Dir() / "sub");
