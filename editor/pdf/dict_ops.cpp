@@ -2,6 +2,8 @@
 // for what it names. Typed getters resolve references in values.
 #include <qpdf/QPDF.hh>
 
+#include <set>
+
 #include "hft/host_ops.h"
 #include "hft/trampoline.h"
 #include "pdf/document_state.h"
@@ -265,16 +267,21 @@ int32_t DictKeyExists(PDObj dict, const char* key) {
 
 DictPos DictGetStartPosition(PDObj dict) {
     PdfObject* o = objects::Live(dict);
-    std::vector<std::string> keys;
     if (compact::DictBody* c = objects::CompactDict(o)) {
+        // Straight into the walk's snapshot.
+        std::vector<std::string>& keys = *objects::KeySnapshot(o, true);
+        keys.clear();
         for (const compact::Entry* e : c->Ordered())
             if (Present(&e->value)) keys.push_back(compact::NameOf(e->key));
-    } else {
-        QPDFObjectHandle d = DictOf(o);
-        if (!d.isInitialized()) return nullptr;
-        const auto all = d.getKeys();
-        keys.assign(all.begin(), all.end());
+        if (keys.empty()) {
+            objects::DropKeySnapshot(o);
+            return nullptr;
+        }
+        return ToPosition(0);
     }
+    QPDFObjectHandle d = DictOf(o);
+    if (!d.isInitialized()) return nullptr;
+    const std::set<std::string> keys = d.getKeys();
     if (keys.empty()) {
         objects::DropKeySnapshot(o);
         return nullptr;
@@ -303,7 +310,8 @@ PDObj DictGetNextElement(PDObj dict, DictPos* position, BStr* key) {
     }
     StoreOut(key, k.substr(1));
     if (compact::DictBody* c = objects::CompactDict(o)) {
-        Value* v = CompactValue(c, k.c_str());
+        uint32_t atom = 0;
+        Value* v = compact::Find(k, atom) ? const_cast<Value*>(c->Get(atom)) : nullptr;
         return ToHandle(v != nullptr ? objects::HandleOf(*v, o->owner)
                                      : objects::Wrap(QPDFObjectHandle::newNull(), false, nullptr));
     }
