@@ -255,29 +255,36 @@ bool CAX_PageExtract::RecolorCaretAppearance(std::string& content, const std::ve
     std::string operands = FormatNumber(colour[0]);
     for (std::size_t i = 1; i < colour.size(); ++i) operands += " " + FormatNumber(colour[i]);
 
+    // Each operator's pass writes a new text in one go: replacing in place
+    // moved the rest of the text at every hit, which made an appearance of
+    // many colour changes cost its size times their number.
     bool changed = false;
     for (const char* op : {stroke, fill}) {
         const std::size_t length = std::strlen(op);
-        std::size_t hit = content.find(op);
-        while (hit != std::string::npos) {
+        const std::string replacement = operands + " " + op;
+        std::string out;
+        std::size_t copied = 0;  // content before this is in `out`
+        for (std::size_t hit = content.find(op); hit != std::string::npos; hit = content.find(op, hit + 1)) {
             const bool starts = hit == 0 || IsWhite(content[hit - 1]);
             const bool ends = hit + length == content.size() || EndsToken(content[hit + length]);
-            if (!starts || !ends) {
-                hit = content.find(op, hit + 1);
-                continue;
-            }
+            if (!starts || !ends) continue;
+            // The operands end at the previous operator, which ends in a letter.
             std::size_t start = hit;
-            while (start > 0) {
+            while (start > copied) {
                 const char c = content[start - 1];
                 if (c != ' ' && c != '.' && !std::isdigit(static_cast<unsigned char>(c))) break;
                 --start;
             }
             while (start < hit && content[start] == ' ') ++start;
-            const std::string replacement = operands + " " + op;
             changed = changed || content.compare(start, hit + length - start, replacement) != 0;
-            content.replace(start, hit + length - start, replacement);
-            hit = content.find(op, start + replacement.size() - length + 1);
+            if (out.empty()) out.reserve(content.size());
+            out.append(content, copied, start - copied);
+            out += replacement;
+            copied = hit + length;
         }
+        if (copied == 0) continue;
+        out.append(content, copied, std::string::npos);
+        content = std::move(out);
     }
     return changed;
 }

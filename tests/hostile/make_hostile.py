@@ -227,6 +227,17 @@ def rich_text_pieces(path, length, pieces):
     d.write(path)
 
 
+def caret_colour_changes(path, count):
+    """A caret whose appearance changes its fill colour `count` times: each
+    change recoloured moved the rest of the appearance."""
+    d = Doc()
+    ap = d.add(stream(b"/BBox [0 0 10 10] /Filter /FlateDecode",
+                      zlib.compress(b"0 0 1 rg 0 0 10 10 re f\n" * count, 9)))
+    d.page(b"[%d 0 R]" % d.add(b"<< /Type /Annot /Subtype /Caret /Rect [100 600 120 620] /C [0.5 0.25 0.125] "
+                                 b"/T (Reviewer) /Contents (caret) /AP << /N %d 0 R >> >>" % ap))
+    d.write(path)
+
+
 def listed_on_many_pages(path, count):
     """One comment of 100 kB that `count` pages list, each showing it."""
     d = Doc()
@@ -508,6 +519,7 @@ PDF_INPUTS = {
     "replies-on-2000-other-pages": lambda p: replies_on_other_pages(p, 2000),
     "page-labels-20000": lambda p: labelled_pages(p, 20000),
     "rich-text-pieces-45000": lambda p: rich_text_pieces(p, 800000, 45000),
+    "caret-colour-changes-1m": lambda p: caret_colour_changes(p, 1000000),
     "annot-on-2000-pages": lambda p: listed_on_many_pages(p, 2000),
     "content-inflates-1g": inflating_content,
     "appearance-inflates-953m": inflating_appearance,

@@ -29,6 +29,10 @@ TEST(CaretRecolouring, RewritesTheOperandsOfWholeOperators) {
         // The "g" of "rg" and letters inside names are no operators.
         {"0 0 1 rg /Tg gs", {0.5f}, "0 0 1 rg /Tg gs"},
         {"", {1, 0, 0}, ""},
+        // Operators side by side, at the very start, and without operands.
+        {"0 g 1 g\n.5 g", {0.25f}, "0.25 g 0.25 g\n0.25 g"},
+        {"g", {0.5f}, "0.5 g"},
+        {"1 RG 2 3 rg", {0.5f, 0.25f, 0.125f}, "0.5 0.25 0.125 RG 0.5 0.25 0.125 rg"},
     };
     for (const Case& c : cases) {
         std::string text = c.content;
@@ -36,6 +40,14 @@ TEST(CaretRecolouring, RewritesTheOperandsOfWholeOperators) {
         EXPECT_EQ(text, c.expected) << c.content;
         EXPECT_EQ(changed, text != c.content) << c.content;
     }
+    // Many colour changes, each rewritten to a longer text.
+    std::string many, expected;
+    for (int i = 0; i < 1000; ++i) {
+        many += "0 0 1 rg 0 0 10 10 re f\n";
+        expected += "0.5 0.25 0.125 rg 0 0 10 10 re f\n";
+    }
+    EXPECT_TRUE(annotix::CAX_PageExtract::RecolorCaretAppearance(many, {0.5f, 0.25f, 0.125f}));
+    EXPECT_EQ(many, expected);
 }
 
 using Flattening = SummaryTest;
