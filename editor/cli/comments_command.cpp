@@ -20,6 +20,7 @@
 #include "annotix/docprocess_hft.h"
 #include "annotix/extension_hft.h"
 #include "annotix_ui/comment_kinds.h"
+#include "annotix_ui/resource.h"
 #include "app/marked_text.h"
 #include "app/sibling_modules.h"
 #include "cli/batch.h"
@@ -35,6 +36,7 @@
 #include "text/host_strings.h"
 #include "text/unicode.h"
 #include "win32/output_file.h"
+#include "win32/resources.h"
 
 namespace cli {
 namespace {
@@ -300,10 +302,37 @@ private:
     std::u16string shortened_;
 };
 
+// The name the module's resources are registered under (its resource script's NAME).
+constexpr char16_t kModuleResources[] = u"Annotix";
+
+// The report's own words in the interface language, from the module's
+// string table (English where it has none); the kinds stay English.
+class ReportWords {
+public:
+    explicit ReportWords(const editor::HostLanguage& language)
+        : module_(GetModuleHandleW(kModuleResources)), language_(language.langId) {}
+
+    std::u16string Text(UINT id, std::u16string_view english) const {
+        char16_t buffer[256];
+        const int n = module_ ? LoadStringExW(module_, id, language_, buffer, 256) : 0;
+        return n > 0 ? std::u16string(buffer, static_cast<std::size_t>(n)) : std::u16string(english);
+    }
+    // The text with its %s made `escaped`.
+    std::string Format(UINT id, std::u16string_view english, const std::string& escaped) const;
+    // A review state's name as written (/State), in the interface language
+    // when it is one of the standard ones.
+    std::u16string StateName(const std::string& name) const;
+
+private:
+    HMODULE module_;
+    LANGID language_;
+};
+
 struct Context {
     PageLabels& labels;
     editor::PdfDocument& doc;
     RepeatedTexts& repeated;
+    const ReportWords& words;
     bool cut = false;  // replies deeper than kMaxDepth were left out
 };
 
@@ -392,10 +421,33 @@ std::string InlineMarkdown(std::u16string_view text) {
     return MarkdownText(flat);
 }
 
+std::string ReportWords::Format(UINT id, std::u16string_view english, const std::string& escaped) const {
+    const std::u16string format = Text(id, english);
+    const std::size_t at = format.find(u"%s");
+    // The table's own texts hold nothing Markdown takes as markup.
+    if (at == std::u16string::npos) return editor::Utf16ToUtf8(format) + " " + escaped;
+    return editor::Utf16ToUtf8(format.substr(0, at)) + escaped + editor::Utf16ToUtf8(format.substr(at + 2));
+}
+
+std::u16string ReportWords::StateName(const std::string& name) const {
+    static const struct {
+        const char* name;
+        UINT id;
+    } kStates[] = {{"Accepted", IDS_STATE_ACCEPTED},   {"Rejected", IDS_STATE_REJECTED},
+                   {"Cancelled", IDS_STATE_CANCELLED}, {"Completed", IDS_STATE_COMPLETED},
+                   {"None", IDS_STATE_NONE},           {"Marked", IDS_STATE_MARKED},
+                   {"Unmarked", IDS_STATE_UNMARKED}};
+    if (name.empty()) return Text(IDS_STATE_REVIEW, u"Review");
+    for (const auto& state : kStates)
+        if (name == state.name) return Text(state.id, editor::Utf8ToUtf16(name));
+    return editor::Utf8ToUtf16(name);
+}
+
 // "**Kind** by Author (date)", each part only when known.
-std::string MarkdownHeading(std::u16string_view kind, const ExportedComment& c) {
+std::string MarkdownHeading(std::u16string_view kind, const ExportedComment& c, const ReportWords& words) {
     std::string line = "**" + InlineMarkdown(kind) + "**";
-    if (!TextOf(c.author).empty()) line += " by " + InlineMarkdown(TextOf(c.author));
+    if (!TextOf(c.author).empty())
+        line += " " + words.Format(IDS_REPORT_BY_FORMAT, u"by %s", InlineMarkdown(TextOf(c.author)));
     std::u16string_view date = TextOf(c.modDate);
     if (date.empty()) date = TextOf(c.creationDate);
     if (!date.empty()) line += " (" + InlineMarkdown(date) + ")";
@@ -413,7 +465,8 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
     bool shortened = false;
     const std::u16string_view contents = context.repeated.Text(c, shortened);
     // The kinds as English readers read them, in every interface language.
-    out += MarkdownHeading(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].englishName : u"Comment", c);
+    out += MarkdownHeading(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].englishName : u"Comment", c,
+                           context.words);
     out += marked.empty() && contents.empty() ? "\n" : ":\n";
     const std::string body = MarkdownText(contents, indent);
     if (!marked.empty()) out += "\n" + indent + "> " + MarkdownText(marked, indent + "> ") + "\n";
@@ -431,10 +484,9 @@ void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string
         const ExportedComment* state = c.reviewStates[i];
         if (!state) continue;
         // The state's own name ("Accepted"); its text is the writer's summary of it.
-        std::string name = editor::NameBytes(
-            editor::ValueOf(editor::ReadableDictOf(editor::objects::Live(state->annotDict)), "/State"));
-        const std::u16string kind = name.empty() ? std::u16string(u"Review") : editor::Utf8ToUtf16(name);
-        out += "\n" + indent + "- " + MarkdownHeading(kind, *state) + "\n";
+        const std::u16string kind = context.words.StateName(editor::NameBytes(
+            editor::ValueOf(editor::ReadableDictOf(editor::objects::Live(state->annotDict)), "/State")));
+        out += "\n" + indent + "- " + MarkdownHeading(kind, *state, context.words) + "\n";
     }
 }
 
@@ -577,13 +629,14 @@ int RunComments(const Arguments& args) {
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
     RepeatedTexts repeated(*session.Document()->Pdf(), from, to);
-    Context context{labels, *session.Document()->Pdf(), repeated};
+    const ReportWords words(session.App().Language());
+    Context context{labels, *session.Document()->Pdf(), repeated, words};
     if (markdown) {
         const std::string& file = operands.files[0];
-        out += "# Comments on " +
-               (file == "-" ? std::string("standard input")
-                            : InlineMarkdown(editor::Utf8ToUtf16(std::filesystem::path(file).filename().string()))) +
-               "\n";
+        const std::string name =
+            InlineMarkdown(file == "-" ? words.Text(IDS_REPORT_STANDARD_INPUT, u"standard input")
+                                       : editor::Utf8ToUtf16(std::filesystem::path(file).filename().string()));
+        out += "# " + words.Format(IDS_REPORT_TITLE_FORMAT, u"Comments on %s", name) + "\n";
     }
     bool any = false;
     for (int32_t p = 0; written && all && p < all->pageCount; ++p) {
@@ -594,7 +647,10 @@ int RunComments(const Arguments& args) {
             // The page as its label names it, and its place in the file when that differs.
             const std::string number = std::to_string(page.pageIndex + 1);
             const std::string label = InlineMarkdown(labels.Of(page.pageIndex));
-            out += "\n## Page " + (label.empty() || label == number ? number : label + " (" + number + ")") + "\n";
+            out += "\n## " +
+                   words.Format(IDS_REPORT_PAGE_FORMAT, u"Page %s",
+                                label.empty() || label == number ? number : label + " (" + number + ")") +
+                   "\n";
         }
         for (const ExportedComment* c : comments) {
             any = true;
@@ -609,7 +665,7 @@ int RunComments(const Arguments& args) {
             if (out.size() >= kFlushSize) flush();
         }
     }
-    if (markdown && !any) out += "\nNo comments.\n";
+    if (markdown && !any) out += "\n" + editor::Utf16ToUtf8(words.Text(IDS_REPORT_NO_COMMENTS, u"No comments.")) + "\n";
     flush();
     written = written && stdoutFile.Commit();
     release(all);

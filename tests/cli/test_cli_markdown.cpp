@@ -5,6 +5,8 @@
 #include "cli_test.h"
 #include "pdf_builder.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace clitest;
@@ -85,6 +87,31 @@ TEST_F(Cli, MarkdownReportOfTheSample) {
     EXPECT_EQ(Count(html, "<h1>"), 1);
     EXPECT_EQ(Count(html, "<h2>"), 4);  // the four pages with comments
     EXPECT_EQ(Count(html, "<blockquote>"), 6);
+}
+
+// The report's own words follow the interface language; the kinds stay
+// English, as scripts and readers of any language find them.
+TEST_F(Cli, MarkdownReportSpeaksTheInterfaceLanguage) {
+    const Outcome german = Annotix({"--lang", "de", "comments", ANNOTIX_SAMPLE, "--format", "md"});
+    ASSERT_EQ(german.status, 0) << german.err;
+    for (const char* part : {"# Kommentare zu review.pdf\n", "\n## Seite i (1)\n", "\n**Text** von Ann Lee (",
+                             "\n- **Angenommen** von Carla Diaz ("})
+        EXPECT_NE(german.out.find(part), std::string::npos) << part << " in\n" << german.out.substr(0, 300);
+    fixtures::PdfBuilder builder;
+    builder.AddPage();
+    const fs::path empty = dir_ / "empty.pdf";
+    builder.Write(empty);
+    for (const char* language : {"de", "fr", "es", "it", "nl", "da", "ja", "ko", "zh_CN", "zh_TW"}) {
+        SCOPED_TRACE(language);
+        const Outcome run = Annotix({"--lang", language, "comments", ANNOTIX_SAMPLE, "--format", "md"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const char* english : {"Comments on", "** by ", "**Accepted**"})
+            EXPECT_EQ(run.out.find(english), std::string::npos) << english << " in\n" << run.out.substr(0, 300);
+        EXPECT_NE(run.out.find("**Highlight** "), std::string::npos);
+        const Outcome none = Annotix({"--lang", language, "comments", "--format", "md", empty.string()});
+        EXPECT_EQ(none.out.find("No comments."), std::string::npos) << none.out;
+        EXPECT_EQ(std::count(none.out.begin(), none.out.end(), '\n'), 3) << none.out;
+    }
 }
 
 TEST_F(Cli, MarkdownShowsMarkupCharactersAsTheyAre) {

@@ -152,7 +152,8 @@ TEST_F(Lifecycle, StringTableTextsInTheHostLanguage) {
         {53, u"All", u"Alle", u"すべて"},
         {71, u"Author: ", u"Autor: ", u"作成者: "},
         {78, u"Summary of Comments on %s", u"Kommentarübersicht zu %s", u"%s の注釈の概要"},
-        {84, u"", u"", u""},
+        {84, u"Comments on %s", u"Kommentare zu %s", u"%s の注釈"},
+        {97, u"", u"", u""},
         {-1, u"", u"", u""},
     };
     for (const char* language : {"en", "de", "ja"}) {

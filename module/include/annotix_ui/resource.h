@@ -157,5 +157,21 @@
 #define IDS_LABEL_NUMBER 81
 #define IDS_LABEL_SUBJECT 82
 #define IDS_PROGRESS_TITLE 83
+// The host's comment report (the command line's Markdown): its title, page
+// headings, the author after a kind, a report without comments, and the
+// names of review states.
+#define IDS_REPORT_TITLE_FORMAT 84
+#define IDS_REPORT_PAGE_FORMAT 85
+#define IDS_REPORT_BY_FORMAT 86
+#define IDS_REPORT_NO_COMMENTS 87
+#define IDS_REPORT_STANDARD_INPUT 88
+#define IDS_STATE_ACCEPTED 89
+#define IDS_STATE_REJECTED 90
+#define IDS_STATE_CANCELLED 91
+#define IDS_STATE_COMPLETED 92
+#define IDS_STATE_NONE 93
+#define IDS_STATE_MARKED 94
+#define IDS_STATE_UNMARKED 95
+#define IDS_STATE_REVIEW 96
 
 #endif  // ANNOTIX_UI_RESOURCE_H
