@@ -228,18 +228,19 @@ std::optional<std::string> IsoDateOf(const ExportedComment& c, const char* key) 
     return text ? IsoDate(*text) : std::nullopt;
 }
 
-// A comment answered on other pages is listed on each of them, above its
-// replies there, and an annotation that several pages list is listed on
-// each; a long text is given whole once and its beginning elsewhere, as
-// the summary shows it: n such pages would cost n times its length. A
-// listed annotation is whole on the page its /P names when that page
-// lists it and is listed, else on the first page that lists it; a copy
-// on a page of its replies is whole while no page gave the text.
-class RepeatedTexts {
+// Where the listed annotations are listed. A comment answered on other
+// pages is listed on each of them, above its replies there, and an
+// annotation that several pages list is listed on each; a long text is
+// given whole once and its beginning elsewhere, as the summary shows it: n
+// such pages would cost n times its length. A listed annotation is whole
+// on the page its /P names when that page lists it and is listed, else on
+// the first page that lists it; a copy on a page of its replies is whole
+// while no page gave the text.
+class Listings {
 public:
     static constexpr std::size_t kWholeLength = 1000;
 
-    RepeatedTexts(editor::PdfDocument& doc, int from, int to) : doc_(doc), from_(from), to_(to) {}
+    Listings(editor::PdfDocument& doc, int from, int to) : doc_(doc), from_(from), to_(to) {}
 
     // The text to list for the comment: whole, or its beginning and an
     // ellipsis (`cut` set).
@@ -252,6 +253,32 @@ public:
         shortened_.assign(text.substr(0, end)).append(u"\u2026");
         cut = true;
         return shortened_;
+    }
+
+    // The page (from 0) whose words the comment's markup marks: its own;
+    // for a copy on a page of its replies, the page /P names when it lists
+    // the annotation, else the first that does; -1 when none does.
+    int MarkedPage(const ExportedComment& c) {
+        const editor::PdfObject* dict = editor::objects::Live(c.annotDict);
+        if (Lists(c.pageIndex, dict)) return c.pageIndex;
+        try {
+            QPDFObjectHandle page = editor::ValueOf(editor::ReadableDictOf(dict), "/P");
+            if (page.isIndirect() && page.isDictionary()) {
+                const int index = doc_.Qpdf().findPage(page.getObjGen());
+                if (Lists(index, dict)) return index;
+            }
+        } catch (...) {}  // no page of the document
+        if (firstListing_.empty()) {
+            // One pass over every page, the first time a copy needs it.
+            const int count = static_cast<int>(doc_.Qpdf().getAllPages().size());
+            for (int i = count; i-- > 0;) {
+                Lists(i, nullptr);
+                for (const editor::PdfObject* listed : listedBy_[i]) firstListing_[listed] = i;
+            }
+            firstListing_.emplace(nullptr, -1);  // done, whatever the pages hold
+        }
+        auto first = firstListing_.find(dict);
+        return first != firstListing_.end() ? first->second : -1;
     }
 
 private:
@@ -299,6 +326,7 @@ private:
     std::unordered_set<const editor::PdfObject*> listedShown_;  // those given whole on a page that lists them
     std::unordered_map<const editor::PdfObject*, int> home_;
     std::unordered_map<int, std::unordered_set<const editor::PdfObject*>> listedBy_;
+    std::unordered_map<const editor::PdfObject*, int> firstListing_;  // by the first page listing it
     std::u16string shortened_;
 };
 
@@ -331,7 +359,7 @@ private:
 struct Context {
     PageLabels& labels;
     editor::PdfDocument& doc;
-    RepeatedTexts& repeated;
+    Listings& listings;
     const ReportWords& words;
     bool cut = false;  // replies deeper than kMaxDepth were left out
 };
@@ -364,11 +392,12 @@ void WriteComment(JsonLine& json, const ExportedComment& c, const std::optional<
     json.Text("created", TextOf(c.creationDate));
     json.TextOrNull("createdIso", IsoDateOf(c, "/CreationDate"));
     bool shortened = false;
-    json.Text("contents", context.repeated.Text(c, shortened));
+    json.Text("contents", context.listings.Text(c, shortened));
     if (shortened) json.Bool("contentsCut", true);
     if (MarksText(c.type))
         json.Text("markedText",
-                  editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u""));
+                  editor::MarkedTextOf(context.doc, context.listings.MarkedPage(c), editor::objects::Live(c.annotDict))
+                      .value_or(u""));
     json.Text("label", TextOf(c.label));
     json.Text("layer", TextOf(c.layerName));
     if (topLevel) {
@@ -458,12 +487,12 @@ std::string MarkdownHeading(std::u16string_view kind, const ExportedComment& c, 
 // its marked text quoted, its text, and its replies and review states as
 // a list beneath.
 void WriteMarkdown(std::string& out, const ExportedComment& c, const std::string& indent, int depth, Context& context) {
-    const std::u16string marked =
-        MarksText(c.type)
-            ? editor::MarkedTextOf(context.doc, c.pageIndex, editor::objects::Live(c.annotDict)).value_or(u"")
-            : std::u16string();
+    const std::u16string marked = MarksText(c.type) ? editor::MarkedTextOf(context.doc, context.listings.MarkedPage(c),
+                                                                           editor::objects::Live(c.annotDict))
+                                                          .value_or(u"")
+                                                    : std::u16string();
     bool shortened = false;
-    const std::u16string_view contents = context.repeated.Text(c, shortened);
+    const std::u16string_view contents = context.listings.Text(c, shortened);
     // The kinds as English readers read them, in every interface language.
     out += MarkdownHeading(KnownKind(c.type) ? annotix_ui::kCommentKinds[c.type].englishName : u"Comment", c,
                            context.words);
@@ -628,9 +657,9 @@ int RunComments(const Arguments& args) {
     }
     PageLabels labels(session.App(), editor::ToHandle(session.Document()->Pdf()));
     session.OfferMarkedText();
-    RepeatedTexts repeated(*session.Document()->Pdf(), from, to);
+    Listings listings(*session.Document()->Pdf(), from, to);
     const ReportWords words(session.App().Language());
-    Context context{labels, *session.Document()->Pdf(), repeated, words};
+    Context context{labels, *session.Document()->Pdf(), listings, words};
     if (markdown) {
         const std::string& file = operands.files[0];
         const std::string name =

@@ -158,6 +158,32 @@ TEST_F(Cli, CommentsGiveTheWordsTextMarkupsMark) {
     EXPECT_EQ(first.find("markedText"), std::string::npos);
 }
 
+// A highlight answered on another page is listed there too, above the
+// reply: its copy gives the words it marks on its own page, not the words
+// at the same place on the page of the reply.
+TEST_F(Cli, ACopyOfAMarkupGivesTheWordsOfItsOwnPage) {
+    fixtures::PdfBuilder builder;
+    const std::string font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const int own = builder.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (alpha words) Tj ET");
+    const int other = builder.AddStream("<< >>", "BT /F1 12 Tf 72 700 Td (other page) Tj ET");
+    const int highlight = builder.Add(
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 698 160 712] /QuadPoints [72 712 160 712 72 698 160 698] >>");
+    builder.AddPage({highlight}, "/Contents " + fixtures::PdfBuilder::Ref(own) + " " + font);
+    builder.AddPage({builder.Add("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /IRT " +
+                                 fixtures::PdfBuilder::Ref(highlight) + " >>")},
+                    "/Contents " + fixtures::PdfBuilder::Ref(other) + " " + font);
+    const fs::path file = dir_ / "copied-highlight.pdf";
+    builder.Write(file);
+    for (const char* format : {"json", "md"}) {
+        Outcome run = Annotix({"comments", file.string(), "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t first = run.out.find("alpha words");
+        ASSERT_NE(first, std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("alpha words", first + 1), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("other page"), std::string::npos) << run.out;
+    }
+}
+
 // The line of the comment by that author: objects are one per line.
 std::string LineOf(const std::string& out, const std::string& author) {
     const std::size_t at = out.find("\"author\":\"" + author + "\"");
