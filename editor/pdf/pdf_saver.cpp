@@ -22,7 +22,7 @@ namespace editor {
 namespace {
 
 // "D:YYYYMMDDHHmmSSZ" from SOURCE_DATE_EPOCH; nothing when it is unset or
-// not a plain count of seconds.
+// not a plain count of seconds up to the end of the year 9999.
 std::optional<std::string> ReproducibleDate() {
     const char* text = std::getenv("SOURCE_DATE_EPOCH");
     if (text == nullptr || *text == '\0') return std::nullopt;
@@ -34,6 +34,8 @@ std::optional<std::string> ReproducibleDate() {
     const std::time_t when = static_cast<std::time_t>(seconds);
     std::tm utc{};
     if (gmtime_r(&when, &utc) == nullptr) return std::nullopt;
+    // A PDF date has four digits for the year.
+    if (utc.tm_year > 9999 - 1900) return std::nullopt;
     char out[32];
     if (std::strftime(out, sizeof out, "D:%Y%m%d%H%M%SZ", &utc) == 0) return std::nullopt;
     return std::string(out);

@@ -159,6 +159,10 @@ TEST_F(SaveTest, SourceDateEpochSetsBothDates) {
         {"yesterday", nullptr},
         {"-5", nullptr},
         {"99999999999999999999999", nullptr},
+        {"253402300799", "D:99991231235959Z"},
+        // Beyond the year 9999, which a PDF date cannot say.
+        {"253402300800", nullptr},
+        {"99999999999999", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.epoch);
