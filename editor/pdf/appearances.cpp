@@ -680,12 +680,20 @@ bool RecordWantsAppearance(const PdfObject* record) {
             n != nullptr && (n->unread || (n->Compact() && n->body->number != 0)))
             return false;
     }
+    bool reply = false;
+    if (const compact::Value* v = value("/IRT")) reply = compact::IsKindOf(v, compact::Kind::Dictionary);
+    // Nor a reply of a drawn kind that belongs to no group, the most
+    // common annotation without an appearance.
+    if (reply && subtype.scalar != nullptr && subtype.scalar->tag() == compact::Value::Tag::Name) {
+        compact::Resolved rt = compact::Resolve(value("/RT"));
+        const bool group =
+            (rt.scalar != nullptr && rt.scalar->tag() == compact::Value::Tag::Name &&
+             compact::NameOf(rt.scalar->AsAtom()) == "/Group") ||
+            (rt.scalar == nullptr && rt.qpdf.isInitialized() && rt.qpdf.isName() && rt.qpdf.getName() == "/Group");
+        if (!group) return false;
+    }
     QPDFObjectHandle copy = objects::DetachedQpdf(record);
     if (!copy.isDictionary()) return false;
-    bool reply = false;
-    uint32_t atom = 0;
-    if (compact::DictBody* d = objects::CompactDict(record); d != nullptr && compact::Find("/IRT", atom))
-        if (const compact::Value* v = d->Get(atom)) reply = compact::IsKindOf(v, compact::Kind::Dictionary);
     return WantsAppearance(copy, reply);
 }
 

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "pdf/appearances.h"
 #include "pdf_builder.h"
@@ -29,6 +35,35 @@ std::vector<double> Numbers(QPDFObjectHandle array) {
     std::vector<double> out;
     for (auto& item : array.getArrayAsVector()) out.push_back(item.getNumericValue());
     return out;
+}
+
+TEST(AppearanceGeneration, AnnotationsOfObjectStreamsGetOneAlike) {
+    // Read by the editor itself, not by qpdf: replies and group members of
+    // each kind, with and without a group named through a reference.
+    PdfBuilder b;
+    const int parent = b.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] >>");
+    const int group = b.Add("/Group");
+    std::vector<int> annots{parent};
+    for (const char* kind : {"Text", "Square"})
+        for (const std::string& relation :
+             std::vector<std::string>{"", "/RT /R", "/RT /Group", "/RT " + PdfBuilder::Ref(group), "/RT (Group)"})
+            annots.push_back(b.Add(std::string("<< /Type /Annot /Subtype /") + kind +
+                                   " /Rect [0 0 20 20] /C [0 0 1] /IRT " + PdfBuilder::Ref(parent) + " " + relation +
+                                   " >>"));
+    b.AddPage(annots);
+    QPDF q;
+    const std::string plain = b.Bytes();
+    q.processMemoryFile("plain", plain.data(), plain.size());
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setObjectStreamMode(qpdf_o_generate);
+    w.write();
+    const std::shared_ptr<Buffer> written(w.getBufferSharedPointer());
+    const std::unique_ptr<editor::PdfDocument> doc =
+        fixtures::OpenBytes(std::string(reinterpret_cast<const char*>(written->getBuffer()), written->getSize()));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(editor::GenerateMissingAppearances(*doc), 5u)
+        << "the note, and the members of a group, named or referred to, of both kinds";
 }
 
 TEST(AppearanceGeneration, OnlyWhatViewersDrawWithoutOneGetsOne) {
