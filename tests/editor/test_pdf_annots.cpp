@@ -1,10 +1,15 @@
 // Annotation lists, replies and default appearance colours.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_io.h"
+#include "pdf/pdf_saver.h"
 #include "pdf_test.h"
 
 namespace editor_test {
@@ -214,6 +219,31 @@ TEST_F(StreamAnnotsTest, ScalarsOfRecordsAreValuesStoredByValue) {
     EXPECT_EQ(Text(copy, "Contents"), u"box");
     EXPECT_EQ(HOST(ArrayGetNumber)(HOST(DictGetArray)(copy, "C"), 0), 1.0f);
     HOST(PDDocClose)(made);
+}
+
+// A source saved after a change to one of its annotations: the same
+// bytes whichever way it was read.
+TEST_F(StreamAnnotsTest, ASourceSavedWithItsRecordsIsWhatQpdfWrites) {
+    const std::string bytes = File();
+    const auto saved = [&](const editor::PdfIo& io) {
+        PDDoc doc = OpenWith(io, bytes);
+        const std::vector<Annot> annots = Annots(doc, 0);
+        HOST(DictSetName)(HOST(AnnotGetDict)(annots[2]), "Name", "Help");
+        const std::filesystem::path out = scratch_.Path() / "saved.pdf";
+        std::string error;
+        EXPECT_TRUE(editor::SavePdf(*editor::FromHandle(doc), out, &error)) << error;
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ours = saved(editor::AcceleratedPdfIo());
+    EXPECT_EQ(ours, saved(editor::ReferencePdfIo()));
+    QPDF reread;
+    reread.processMemoryFile("saved", ours.data(), ours.size());
+    QPDFObjectHandle page = reread.getAllPages().at(0);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    EXPECT_EQ(annots.getArrayItem(2).getKey("/Name").getName(), "/Help");
+    EXPECT_EQ(annots.getArrayItem(2).getKey("/Contents").getStringValue(), "answer");
+    EXPECT_EQ(annots.getArrayItem(0).getKey("/Popup").getKey("/Parent").getKey("/Contents").getStringValue(), "box");
 }
 
 // An annotation qpdf holds could name a record through qpdf: then none is
