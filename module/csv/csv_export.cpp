@@ -60,33 +60,32 @@ struct ExportScope {
     }
 };
 
-// Whether an annotation of the pages answers one that its own page does
-// not list. Such a reply's rows go under that comment, wherever it stands
-// (MergeCommentCopies); without any, each page's rows are final once the
+// Whether a record of the list, or one under it, stands for a comment of
+// another page: a reply's page holds such a copy when its comment is not
+// on it, and the copy's rows go under that comment, wherever it stands
+// (MergeCommentCopies). Without any, each page's rows are final once the
 // page is read.
-bool RepliesAcrossPages(PDDoc document, int64_t firstPage, int64_t lastPage) {
-    const int64_t pageCount = host::PDDocGetPageCount(document);
-    for (int64_t page = std::max<int64_t>(firstPage, 0); page <= lastPage && page < pageCount; ++page) {
-        PDObj pageDict = host::PDDocGetPage(document, static_cast<int32_t>(page));
-        if (!pageDict) continue;
-        PageObj pageObject = host::PageObjNew();
-        host::PageObjLoad(pageObject, document, pageDict, 0);
-        AnnotList annots = host::AnnotListNew(pageObject);
-        std::unordered_set<PDObj> listed;
-        std::vector<PDObj> answered;
-        for (int32_t i = 0, count = host::AnnotListCount(annots); i < count; ++i) {
-            Annot annot = host::AnnotListGet(annots, i);
-            PDObj dict = annot ? host::AnnotGetDict(annot) : nullptr;
-            if (!dict) continue;
-            listed.insert(dict);
-            if (PDObj parent = host::DictGetDict(dict, "IRT")) answered.push_back(parent);
-        }
-        host::AnnotListDestroy(annots);
-        host::PageObjDestroy(pageObject);
-        for (PDObj parent : answered)
-            if (listed.count(parent) == 0) return true;
+bool HoldsCopies(const CommentList& list) {
+    std::vector<const CommentRecord*> pending;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        if (const CommentRecord* r = RecordAt(list, i)) pending.push_back(r);
+    std::unordered_set<const CommentRecord*> seen;
+    while (!pending.empty()) {
+        const CommentRecord* r = pending.back();
+        pending.pop_back();
+        if (!seen.insert(r).second) continue;
+        if (r->fromOtherPage) return true;
+        for (const CommentList* children : {&r->replies, &r->reviewStates})
+            for (INT_PTR i = 0; i < children->GetSize(); ++i)
+                if (const CommentRecord* child = RecordAt(*children, i)) pending.push_back(child);
     }
     return false;
+}
+
+void CollectPages(PDDoc document, int64_t from, int64_t to, CommentList* list, const SummaryOptions* options) {
+    // 64 bits: a last page of INT32_MAX must not wrap the counter.
+    for (int64_t page = from; page <= to; ++page)
+        CollectPageComments(document, static_cast<int32_t>(page), list, options, true);
 }
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -116,15 +115,19 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
 
     ExportScope scope;
     bool found = false;
-    // In the pages' order, and with no reply away from its comment's page,
-    // rows are written page by page as the pages are read: the document's
-    // comments are never all held at once.
-    const bool byPages =
-        options->sortBy == kSortByPage && !RepliesAcrossPages(document, options->firstPage, options->lastPage);
+    // In the pages' order, rows are written page by page as the pages are
+    // read, so that the document's comments are never all held at once,
+    // for as long as no page holds a copy of another page's comment; from
+    // the first copy on, every page is read first, as for another order.
+    bool byPages = options->sortBy == kSortByPage;
     // 64 bits: a last page of INT32_MAX must not wrap the counter.
     int64_t page = options->firstPage;
     for (; page <= options->lastPage && !(byPages && found); ++page)
         found = CollectPageComments(document, static_cast<int32_t>(page), &scope.list, options, true) || found;
+    if (byPages && HoldsCopies(scope.list)) {
+        byPages = false;
+        CollectPages(document, page, options->lastPage, &scope.list, options);
+    }
     // A row per comment and reply: a reply on another page than its comment
     // is written after that comment's rows.
     MergeCommentCopies(&scope.list);
@@ -148,17 +151,26 @@ bool ExportCommentsCsv(HWND parent, PDDoc document, SummaryOptions* options, int
     // The collection already runs in page order.
     if (options->sortBy != kSortByPage) SortComments(&scope.list, options->sortBy);
     bool written = false;
+    bool copies = false;
     if (byPages) {
         CsvFileWriter writer(document, *options);
         written = writer.Begin() && writer.Rows(scope.list);
-        for (; written && page <= options->lastPage; ++page) {
+        for (; written && !copies && page <= options->lastPage; ++page) {
             FreeCommentList(&scope.list);
             CollectPageComments(document, static_cast<int32_t>(page), &scope.list, options, true);
-            MergeCommentCopies(&scope.list);
-            written = writer.Rows(scope.list);
+            copies = HoldsCopies(scope.list);
+            if (!copies) written = writer.Rows(scope.list);
         }
-        written = written && writer.Finish();
-    } else {
+        // What was written stays unwritten when the writer goes unfinished.
+        written = written && !copies && writer.Finish();
+    }
+    if (!byPages || copies) {
+        if (copies) {
+            // Rows written so far may take replies from here on.
+            FreeCommentList(&scope.list);
+            CollectPages(document, options->firstPage, options->lastPage, &scope.list, options);
+            MergeCommentCopies(&scope.list);
+        }
         written = WriteCommentsCsv(document, &scope.list, options, scope.bar);
     }
     if (!written) {

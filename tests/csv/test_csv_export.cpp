@@ -219,10 +219,14 @@ TEST_F(CsvExport, ARightToLeftHostSeparatesWithSemicolons) {
 }
 
 TEST_F(CsvExport, RepliesAreWrittenUnderTheirCommentsFromWhicheverPage) {
-    // A note answered on its own page and, in the second case, from a later
-    // page; a reply on another page goes under its comment all the same.
-    for (const bool acrossPages : {false, true}) {
-        SCOPED_TRACE(acrossPages ? "a reply on a later page" : "replies on the comment's page");
+    // A note on the second page answered there and, but in the first case,
+    // from the last page or from the first: a reply on another page goes
+    // under its comment all the same.
+    enum Late { kSamePage, kLastPage, kFirstPage };
+    for (const Late late : {kSamePage, kLastPage, kFirstPage}) {
+        SCOPED_TRACE(late == kSamePage   ? "replies on the comment's page"
+                     : late == kLastPage ? "a reply on the last page"
+                                         : "a reply on the first page");
         fixtures::PdfBuilder builder;
         const auto note = [&](const std::string& text, const std::string& more = "") {
             return builder.Add("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) /Contents (" + text + ") " +
@@ -230,20 +234,18 @@ TEST_F(CsvExport, RepliesAreWrittenUnderTheirCommentsFromWhicheverPage) {
         };
         const int comment = builder.Reserve();
         const int answer = note("answer", "/IRT " + fixtures::PdfBuilder::Ref(comment));
-        const int late = note("late answer", "/IRT " + fixtures::PdfBuilder::Ref(comment));
+        const int lateAnswer = note("late answer", "/IRT " + fixtures::PdfBuilder::Ref(comment));
         builder.Set(comment, "<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (Ann) /Contents (question) >>");
-        std::vector<int> first = {comment, answer};
-        if (!acrossPages) first.push_back(late);
-        builder.AddPage(first);
-        builder.AddPage({note("second page")});
-        builder.AddPage(acrossPages ? std::vector<int>{late, note("third page")}
-                                    : std::vector<int>{note("third page")});
+        std::vector<std::vector<int>> pages = {{note("first page")}, {comment, answer}, {note("last page")}};
+        pages[late == kSamePage ? 1 : late == kLastPage ? 2 : 0].push_back(lateAnswer);
+        for (const std::vector<int>& annots : pages) builder.AddPage(annots);
         ASSERT_NE(Open(builder), nullptr);
         Run(Script().Ok().AnswerFile(OutPath()));
         const Rows rows = ReadCsv(Out(), ',');
         EXPECT_EQ(Column(rows, u"Comments"),
-                  (Cells{u"question", u"answer", u"late answer", u"second page", u"third page"}));
-        EXPECT_EQ(Column(rows, u"Page"), (Cells{u"1", u"1", acrossPages ? u"3" : u"1", u"2", u"3"}));
+                  (Cells{u"first page", u"question", u"answer", u"late answer", u"last page"}));
+        const char16_t* latePage = late == kSamePage ? u"2" : late == kLastPage ? u"3" : u"1";
+        EXPECT_EQ(Column(rows, u"Page"), (Cells{u"1", u"2", u"2", latePage, u"3"}));
     }
 }
 
