@@ -126,6 +126,7 @@ void EditorWindow::Press(size_t index) {
     app_.SetActiveDocument(&document_);
     for (SettingsFile* file : {&Preferences(), &ProfileSettings()}) file->ForgetWriteFailure();
     const size_t before = app_.Documents().size();
+    const size_t boxesBefore = winsys::HeadlessBackend::Instance().Shown().size();
     status_ = u"Running " + buttons_[index].label + u"...";
     if (!app_.ClickRibbon(element)) {
         status_ = buttons_[index].label + u" is not available for this document";
@@ -136,6 +137,16 @@ void EditorWindow::Press(size_t index) {
         for (size_t i = before; i < documents.size(); ++i)
             if (documents[i].get() != &document_) made.push_back(documents[i].get());
         if (!made.empty() && show_) status_ = show_(*made.back());
+        // A file the person named in the file dialog and the module failed
+        // to write: the dialog stayed open without a word, and was cancelled.
+        const auto& boxes = winsys::HeadlessBackend::Instance().Shown();
+        for (size_t i = boxes.size(); made.empty() && i > boxesBefore; --i) {
+            const winsys::ShownBox& box = boxes[i - 1];
+            if (box.kind != winsys::ShownBox::Kind::kFile || box.answer == 0) continue;
+            if (winsys::OutputFailureCount() > box.outputFailures)
+                status_ = u"Not written: " + Utf8ToUtf16(winsys::LastOutputFailure());
+            break;
+        }
         // Shown by the desktop's viewer now (or not written, and said so):
         // the editor keeps no copy of it.
         for (ViewDocument* document : made) app_.CloseDocument(document);

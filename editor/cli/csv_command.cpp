@@ -217,7 +217,12 @@ int RunCsv(const Arguments& givenArgs) {
         Error("csv: the dialog was cancelled; nothing was written");
         return failed(kExitCancelled);
     }
-    // The person chose the file; the module told them of any failure.
+    // The person chose the file. The module told them why it could not be
+    // written there, but not that writing it failed: they then cancelled.
+    if (gui && outcome.failedAfterChoice) {
+        Error(winsys::LastOutputFailure());
+        return failed(kExitCannotWrite);
+    }
     if (gui && !outcome.messageAfter) return kExitOk;
     // The module's writer says only that it failed; the output writer knows why.
     const fs::path written = win32::FollowLinks(target);

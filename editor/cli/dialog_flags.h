@@ -105,7 +105,10 @@ bool RunDialogCommand(Session& session, const DialogCommandFlags& flags, winsys:
 // How a dialog run ended, as the window system saw it.
 struct DialogOutcome {
     bool fileDialogShown = false;
-    bool fileChosen = false;      // the file dialog was answered with a file
+    bool fileChosen = false;  // the file dialog was answered with a file
+    // An output failed after the last file the file dialog was answered with
+    // (the module's writer says nothing of it).
+    bool failedAfterChoice = false;
     std::u16string proposedFile;  // what the file dialog proposed
     // The first message box shown before any file dialog, and the first after one.
     std::optional<std::u16string> messageBefore;

@@ -420,7 +420,10 @@ void HeadlessBackend::SetMessagePrefix(std::u16string prefix) { impl_->prefix = 
 void HeadlessBackend::SetPrinting(bool print) { impl_->print = print; }
 const std::vector<ShownBox>& HeadlessBackend::Shown() const { return impl_->shown; }
 void HeadlessBackend::ClearShown() { impl_->shown.clear(); }
-void HeadlessBackend::Note(const ShownBox& box) { impl_->shown.push_back(box); }
+void HeadlessBackend::Note(const ShownBox& box) {
+    impl_->shown.push_back(box);
+    impl_->shown.back().outputFailures = OutputFailureCount();
+}
 const std::u16string& HeadlessBackend::LastFailure() const { return impl_->lastFailure; }
 std::optional<size_t> HeadlessBackend::LastFailedAction() const { return impl_->failedAction; }
 const std::vector<std::u16string>& HeadlessBackend::LastFailureItems() const { return impl_->failureItems; }
@@ -451,7 +454,7 @@ int32_t HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
     int32_t answer = FirstButton(request.type);
     if (const Script::Action* a = impl_->TakeAnswer({Script::Kind::kAnswerMessage}))
         answer = static_cast<int32_t>(a->value);
-    impl_->shown.push_back({ShownBox::Kind::kMessage, request.text, request.caption, answer});
+    Note({ShownBox::Kind::kMessage, request.text, request.caption, answer});
     return answer;
 }
 
@@ -462,7 +465,7 @@ std::optional<std::u16string> HeadlessBackend::ShowFileDialog(const FileDialogRe
         if (a->kind == Script::Kind::kAnswerFile) chosen = a->text;
         if (a->kind == Script::Kind::kAcceptFile) chosen = request.proposedPath;
     }
-    impl_->shown.push_back({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
+    Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
     return chosen;
 }
 
@@ -475,7 +478,7 @@ std::optional<uint32_t> HeadlessBackend::ShowColourDialog(ColourDialogRequest& r
                 request.customColours[static_cast<size_t>(a->slot)] = a->value;
         }
     }
-    impl_->shown.push_back({ShownBox::Kind::kColour, {}, {}, chosen ? 1 : 0});
+    Note({ShownBox::Kind::kColour, {}, {}, chosen ? 1 : 0});
     return chosen;
 }
 

@@ -19,6 +19,7 @@ struct Outputs {
     bool abandoned = false;
     std::string lastFailure;
     std::vector<std::string> failures;
+    std::size_t failureCount = 0;
     std::multiset<std::pair<uint64_t, uint64_t>> held;
 };
 Outputs& State() {
@@ -68,6 +69,7 @@ void NoteOutputFailure(const std::string& text) {
     Outputs& state = State();
     std::lock_guard guard(state.lock);
     state.lastFailure = text;
+    ++state.failureCount;
     // Kept whole as well: a later failure of another file (a settings file
     // written after an export) must not hide what became of the export.
     if (state.failures.size() < 64) state.failures.push_back(text);
@@ -98,6 +100,12 @@ void ReleaseFile(uint64_t device, uint64_t inode) {
     Outputs& state = State();
     std::lock_guard guard(state.lock);
     if (auto it = state.held.find({device, inode}); it != state.held.end()) state.held.erase(it);
+}
+
+std::size_t OutputFailureCount() {
+    Outputs& state = State();
+    std::lock_guard guard(state.lock);
+    return state.failureCount;
 }
 
 bool IsFileHeld(uint64_t device, uint64_t inode) {

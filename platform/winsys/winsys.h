@@ -4,6 +4,7 @@
 // (message boxes, file and colour dialogs), all drawn by a back end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ WINSYS_API int CommitPendingOutput(const std::string& temp, const std::string& t
 WINSYS_API void AbandonPendingOutputs();
 WINSYS_API void NoteOutputFailure(const std::string& text);
 WINSYS_API std::string LastOutputFailure();
+// How many output failures were noted in this process.
+WINSYS_API std::size_t OutputFailureCount();
 // What went wrong with PATH the first time an output to it failed in this
 // process; empty when none did.
 WINSYS_API std::string OutputFailureFor(const std::string& path);
@@ -546,6 +549,8 @@ struct ShownBox {
     std::u16string text;     // message text; for a file dialog, the proposed path
     std::u16string caption;  // caption; for a file dialog, its title
     int32_t answer = 0;      // message box answer; 1 when a file or colour was chosen, else 0
+    // OutputFailureCount() when it was answered: whether an output failed after it.
+    std::size_t outputFailures = 0;
 };
 
 // Without a person: each modal dialog that starts takes the next queued

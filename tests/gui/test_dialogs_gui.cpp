@@ -1,6 +1,8 @@
 // The module's two dialogs as a person uses them: shown by summarize --gui
 // and csv --gui, clicked and typed at with real X input, and judged by what
 // was written, what was remembered and how the dialogs looked.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -228,6 +230,37 @@ TEST_F(CsvDialogGui, ColumnsChosenWithTheMouseAndTheFileFromTheFileDialog) {
     EXPECT_EQ(header.find("Subject"), std::string::npos) << header;
     EXPECT_EQ(header.find("Comments"), std::string::npos) << header;
     EXPECT_NE(header.find("Author"), std::string::npos) << header;
+}
+
+TEST_F(CsvDialogGui, AFailedWriteThenCancelIsAFailure) {
+    const fs::path input = dir_ / "review.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    // Files of more than 1 KiB cannot be written, as on a full disk: the
+    // CSV file fails, the settings fit.
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto program = Start({"csv", input.string(), "--gui", "--no-open", "--config-dir", (dir_ / "config").string()});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto dialog = display_->WaitForWindow("Export Comments to CSV");
+    ASSERT_TRUE(dialog) << program->Errors();
+    ClickAt(*dialog, places_["pushButton_OK"]);
+    ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitUntilGone("Save As"));
+    // The dialog stays; it takes the click on Cancel once the export has ended.
+    bool gone = false;
+    for (int i = 0; i < 30 && !gone; ++i) {
+        ClickAt(*dialog, places_["pushButton_Cancel"]);
+        gone = display_->WaitUntilGone("Export Comments to CSV", 1000);
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(program->Wait(), 9) << program->Errors();
+    EXPECT_NE(program->Errors().find((dir_ / "review.csv").string() + ": cannot write"), std::string::npos)
+        << program->Errors();
+    EXPECT_FALSE(fs::exists(dir_ / "review.csv"));
 }
 
 }  // namespace
