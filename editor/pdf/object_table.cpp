@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <qpdf/QPDF.hh>
 
@@ -134,20 +135,28 @@ struct Table {
     std::unordered_map<const PdfObject*, std::vector<std::string>> keySnapshots;
 
     // The block the address lies in; null for none.
-    // Handles come in runs from one block: the last block found is tried
-    // first (an index, checked against the block list as it is now).
+    // Handles come in runs from one block, and a summary's calls alternate
+    // between the source's records and the summary's: the two blocks last
+    // found are tried first (indexes, checked against the block list as it
+    // is now).
     Block* BlockOf(const void* address) {
         const auto p = reinterpret_cast<uintptr_t>(address);
         if (lastBlock < blocks.size() && p - blocks[lastBlock].begin < kBlockBytes) return &blocks[lastBlock];
+        if (otherBlock < blocks.size() && p - blocks[otherBlock].begin < kBlockBytes) {
+            std::swap(lastBlock, otherBlock);
+            return &blocks[lastBlock];
+        }
         auto it =
             std::upper_bound(blocks.begin(), blocks.end(), p, [](uintptr_t v, const Block& b) { return v < b.begin; });
         if (it == blocks.begin()) return nullptr;
         --it;
         if (p - it->begin >= kBlockBytes) return nullptr;
+        otherBlock = lastBlock;
         lastBlock = static_cast<std::size_t>(it - blocks.begin());
         return &*it;
     }
     std::size_t lastBlock = 0;
+    std::size_t otherBlock = 0;
 
     void PushFree(PdfObject* record) {
         record->next = nullptr;
@@ -212,7 +221,7 @@ struct Table {
                 o = next;
             }
             std::erase_if(blocks, [](const Block& b) { return b.dropped; });
-            lastBlock = 0;
+            lastBlock = otherBlock = 0;
         }
         byKey.Trim();
     }
