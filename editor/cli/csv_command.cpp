@@ -176,7 +176,9 @@ int RunCsv(const Arguments& givenArgs) {
     winsys::SetShell(&editor::DesktopShell());
     const DialogOutcome outcome = ReadOutcome(winsys::HeadlessBackend::Instance());
     if (!outcome.fileDialogShown && !flags.output) target = fs::path();
-    if (outcome.fileDialogShown && !flags.output && !flags.toStdout) target = win32::PosixPath(outcome.proposedFile);
+    // What a person named in the file dialog, else what it proposed.
+    if (outcome.fileDialogShown && !flags.output && !flags.toStdout)
+        target = win32::PosixPath(gui && outcome.fileChosen ? outcome.chosenFile : outcome.proposedFile);
     const std::string shown = flags.toStdout ? "-" : flags.output ? *flags.output : target.string();
 
     const auto failed = [&](int status) {

@@ -166,7 +166,10 @@ DialogOutcome ReadOutcome(const winsys::HeadlessBackend& backend) {
             if (!outcome.fileDialogShown) outcome.proposedFile = box.text;
             outcome.fileDialogShown = true;
             outcome.fileChosen = outcome.fileChosen || box.answer != 0;
-            if (box.answer != 0) outcome.failedAfterChoice = winsys::OutputFailureCount() > box.outputFailures;
+            if (box.answer != 0) {
+                outcome.failedAfterChoice = winsys::OutputFailureCount() > box.outputFailures;
+                outcome.chosenFile = box.chosenPath;
+            }
         }
         if (box.kind != winsys::ShownBox::Kind::kMessage) continue;
         auto& slot = outcome.fileDialogShown ? outcome.messageAfter : outcome.messageBefore;

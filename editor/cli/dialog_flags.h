@@ -109,6 +109,7 @@ struct DialogOutcome {
     // An output failed after the last file the file dialog was answered with
     // (the module's writer says nothing of it).
     bool failedAfterChoice = false;
+    std::u16string chosenFile;    // the last file the file dialog was answered with
     std::u16string proposedFile;  // what the file dialog proposed
     // The first message box shown before any file dialog, and the first after one.
     std::optional<std::u16string> messageBefore;

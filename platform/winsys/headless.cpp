@@ -465,7 +465,7 @@ std::optional<std::u16string> HeadlessBackend::ShowFileDialog(const FileDialogRe
         if (a->kind == Script::Kind::kAnswerFile) chosen = a->text;
         if (a->kind == Script::Kind::kAcceptFile) chosen = request.proposedPath;
     }
-    Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
+    Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0, 0, chosen.value_or(u"")});
     return chosen;
 }
 

@@ -551,6 +551,7 @@ struct ShownBox {
     int32_t answer = 0;      // message box answer; 1 when a file or colour was chosen, else 0
     // OutputFailureCount() when it was answered: whether an output failed after it.
     std::size_t outputFailures = 0;
+    std::u16string chosenPath{};  // for a file dialog, the path it was answered with
 };
 
 // Without a person: each modal dialog that starts takes the next queued

@@ -197,6 +197,16 @@ TEST(WithoutDisplay, EachWindowCommandSaysSoInOneLine) {
 
 class CsvDialogGui : public GuiTest {
 protected:
+    // Cancel, clicked until the dialog takes it: after a failed export it
+    // stays open, and takes no input while the export runs.
+    bool CancelOnceIdle(const Box& dialog) {
+        for (int i = 0; i < 30; ++i) {
+            ClickAt(dialog, places_["pushButton_Cancel"]);
+            if (display_->WaitUntilGone("Export Comments to CSV", 1000)) return true;
+        }
+        return false;
+    }
+
     std::map<std::string, Place> places_ = LayoutPlaces(ANNOTIX_CSV_LAYOUT);
 };
 
@@ -250,17 +260,38 @@ TEST_F(CsvDialogGui, AFailedWriteThenCancelIsAFailure) {
     ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
     display_->Key("Return");
     ASSERT_TRUE(display_->WaitUntilGone("Save As"));
-    // The dialog stays; it takes the click on Cancel once the export has ended.
-    bool gone = false;
-    for (int i = 0; i < 30 && !gone; ++i) {
-        ClickAt(*dialog, places_["pushButton_Cancel"]);
-        gone = display_->WaitUntilGone("Export Comments to CSV", 1000);
-    }
-    ASSERT_TRUE(gone);
+    ASSERT_TRUE(CancelOnceIdle(*dialog));
     EXPECT_EQ(program->Wait(), 9) << program->Errors();
     EXPECT_NE(program->Errors().find((dir_ / "review.csv").string() + ": cannot write"), std::string::npos)
         << program->Errors();
     EXPECT_FALSE(fs::exists(dir_ / "review.csv"));
+}
+
+TEST_F(CsvDialogGui, TheOpenDocumentIsNotWrittenOver) {
+    const fs::path input = dir_ / "review.pdf";
+    fs::copy_file(ANNOTIX_SAMPLE, input);
+    const std::string document = ReadText(input);
+    auto program = Start({"csv", input.string(), "--gui", "--no-open", "--config-dir", (dir_ / "config").string()});
+    const auto dialog = display_->WaitForWindow("Export Comments to CSV");
+    ASSERT_TRUE(dialog) << program->Errors();
+    ClickAt(*dialog, places_["pushButton_OK"]);
+    ASSERT_TRUE(display_->WaitForWindow("Save As")) << program->Errors();
+    // The document's own name, and Return again to replace it.
+    display_->Key("a", {"Control_L"});
+    display_->Type("review.pdf");
+    display_->Key("Return");
+    display_->Settle();
+    display_->Key("Return");
+    // The dialog says it cannot be written there.
+    ASSERT_TRUE(display_->WaitForWindow("Annotix Editor")) << program->Errors();
+    display_->Key("Return");
+    ASSERT_TRUE(display_->WaitUntilGone("Annotix Editor"));
+    ASSERT_TRUE(CancelOnceIdle(*dialog));
+    EXPECT_EQ(program->Wait(), 9) << program->Errors();
+    EXPECT_NE(program->Errors().find(input.string() + ": cannot be written: it is open as a document"),
+              std::string::npos)
+        << program->Errors();
+    EXPECT_TRUE(ReadText(input) == document) << "the open document was written over";
 }
 
 }  // namespace

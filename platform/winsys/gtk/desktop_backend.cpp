@@ -686,7 +686,7 @@ std::optional<std::u16string> DesktopBackend::ShowFileDialog(const FileDialogReq
         }
     }
     gtk_widget_destroy(dialog);
-    presets.Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0});
+    presets.Note({ShownBox::Kind::kFile, request.proposedPath, request.title, chosen ? 1 : 0, 0, chosen.value_or(u"")});
     return chosen;
 }
 
