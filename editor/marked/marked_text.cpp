@@ -461,6 +461,7 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
         page->display(gfx.get());
     }
     const std::unique_ptr<TextWordList> list = device.makeWordList();
+    words.reserve(list ? static_cast<std::size_t>(std::max(list->getLength(), 0)) : 0);
     for (int w = 0, count = list ? list->getLength() : 0; w < count; ++w) {
         const TextWord* box = list->get(w);
         const std::unique_ptr<GooString> utf8(box->getText());
@@ -468,6 +469,7 @@ const MarkedTextReader::PageWords& MarkedTextReader::WordsOf(int pageIndex) {
         PageWord word;
         word.spaceAfter = box->hasSpaceAfter();
         word.vertical = box->getRotation() % 2 == 1;
+        word.chars.reserve(text.size());
         // The boxes are one per character; a character outside the basic
         // plane takes two code units of the text.
         for (std::size_t i = 0, k = 0; i < text.size(); ++k) {
