@@ -453,6 +453,8 @@ public:
 private:
     void Link(CommentRecord* child, CommentRecord* parent, bool isReview) {
         if (topLevel_.erase(child)) RemoveFrom(*out_, child, base_);
+        // The child heads its tree (it had no parent): the trees join.
+        above_[child] = parent;
         child->parent = parent;
         (isReview ? parent->reviewStates : parent->replies).Add(child);
     }
@@ -602,13 +604,27 @@ private:
         }
     }
 
-    static bool WouldLoop(const CommentRecord* child, const CommentRecord* target) {
+    // Whether linking the child, which heads its tree, under the target
+    // would close a loop: whether the target's tree is the child's. The
+    // head is found through `above_`, shortened on the way, not by walking
+    // up the parents: a file listing a long chain of replies every other
+    // one, top down, walked the chain for each of them.
+    bool WouldLoop(const CommentRecord* child, const CommentRecord* target) {
         if (child == target) return true;
         // Only a record with replies can be above the target.
         if (child->replies.IsEmpty() && child->reviewStates.IsEmpty()) return false;
-        for (const CommentRecord* r = target; r; r = r->parent)
-            if (r == child) return true;
-        return false;
+        return HeadOf(target) == child;
+    }
+
+    const CommentRecord* HeadOf(const CommentRecord* record) {
+        const CommentRecord* head = record;
+        for (auto it = above_.find(head); it != above_.end(); it = above_.find(head)) head = it->second;
+        while (record != head) {
+            auto it = above_.find(record);
+            record = it->second;
+            it->second = head;
+        }
+        return head;
     }
 
     CommentList* out_;
@@ -620,6 +636,9 @@ private:
     std::unordered_set<CommentRecord*> placed_;    // top-level records whose rect is computed
     std::vector<CommentRecord*> order_;            // placeholders as they were made
     std::vector<CommentRecord*> grouped_;          // group members read on this page
+    // Towards the head of each record's tree while the page is walked, when
+    // links are only ever added (records linked under another one).
+    std::unordered_map<const CommentRecord*, const CommentRecord*> above_;
     // Dissolved records, with what moved from them to the top.
     std::unordered_map<CommentRecord*, std::vector<CommentRecord*>> movedUp_;
     std::unordered_set<CommentList*> touched_;  // lists that hold dissolved records

@@ -177,6 +177,19 @@ def reply_chain(path, count):
     d.write(path)
 
 
+def reply_chain_every_other(path, count):
+    """The chain of reply_chain, listed every other reply from the top and
+    then the rest: each reply read answered one above a long chain."""
+    d = Doc()
+    first = len(d.objects) + 1
+    refs = [d.add(note(0))]
+    for i in range(1, count + 1):
+        refs.append(d.add(note(i, b"/IRT %d 0 R" % (first + i - 1))))
+    order = refs[0::2] + refs[1::2]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in order) + b"]")
+    d.write(path)
+
+
 def replies_to_one(path, count):
     d = Doc()
     parent = d.add(note(0))
@@ -513,6 +526,7 @@ PDF_INPUTS = {
     "ideographs-1m": lambda p: ideographs(p, 125000),
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
+    "reply-chain-every-other-60000": lambda p: reply_chain_every_other(p, 60000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
