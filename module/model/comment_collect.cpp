@@ -384,8 +384,17 @@ public:
 
     // The annotation is no comment of its own: its record goes, with any
     // records already linked under it, and no entry refers to them again.
-    void Drop(PDObj dict, CommentRecord* record) {
-        Unlink(record);
+    // A record at the top leaves the page's list when all have gone
+    // (RemoveGone): taking each out on its own searched the list again for
+    // every one. One under another leaves its parent's list at once, which
+    // frees what it holds when it goes too.
+    void Drop(PDObj dict, CommentRecord* record, std::unordered_set<const void*>& gone) {
+        if (CommentRecord* parent = record->parent) {
+            RemoveFrom(parent->replies, record);
+            RemoveFrom(parent->reviewStates, record);
+        } else if (topLevel_.erase(record)) {
+            gone.insert(record);
+        }
         std::vector<CommentRecord*> pending{record};
         while (!pending.empty()) {
             CommentRecord* r = pending.back();
@@ -423,10 +432,12 @@ public:
         RemoveDissolved();
 
         const Below below = Survey();
+        std::unordered_set<const void*> gone;  // from the top
         for (CommentRecord* r : order_) {
-            // Nothing of this page is left under it (a group took its replies).
-            if (unread_.count(r) && !below.firstRead.count(r)) Drop(dictOf_.at(r), r);
+            // Nothing of this page is left under it.
+            if (unread_.count(r) && !below.firstRead.count(r)) Drop(dictOf_.at(r), r, gone);
         }
+        RemoveGone(gone);
         std::unordered_set<CommentRecord*> reviews;
         for (CommentRecord* r : order_) {
             if (!unread_.count(r)) continue;
@@ -459,13 +470,14 @@ private:
         (isReview ? parent->reviewStates : parent->replies).Add(child);
     }
 
-    void Unlink(CommentRecord* record) {
-        if (CommentRecord* parent = record->parent) {
-            RemoveFrom(parent->replies, record);
-            RemoveFrom(parent->reviewStates, record);
-        } else if (topLevel_.erase(record)) {
-            RemoveFrom(*out_, record, base_);
-        }
+    // The page's part of `out_` loses the records that went from it (compared
+    // by address only: they are freed).
+    void RemoveGone(const std::unordered_set<const void*>& gone) {
+        if (gone.empty()) return;
+        INT_PTR kept = base_;
+        for (INT_PTR i = base_; i < out_->GetSize(); ++i)
+            if (!gone.count(out_->GetAt(i))) out_->SetAt(kept++, out_->GetAt(i));
+        out_->SetSize(kept);
     }
 
     void Forget(CommentRecord* record) {

@@ -190,6 +190,17 @@ def reply_chain_every_other(path, count):
     d.write(path)
 
 
+def group_members_of_other_pages(path, count):
+    """Page 1 holds `count` comments, page 2 a group member of each: page 2
+    then holds nothing of its own, which took each out of its list alone."""
+    d = Doc()
+    comments = [d.add(note(i)) for i in range(count)]
+    members = [d.add(note(i, b"/IRT %d 0 R /RT /Group" % c)) for i, c in enumerate(comments)]
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in comments) + b"]")
+    d.page(b"[" + b" ".join(b"%d 0 R" % r for r in members) + b"]")
+    d.write(path)
+
+
 def replies_to_one(path, count):
     d = Doc()
     parent = d.add(note(0))
@@ -527,6 +538,7 @@ PDF_INPUTS = {
     "reply-chain-4000": lambda p: reply_chain(p, 4000),
     "reply-chain-20000": lambda p: reply_chain(p, 20000),
     "reply-chain-every-other-60000": lambda p: reply_chain_every_other(p, 60000),
+    "group-members-of-other-pages-60000": lambda p: group_members_of_other_pages(p, 60000),
     "replies-20000": lambda p: replies_to_one(p, 20000),
     "annot-listed-20000": lambda p: listed_again_and_again(p, 20000),
     "fonts-not-installed-5000": lambda p: fonts_not_installed(p, 5000),
