@@ -38,7 +38,9 @@ bool FindKey(const char* key, uint32_t& atom);
 bool InternKey(const char* key, uint32_t& atom);
 const std::string& NameOf(uint32_t atom);
 
-class Value {
+// 8-aligned wherever it is held, so that the pointer a value may hold
+// (raw_ + 6) is aligned too: the leak checker only sees aligned pointers.
+class alignas(8) Value {
 public:
     enum class Tag : uint8_t { Null, False, True, Integer, Real, Name, String, Object };
 
@@ -145,6 +147,7 @@ struct Entry {
     uint32_t key;  // atom
     Value value;
 };
+static_assert(sizeof(Entry) % alignof(Value) == 0, "every entry's value is aligned");
 
 enum class Kind : uint8_t { Scalar, Array, Dictionary, Stream, Reference };
 
