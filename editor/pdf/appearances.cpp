@@ -792,6 +792,9 @@ std::size_t GenerateMissingAppearances(PdfDocument& doc) noexcept {
                     if (record->body->kind != compact::Kind::Dictionary || !appearance::RecordWantsAppearance(record))
                         continue;
                     objects::Materialise(record);
+                    // What it names through qpdf (the comment a group member
+                    // belongs to, its pop-up) must not stay a stand-in.
+                    objects::SettleMembers(&doc, false);
                 }
                 if (!annot.isDictionary()) continue;
                 try {

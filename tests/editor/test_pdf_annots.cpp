@@ -6,6 +6,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "pdf/appearances.h"
 #include "pdf/object_table.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_io.h"
@@ -253,6 +254,30 @@ TEST_F(StreamAnnotsTest, AnAnnotationQpdfHoldsLeavesEveryAnnotationToQpdf) {
     PDDoc ours = OpenWith(editor::AcceleratedPdfIo(), bytes);
     for (Annot a : Annots(ours, 0)) EXPECT_FALSE(Compact(HOST(AnnotGetDict)(a)));
     EXPECT_EQ(Read(ours), Read(OpenWith(editor::ReferencePdfIo(), bytes)));
+}
+
+// A group member without an appearance becomes qpdf's to get one; what
+// it names through qpdf is then qpdf's too, not a stand-in: its /IRT still
+// gives its group's comment, which has an appearance of its own.
+TEST_F(StreamAnnotsTest, AMemberGivenAnAppearanceStillNamesItsGroupsComment) {
+    PdfBuilder b;
+    const int appearance = b.AddStream("<< /Type /XObject /Subtype /Form /BBox [0 0 20 10] >>", "0 0 20 10 re f");
+    const int head = b.Add(
+        AnnotText("/Subtype /Square /Contents (head) /C [1 0 0] /AP << /N " + PdfBuilder::Ref(appearance) + " >>"));
+    const int member =
+        b.Add(AnnotText("/Subtype /Circle /Contents (member) /C [0 0 1] /RT /Group /IRT " + PdfBuilder::Ref(head)));
+    b.AddPage({head, member});
+    const std::string bytes = InObjectStreams(b.Bytes());
+    for (const editor::PdfIo* io : {static_cast<const editor::PdfIo*>(&editor::AcceleratedPdfIo()),
+                                    static_cast<const editor::PdfIo*>(&editor::ReferencePdfIo())}) {
+        PDDoc doc = OpenWith(*io, bytes);
+        EXPECT_EQ(editor::GenerateMissingAppearances(*documents_.back()), 1u) << io->Name();
+        const std::vector<Annot> annots = Annots(doc, 0);
+        ASSERT_EQ(annots.size(), 2u);
+        PDObj memberDict = HOST(AnnotGetDict)(annots[1]);
+        EXPECT_EQ(HOST(DictGetDict)(memberDict, "IRT"), HOST(AnnotGetDict)(annots[0])) << io->Name();
+        EXPECT_NE(HOST(DictGetDict)(memberDict, "AP"), nullptr) << io->Name();
+    }
 }
 
 TEST_F(AnnotsTest, PageWithoutAnnotsListsNothing) {
