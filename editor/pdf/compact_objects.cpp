@@ -1168,6 +1168,10 @@ bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noe
     }
 }
 
+namespace {
+void MaterialiseMembers(DocumentState& state);
+}  // namespace
+
 void Materialise(PdfObject* object) {
     PdfObject* o = Target(object);
     if (!FromSource(o)) return;
@@ -1192,6 +1196,14 @@ void Materialise(PdfObject* object) {
         PdfObject* ref = Live(member->body->reference);
         if (IsKind(ref, Kind::Reference) && ref->body->link == member) Become(ref, q, true);
         Adopt(member, q, 0);
+        // What it names through qpdf (its pop-up, the comment it answers or
+        // whose group it joins) must be no stand-in: the others follow.
+        static bool following = false;
+        if (!following) {
+            following = true;
+            MaterialiseMembers(state);
+            following = false;
+        }
         return;
     }
     PdfObject* stream = o->body->kind == Kind::Stream ? o : Live(o->body->link);

@@ -172,7 +172,8 @@ TEST_F(StreamAnnotsTest, ARecordBecomesQpdfsBeforeItChangesWithItsHandles) {
 
     HOST(DictSetName)(dict, "Name", "Changed");
     EXPECT_FALSE(Compact(dict));
-    EXPECT_TRUE(Compact(popupDict)) << "the others stay records";
+    EXPECT_FALSE(Compact(popupDict)) << "what it names through qpdf is no stand-in";
+    EXPECT_EQ(HOST(DictGetDict)(dict, "Popup"), popupDict);
     EXPECT_EQ(Annots(doc, 0), annots) << "handles keep their identity";
     EXPECT_EQ(HOST(AnnotGetDict)(annots[0]), dict);
     EXPECT_EQ(HOST(DictGetArray)(dict, "C"), colour);
