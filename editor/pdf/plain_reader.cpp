@@ -503,6 +503,9 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
     if (qpdf.anyWarnings()) throw StopPreload();
     if (!isStream) return 0;
     QPDFObjectHandle dict = stream.getDict();
+    // One that is no object stream by its type is qpdf's, which reads it
+    // all the same but says so.
+    if (!dict.getKey("/Type").isNameAndEquals("/ObjStm")) return 0;
     if (!dict.getKey("/N").isInteger() || !dict.getKey("/First").isInteger()) return 0;
     const long long count = dict.getKey("/N").getIntValue();
     const long long first = dict.getKey("/First").getIntValue();

@@ -617,6 +617,16 @@ TEST(PlainReader, ObjectStreamsAreReadWholeOrLeftToQpdf) {
     EXPECT_EQ(editor.annotations, qpdf.annotations);
     EXPECT_GT(qpdf.openWarnings + qpdf.warnings.size(), 0u);
     EXPECT_EQ(editor.openWarnings + editor.warnings.size(), qpdf.openWarnings + qpdf.warnings.size());
+
+    // So is what it says of a stream that is no object stream by its type.
+    std::string mistyped = inStreams(many.Bytes());
+    mistyped.replace(mistyped.rfind("/ObjStm"), 7, "/ObjStX");
+    const Reading editorMistyped = ThroughEditor(mistyped);
+    const Reading qpdfMistyped = ThroughQpdf(mistyped);
+    EXPECT_EQ(editorMistyped.annotations, qpdfMistyped.annotations);
+    EXPECT_GT(qpdfMistyped.openWarnings + qpdfMistyped.warnings.size(), 0u);
+    EXPECT_EQ(editorMistyped.openWarnings + editorMistyped.warnings.size(),
+              qpdfMistyped.openWarnings + qpdfMistyped.warnings.size());
 }
 
 // The strings of an encrypted file are encrypted in its bytes: the reader
