@@ -983,46 +983,6 @@ Value FileValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* stream) 
     }
 }
 
-// The value of an annotation read from an object stream, its containers
-// records of `doc` linked to `member`; what it names is left unread.
-Value MemberValue(const QPDFObjectHandle& h, PdfDocument* doc, PdfObject* member) {
-    QPDFObjectHandle v = h;
-    if (v.isIndirect()) {
-        PdfObject* r = NewRecord(doc);
-        r->object = v;
-        r->reference = true;
-        r->unread = true;
-        return Value::Object(r);
-    }
-    switch (v.getTypeCode()) {
-        case ::ot_array: {
-            auto* body = new compact::ArrayBody;
-            body->link = member;
-            PdfObject* r = NewRecord(doc);
-            r->body = body;
-            const std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
-            // Exactly as many as there are: a document holds many such.
-            body->items.reserve(items.size());
-            for (const QPDFObjectHandle& item : items) body->items.push_back(MemberValue(item, doc, member));
-            return Value::Object(r);
-        }
-        case ::ot_dictionary: {
-            auto* body = new compact::DictBody;
-            body->link = member;
-            PdfObject* r = NewRecord(doc);
-            r->body = body;
-            const std::map<std::string, QPDFObjectHandle> items = v.getDictAsMap();
-            body->entries.reserve(items.size());
-            for (const auto& [key, item] : items)
-                body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
-            std::sort(body->entries.begin(), body->entries.end(),
-                      [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
-            return Value::Object(r);
-        }
-        default: return FileValue(v, doc, member);
-    }
-}
-
 // A detached qpdf object of what a record read from an object stream
 // holds, as qpdf would parse it: what it names as references.
 QPDFObjectHandle MemberQpdf(const PdfObject* r, int depth);
@@ -1140,7 +1100,108 @@ PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object) {
     return stream;
 }
 
-bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noexcept {
+namespace {
+
+// Makes the records of an annotation as the reader gives its values: a
+// container's record when it begins, its contents (sized to what it holds)
+// when it ends.
+class MemberBuilder final : public MemberRecords::Builder {
+public:
+    MemberBuilder(PdfDocument* doc, PdfObject* member) : doc_(doc), member_(member) {}
+
+    void Boolean(bool value) override { Put(Value::Boolean(value)); }
+    void Integer(long long value) override { Put(Value::Integer(value)); }
+    void Real(std::string_view text) override { Put(Value::Real(text)); }
+    void Name(std::string_view name) override { Put(Value::Name(compact::Intern(name))); }
+    void String(std::string_view bytes) override { Put(Value::String(bytes)); }
+    void Reference(const QPDFObjectHandle& object) override {
+        PdfObject* r = NewRecord(doc_);
+        r->object = object;
+        r->reference = true;
+        r->unread = true;
+        Put(Value::Object(r));
+    }
+    void BeginArray() override { Begin(new compact::ArrayBody); }
+    void EndArray() override {
+        Open& o = open_.back();
+        auto& items = static_cast<compact::ArrayBody*>(o.record->body)->items;
+        items.reserve(o.count);
+        auto& held = items_[open_.size() - 1];
+        for (std::size_t i = held.size() - o.count; i < held.size(); ++i) items.push_back(std::move(held[i]));
+        held.resize(held.size() - o.count);
+        End();
+    }
+    void BeginDictionary() override {
+        // The annotation itself: the member's own record.
+        if (open_.empty()) Push(member_);
+        else Begin(new compact::DictBody);
+    }
+    void Key(std::string_view key) override { open_.back().key = compact::Intern(key); }
+    void EndDictionary() override {
+        Open& o = open_.back();
+        auto& entries = static_cast<compact::DictBody*>(o.record->body)->entries;
+        entries.reserve(o.count);
+        auto& held = entries_[open_.size() - 1];
+        for (std::size_t i = held.size() - o.count; i < held.size(); ++i) entries.push_back(std::move(held[i]));
+        held.resize(held.size() - o.count);
+        std::sort(entries.begin(), entries.end(),
+                  [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
+        End();
+    }
+
+private:
+    struct Open {
+        PdfObject* record;
+        uint32_t key = 0;       // a dictionary's key being read
+        std::size_t count = 0;  // values read so far
+    };
+
+    void Begin(compact::Body* body) {
+        body->link = member_;
+        PdfObject* r = nullptr;
+        try {
+            r = NewRecord(doc_);
+        } catch (...) {
+            compact::Destroy(body);
+            throw;
+        }
+        r->body = body;
+        Push(r);
+    }
+
+    void Push(PdfObject* r) {
+        open_.push_back({r});
+        if (items_.size() < open_.size()) {
+            items_.resize(open_.size());
+            entries_.resize(open_.size());
+        }
+    }
+
+    // A container that ends is a value of the one it is in.
+    void End() {
+        PdfObject* r = open_.back().record;
+        open_.pop_back();
+        if (!open_.empty()) Put(Value::Object(r));
+    }
+
+    void Put(Value v) {
+        Open& o = open_.back();
+        if (o.record->body->kind == Kind::Dictionary) entries_[open_.size() - 1].push_back({o.key, std::move(v)});
+        else items_[open_.size() - 1].push_back(std::move(v));
+        ++o.count;
+    }
+
+    PdfDocument* doc_;
+    PdfObject* member_;
+    std::vector<Open> open_;
+    // What the open containers hold so far, by depth.
+    std::vector<std::vector<Value>> items_;
+    std::vector<std::vector<compact::Entry>> entries_;
+};
+
+}  // namespace
+
+bool KeepMember(PdfDocument* doc, int number, const std::function<void(MemberRecords::Builder&)>& give) noexcept {
     if (doc == nullptr || number <= 0) return false;
     DocumentState& state = doc->State();
     const auto n = static_cast<uint32_t>(number);
@@ -1153,12 +1214,8 @@ bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noe
         member = NewRecord(doc);
         member->body = body;
         state.fromFile[n] = member;
-        const std::map<std::string, QPDFObjectHandle> items = QPDFObjectHandle(value).getDictAsMap();
-        body->entries.reserve(items.size());
-        for (const auto& [key, item] : items)
-            body->entries.push_back({compact::Intern(key), MemberValue(item, doc, member)});
-        std::sort(body->entries.begin(), body->entries.end(),
-                  [](const compact::Entry& a, const compact::Entry& b) { return a.key < b.key; });
+        MemberBuilder builder(doc, member);
+        give(builder);
         return true;
     } catch (...) {
         // Left to qpdf; what was made goes with the document.

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "pdf/compact_objects.h"
+#include "pdf/pdf_io.h"
 
 namespace editor {
 
@@ -224,11 +226,11 @@ bool AttachCompact(PdfObject* object, PdfDocument* doc);
 // its dictionary; read-only, its data left in the file's bytes. Null when
 // the object is qpdf's, as it stays once it is.
 PdfObject* FromFile(PdfDocument* doc, const QPDFObjectHandle& object);
-// An annotation dictionary of a source's object stream (as the plain
-// reader parsed it) becomes a read-only record of the document under its
-// number, what it names left unread; qpdf holds a stand-in (0) in its place
-// until the record is materialised. False when it is not kept.
-bool KeepMember(PdfDocument* doc, int number, const QPDFObjectHandle& value) noexcept;
+// An annotation dictionary of a source's object stream (as `give` gives it,
+// from the plain reader's parse) becomes a read-only record of the document
+// under its number, what it names left unread; qpdf holds a stand-in (0) in
+// its place until the record is materialised. False when it is not kept.
+bool KeepMember(PdfDocument* doc, int number, const std::function<void(MemberRecords::Builder&)>& give) noexcept;
 // Makes the records of object stream members qpdf's (Materialise) when
 // the page tree names one, or when any annotation of a page is qpdf's
 // (another may name a record through qpdf): qpdf reads those itself.

@@ -227,8 +227,8 @@ PdfOpenResult PdfDocument::Open(const std::filesystem::path& path, const std::st
             // Annotations of object streams become the document's records.
             struct Keeper final : MemberRecords {
                 explicit Keeper(PdfDocument* d) : doc(d) {}
-                bool Keep(int number, const QPDFObjectHandle& value) override {
-                    return objects::KeepMember(doc, number, value);
+                bool Keep(int number, const std::function<void(Builder&)>& give) override {
+                    return objects::KeepMember(doc, number, give);
                 }
                 PdfDocument* doc;
             } keeper(doc.get());

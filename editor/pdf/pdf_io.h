@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -40,11 +41,36 @@ public:
 // to the editor's records before qpdf would hold them.
 class MemberRecords {
 public:
+    // What the reader parses, value by value, in the order of the text.
+    // Names and keys with their slash, strings as their bytes, reals as
+    // written, references as qpdf's handles; a container's contents come
+    // between its Begin and End.
+    class Builder {
+    public:
+        virtual void Boolean(bool value) = 0;
+        virtual void Integer(long long value) = 0;
+        virtual void Real(std::string_view text) = 0;
+        virtual void Name(std::string_view name) = 0;
+        virtual void String(std::string_view bytes) = 0;
+        virtual void Reference(const QPDFObjectHandle& object) = 0;
+        virtual void BeginArray() = 0;
+        virtual void EndArray() = 0;
+        virtual void BeginDictionary() = 0;
+        // Before the key's value.
+        virtual void Key(std::string_view key) = 0;
+        virtual void EndDictionary() = 0;
+
+    protected:
+        ~Builder() = default;
+    };
+
     virtual ~MemberRecords() = default;
-    // True when the editor keeps the object (direct, as qpdf would parse
-    // it) as its own record: qpdf then holds a stand-in (0) in its
-    // place until the record is handed to it.
-    virtual bool Keep(int number, const QPDFObjectHandle& value) = 0;
+    // True when the editor keeps object `number` as its own record, made
+    // from what `give` gives a builder: the dictionary, whole and valid, as
+    // qpdf would parse it. qpdf then holds a stand-in (0) in its place
+    // until the record is handed to it. False (also when `give` throws):
+    // qpdf is to hold it, and nothing of it is kept.
+    virtual bool Keep(int number, const std::function<void(Builder&)>& give) = 0;
 };
 
 class PdfIo {

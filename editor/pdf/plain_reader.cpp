@@ -10,6 +10,7 @@
 // is left to qpdf, which reads it as it always does when it is asked for.
 #include "pdf/plain_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <cstring>
@@ -153,12 +154,121 @@ int HexValue(char c) {
 // Nesting deeper than this is rare enough to leave to qpdf.
 constexpr int kMaxDepth = 32;
 
-class Parser {
+// What the parser makes of what it reads. A sink has an Out for a value,
+// and a Dict and an Array for a container being read.
+
+// qpdf's objects, the direct values shared.
+struct QpdfSink {
+    using Out = QPDFObjectHandle;
+    struct Dict {
+        std::map<std::string, QPDFObjectHandle> items;
+        std::string_view key;
+    };
+    using Array = std::vector<QPDFObjectHandle>;
+
+    Out Bool(bool value) { return shared.Bool(value); }
+    Out Integer(long long value) { return shared.Integer(value); }
+    Out Real(std::string_view text) { return shared.Real(text); }
+    Out Name(std::string_view name) { return shared.Name(name); }
+    Out String(const std::string& bytes) { return shared.String(bytes); }
+    Out Reference(int number, int generation) { return qpdf.getObject(number, generation); }
+    Dict BeginDict() { return {}; }
+    void Key(Dict& d, std::string_view key) { d.key = key; }
+    bool Put(Dict& d, Out&& value) { return d.items.emplace(std::string(d.key), std::move(value)).second; }
+    bool EndDict(Dict& d, Out& out) {
+        out = QPDFObjectHandle::newDictionary(d.items);
+        return true;
+    }
+    Array BeginArray() { return {}; }
+    void Put(Array& a, Out&& value) { a.push_back(std::move(value)); }
+    bool EndArray(Array& a, Out& out) {
+        out = QPDFObjectHandle::newArray(a);
+        return true;
+    }
+
+    QPDF& qpdf;
+    SharedValues& shared;
+};
+
+// Nothing made: the text is checked as the other sinks would take it, and
+// a dictionary told an annotation or not (as the editor keeps them among
+// its records: a /Subtype name and a /Rect, of no /Type but /Annot; not a
+// widget, which is a form field's too).
+struct CheckSink {
+    struct Out {
+        bool name = false;
+        bool annotation = false;
+        std::string_view text;  // a name's
+    };
+    struct Dict {
+        std::vector<std::string_view> keys;
+        bool subtype = false, rect = false, otherType = false;
+    };
+    struct Array {};
+
+    Out Bool(bool) { return {}; }
+    Out Integer(long long) { return {}; }
+    Out Real(std::string_view) { return {}; }
+    Out Name(std::string_view name) { return {true, false, name}; }
+    Out String(const std::string&) { return {}; }
+    Out Reference(int, int) { return {}; }
+    Dict BeginDict() { return {}; }
+    void Key(Dict& d, std::string_view key) { d.keys.push_back(key); }
+    bool Put(Dict& d, Out&& value) {
+        const std::string_view key = d.keys.back();
+        if (key == "/Subtype") d.subtype = value.name && value.text != "/Widget";
+        else if (key == "/Rect") d.rect = true;
+        else if (key == "/Type") d.otherType = !value.name || value.text != "/Annot";
+        return true;
+    }
+    bool EndDict(Dict& d, Out& out) {
+        std::sort(d.keys.begin(), d.keys.end());
+        if (std::adjacent_find(d.keys.begin(), d.keys.end()) != d.keys.end()) return false;  // a repeated key
+        out = Out{false, d.subtype && d.rect && !d.otherType, {}};
+        return true;
+    }
+    Array BeginArray() { return {}; }
+    void Put(Array&, Out&&) {}
+    bool EndArray(Array&, Out& out) {
+        out = {};
+        return true;
+    }
+};
+
+// The editor's records, made as the text is read (checked before with
+// CheckSink: nothing can fail here).
+struct RecordSink {
+    struct Out {};
+    struct Dict {};
+    struct Array {};
+
+    Out Bool(bool value) { return b.Boolean(value), Out{}; }
+    Out Integer(long long value) { return b.Integer(value), Out{}; }
+    Out Real(std::string_view text) { return b.Real(text), Out{}; }
+    Out Name(std::string_view name) { return b.Name(name), Out{}; }
+    Out String(const std::string& bytes) { return b.String(bytes), Out{}; }
+    Out Reference(int number, int generation) { return b.Reference(qpdf.getObject(number, generation)), Out{}; }
+    Dict BeginDict() { return b.BeginDictionary(), Dict{}; }
+    void Key(Dict&, std::string_view key) { b.Key(key); }
+    bool Put(Dict&, Out&&) { return true; }
+    bool EndDict(Dict&, Out&) { return b.EndDictionary(), true; }
+    Array BeginArray() { return b.BeginArray(), Array{}; }
+    void Put(Array&, Out&&) {}
+    bool EndArray(Array&, Out&) { return b.EndArray(), true; }
+
+    QPDF& qpdf;
+    MemberRecords::Builder& b;
+};
+
+template <typename Sink>
+class BasicParser {
 public:
+    using Out = typename Sink::Out;
+
     // `generations`: the objects of the cross-reference table; a reference
     // to anything else is left to qpdf.
-    Parser(QPDF& qpdf, std::string_view text, const std::unordered_map<int, int>* generations, SharedValues& shared)
-        : qpdf_(qpdf), s_(text), generations_(generations), shared_(shared) {}
+    BasicParser(Sink sink, std::string_view text, const std::unordered_map<int, int>* generations)
+        : sink_(sink), s_(text), generations_(generations) {}
 
     void SkipWhite() {
         while (p_ < s_.size() && IsWhite(s_[p_])) ++p_;
@@ -184,7 +294,7 @@ public:
         return true;
     }
 
-    bool Value(QPDFObjectHandle& out, int depth) {
+    bool Value(Out& out, int depth) {
         SkipWhite();
         if (p_ >= s_.size() || depth > kMaxDepth) return false;
         const char c = s_[p_];
@@ -195,16 +305,16 @@ public:
         if (c == '/') {
             std::string_view name;
             if (!Name(name)) return false;
-            out = shared_.Name(name);
+            out = sink_.Name(name);
             return true;
         }
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') return Number(out);
         if (Keyword("true")) {
-            out = shared_.Bool(true);
+            out = sink_.Bool(true);
             return true;
         }
         if (Keyword("false")) {
-            out = shared_.Bool(false);
+            out = sink_.Bool(false);
             return true;
         }
         return false;  // null, stray keywords, comments and the rest
@@ -224,9 +334,9 @@ private:
         return true;
     }
 
-    bool Dictionary(QPDFObjectHandle& out, int depth) {
+    bool Dictionary(Out& out, int depth) {
         p_ += 2;
-        std::map<std::string, QPDFObjectHandle> items;
+        typename Sink::Dict items = sink_.BeginDict();
         while (true) {
             SkipWhite();
             if (p_ + 1 < s_.size() && s_[p_] == '>' && s_[p_ + 1] == '>') {
@@ -236,34 +346,33 @@ private:
             if (p_ >= s_.size() || s_[p_] != '/') return false;
             std::string_view key;
             if (!Name(key)) return false;
-            QPDFObjectHandle value;
+            sink_.Key(items, key);
+            Out value;
             if (!Value(value, depth + 1)) return false;
-            if (!items.emplace(std::string(key), std::move(value)).second) return false;  // a repeated key
+            if (!sink_.Put(items, std::move(value))) return false;  // a repeated key
         }
-        out = QPDFObjectHandle::newDictionary(items);
-        return true;
+        return sink_.EndDict(items, out);
     }
 
-    bool Array(QPDFObjectHandle& out, int depth) {
+    bool Array(Out& out, int depth) {
         ++p_;
-        std::vector<QPDFObjectHandle> items;
+        typename Sink::Array items = sink_.BeginArray();
         while (true) {
             SkipWhite();
             if (p_ < s_.size() && s_[p_] == ']') {
                 ++p_;
                 break;
             }
-            QPDFObjectHandle value;
+            Out value;
             if (!Value(value, depth + 1)) return false;
-            items.push_back(std::move(value));
+            sink_.Put(items, std::move(value));
         }
-        out = QPDFObjectHandle::newArray(items);
-        return true;
+        return sink_.EndArray(items, out);
     }
 
     // Integers, references ("n g R") and reals written as digits with one
     // point between digits; other spellings are qpdf's.
-    bool Number(QPDFObjectHandle& out) {
+    bool Number(Out& out) {
         const std::size_t start = p_;
         const bool negative = s_[p_] == '-';
         if (negative) ++p_;
@@ -275,7 +384,7 @@ private:
             const std::size_t fraction = p_;
             while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9') ++p_;
             if (whole == 0 || p_ == fraction || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
-            out = shared_.Real(s_.substr(start, p_ - start));
+            out = sink_.Real(s_.substr(start, p_ - start));
             return true;
         }
         if (whole == 0 || whole > 15 || (p_ < s_.size() && IsRegular(s_[p_]))) return false;
@@ -293,19 +402,20 @@ private:
                     auto known = generations_->find(static_cast<int>(value));
                     if (value <= 0 || value > 0x7FFFFFFF || known == generations_->end() || known->second != generation)
                         return false;
-                    out = qpdf_.getObject(static_cast<int>(value), static_cast<int>(generation));
+                    out = sink_.Reference(static_cast<int>(value), static_cast<int>(generation));
                     return true;
                 }
             }
             p_ = after;
         }
-        out = shared_.Integer(negative ? -value : value);
+        out = sink_.Integer(negative ? -value : value);
         return true;
     }
 
-    bool LiteralString(QPDFObjectHandle& out) {
+    bool LiteralString(Out& out) {
         ++p_;
-        std::string text;
+        std::string& text = text_;
+        text.clear();
         int open = 1;
         while (p_ < s_.size()) {
             const char c = s_[p_++];
@@ -314,7 +424,7 @@ private:
                 ++open;
             } else if (c == ')') {
                 if (--open == 0) {
-                    out = shared_.String(text);
+                    out = sink_.String(text);
                     return true;
                 }
             } else if (c == '\\') {
@@ -343,15 +453,16 @@ private:
         return false;
     }
 
-    bool HexString(QPDFObjectHandle& out) {
+    bool HexString(Out& out) {
         ++p_;
-        std::string text;
+        std::string& text = text_;
+        text.clear();
         int high = -1;
         while (p_ < s_.size()) {
             const char c = s_[p_++];
             if (c == '>') {
                 if (high >= 0) return false;  // an odd count of digits
-                out = shared_.String(text);
+                out = sink_.String(text);
                 return true;
             }
             if (IsWhite(c)) continue;
@@ -367,12 +478,14 @@ private:
         return false;
     }
 
-    QPDF& qpdf_;
+    Sink sink_;
     std::string_view s_;
     std::size_t p_ = 0;
     const std::unordered_map<int, int>* generations_;
-    SharedValues& shared_;
+    std::string text_;  // a string being read; strings do not nest
 };
+
+using Parser = BasicParser<QpdfSink>;
 
 PlainObjectReader::PlainObjectReader(QPDF& qpdf, std::string_view bytes)
     : qpdf_(qpdf), bytes_(bytes), generations_(Generations(qpdf)) {
@@ -402,7 +515,7 @@ bool PlainObjectReader::Load(QPDFObjGen og) {
         static_cast<unsigned long long>(found->second.offset) >= bytes_.size())
         return false;
     const std::string_view text = bytes_.substr(static_cast<std::size_t>(found->second.offset));
-    Parser parser(qpdf_, text, &generations_, shared_);
+    Parser parser(QpdfSink{qpdf_, shared_}, text, &generations_);
     QPDFObjectHandle value;
     if (!OpeningDictionary(parser, og.getObj(), og.getGen(), value) || !parser.Keyword("endobj")) return false;
     try {
@@ -428,7 +541,7 @@ public:
         auto found = offsets_.find(number);
         if (found == offsets_.end() || found->second >= bytes_.size()) return false;
         const std::string_view text = bytes_.substr(found->second);
-        Parser parser(qpdf_, text, &generations_, shared_);
+        Parser parser(QpdfSink{qpdf_, shared_}, text, &generations_);
         QPDFObjectHandle value;
         if (!OpeningDictionary(parser, number, 0, value)) return false;
         // The data starts after one end of line, as qpdf reads it without
@@ -446,7 +559,7 @@ public:
         // all there.
         for (const char* key : {"/Filter", "/DecodeParms"})
             if (value.hasKey(key) && HoldsReference(value.getKey(key), 0)) return false;
-        Parser tail(qpdf_, bytes_.substr(at + n64), &generations_, shared_);
+        Parser tail(QpdfSink{qpdf_, shared_}, bytes_.substr(at + n64), &generations_);
         tail.SkipWhite();
         if (!tail.Keyword("endstream")) return false;
         tail.SkipWhite();
@@ -483,16 +596,6 @@ private:
 // as one of its objects is asked for.
 struct StopPreload {};
 
-// An annotation as the editor keeps it among its records: a dictionary
-// with a /Subtype name and a /Rect, of no /Type but /Annot; not a widget,
-// which is a form field's too.
-bool IsAnnotation(QPDFObjectHandle value) {
-    if (!value.isDictionary()) return false;
-    QPDFObjectHandle subtype = value.getKey("/Subtype");
-    if (!subtype.isName() || subtype.getName() == "/Widget" || !value.hasKey("/Rect")) return false;
-    return !value.hasKey("/Type") || value.getKey("/Type").isNameAndEquals("/Annot");
-}
-
 std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& members,
                              const std::unordered_map<int, int>& generations, SharedValues& shared,
                              MemberRecords* records) {
@@ -519,7 +622,7 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
 
     // The header: object number and offset (from /First) of each object.
     std::vector<std::pair<long long, long long>> header;
-    Parser numbers(qpdf, text.substr(0, static_cast<std::size_t>(first)), &generations, shared);
+    Parser numbers(QpdfSink{qpdf, shared}, text.substr(0, static_cast<std::size_t>(first)), &generations);
     for (long long i = 0; i < count; ++i) {
         long long object = 0, offset = 0;
         numbers.SkipWhite();
@@ -530,31 +633,57 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
         header.emplace_back(object, offset);
     }
     const std::string_view body = text.substr(static_cast<std::size_t>(first));
-    std::vector<std::pair<int, QPDFObjectHandle>> values;
+    // Each member is checked first, and only then made into qpdf's object
+    // or the editor's record: all or none.
+    struct Member {
+        int object;
+        std::string_view text;
+        bool annotation;
+    };
+    std::vector<Member> checked;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const auto [object, offset] = header[i];
         const auto member = members.find(static_cast<int>(object));
         if (object > 0x7FFFFFFF || member == members.end() || member->second != static_cast<int>(i)) continue;
         const long long end = i + 1 < header.size() ? header[i + 1].second : static_cast<long long>(body.size());
         if (static_cast<std::size_t>(end) > body.size()) return 0;
-        Parser parser(qpdf, body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset)),
-                      &generations, shared);
-        QPDFObjectHandle value;
+        const std::string_view part =
+            body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset));
+        BasicParser<CheckSink> parser(CheckSink{}, part, &generations);
+        CheckSink::Out value;
         if (!parser.Value(value, 0)) return 0;
         parser.SkipWhite();
         if (!parser.AtEnd()) return 0;
-        values.emplace_back(static_cast<int>(object), std::move(value));
+        checked.push_back({static_cast<int>(object), part, value.annotation});
     }
     // Every member, or qpdf would read the stream again.
-    if (values.size() != members.size()) return 0;
-    for (auto& [object, value] : values) {
+    if (checked.size() != members.size()) return 0;
+    const auto parse = [&](std::string_view part, QPDFObjectHandle& value) {
+        Parser parser(QpdfSink{qpdf, shared}, part, &generations);
+        return parser.Value(value, 0);
+    };
+    // What qpdf is to hold first: nothing is kept while anything can still
+    // leave the stream to qpdf.
+    std::vector<std::pair<int, QPDFObjectHandle>> values(checked.size());
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        values[i].first = checked[i].object;
+        if ((records == nullptr || !checked[i].annotation) && !parse(checked[i].text, values[i].second)) return 0;
+    }
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        const Member& m = checked[i];
+        if (records == nullptr || !m.annotation) continue;
         // A kept annotation leaves a stand-in in qpdf's place, so that
         // qpdf never reads the stream itself (over what is in place). Not
         // a null: qpdf takes a key whose value is null for a key not there.
-        const bool kept = records != nullptr && IsAnnotation(value) && records->Keep(object, value);
-        qpdf.replaceObject(QPDFObjGen(object, 0), kept ? QPDFObjectHandle::newInteger(0) : value);
+        const bool kept = records->Keep(m.object, [&](MemberRecords::Builder& builder) {
+            RecordSink::Out out;
+            BasicParser<RecordSink>(RecordSink{qpdf, builder}, m.text, &generations).Value(out, 0);
+        });
+        if (kept) values[i].second = QPDFObjectHandle::newInteger(0);
+        else if (!parse(m.text, values[i].second)) values[i].second = QPDFObjectHandle::newNull();
     }
-    return values.size();
+    for (auto& [object, value] : values) qpdf.replaceObject(QPDFObjGen(object, 0), value);
+    return checked.size();
 }
 
 }  // namespace
