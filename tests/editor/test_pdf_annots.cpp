@@ -281,6 +281,59 @@ TEST_F(StreamAnnotsTest, AMemberGivenAnAppearanceStillNamesItsGroupsComment) {
     }
 }
 
+// Dictionaries of an object stream that the page's annotation names: only
+// annotations become records, and every record holds what qpdf reads.
+TEST_F(StreamAnnotsTest, OnlyAnnotationsBecomeRecordsThatHoldWhatQpdfReads) {
+    struct Case {
+        const char* text;
+        bool record;
+    };
+    const Case cases[] = {
+        {"<< /Subtype /Text /Rect [0 0 1 1] >>", true},  // no /Type
+        {"<< /Type /Annot /Subtype /Ink /Rect [0 0 1 1] /InkList [[1 2.5 -3 0.125] [4 5]] /F 4 >>", true},
+        {"<< /Type /XObject /Subtype /Form /Rect [0 0 1 1] >>", false},
+        {"<< /Type 5 /Subtype /Text /Rect [0 0 1 1] >>", false},
+        {"<< /Subtype /Widget /Rect [0 0 1 1] >>", false},
+        {"<< /Subtype (Text) /Rect [0 0 1 1] >>", false},
+        {"<< /Subtype /Text >>", false},
+        {"[/Subtype /Text /Rect [0 0 1 1]]", false},
+    };
+    PdfBuilder b;
+    std::string refs;
+    for (const Case& c : cases) refs += PdfBuilder::Ref(b.Add(c.text)) + " ";
+    const int main = b.Add(AnnotText(
+        "/Subtype /Square /Others [" + refs +
+        "] /Deep << /A [<< /B [true false 7 -8 1.25 (two\\nlines \\(and\\) a \\\\) <00ff10> /Nm] >> []] /E << >> >>"));
+    b.AddPage({main});
+    const std::string bytes = InObjectStreams(b.Bytes());
+    ASSERT_NE(bytes.find("/ObjStm"), std::string::npos);
+    PDDoc ours = OpenWith(editor::AcceleratedPdfIo(), bytes);
+    PDDoc qpdfs = OpenWith(editor::ReferencePdfIo(), bytes);
+    const auto text = [](PDObj object) {
+        const editor::PdfObject* o = editor::objects::Live(object);
+        QPDFObjectHandle q = o->Compact() ? editor::objects::DetachedQpdf(o) : o->object;
+        return q.unparseResolved();
+    };
+    const auto direct = [this](PDDoc doc, int number) { return HOST(ObjGetDirect)(HOST(RefNew)(doc, number)); };
+    // Written anew, the objects have other numbers: those qpdf reads.
+    PDObj annotation = HOST(AnnotGetDict)(Annots(qpdfs, 0).at(0));
+    PDObj others = HOST(DictGetArray)(annotation, "Others");
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        numbers.push_back(HOST(ObjGetObjNum)(HOST(ArrayGetElement)(others, static_cast<int32_t>(i))));
+    numbers.push_back(HOST(ObjGetObjNum)(annotation));
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(i < std::size(cases) ? cases[i].text : "the page's annotation");
+        PDObj record = direct(ours, numbers[i]);
+        EXPECT_EQ(Compact(record), i < std::size(cases) ? cases[i].record : true);
+        EXPECT_FALSE(Compact(direct(qpdfs, numbers[i])));
+        EXPECT_EQ(text(record), text(direct(qpdfs, numbers[i])));
+    }
+    const std::string deep = text(direct(ours, numbers.back()));
+    EXPECT_NE(deep.find("<00ff10>"), std::string::npos) << deep;
+    EXPECT_NE(text(direct(ours, numbers[1])).find("[ 1 2.5 -3 0.125 ]"), std::string::npos);
+}
+
 TEST_F(AnnotsTest, PageWithoutAnnotsListsNothing) {
     PdfBuilder b;
     b.AddPage();
