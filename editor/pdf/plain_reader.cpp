@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -138,11 +138,22 @@ private:
     SharedValues shared_;
 };
 
-bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+// The class of each byte, looked up once per character read.
+enum : uint8_t { kRegular = 0, kWhite = 1, kDelimiter = 2 };
 
-bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+struct ByteClasses {
+    constexpr ByteClasses() : of() {
+        for (char c : {' ', '\n', '\r', '\t', '\f', '\0'}) of[static_cast<unsigned char>(c)] = kWhite;
+        for (char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            of[static_cast<unsigned char>(c)] = kDelimiter;
+    }
+    uint8_t of[256];
+};
+constexpr ByteClasses kClasses;
 
-bool IsRegular(char c) { return !IsWhite(c) && !IsDelimiter(c); }
+bool IsWhite(char c) { return kClasses.of[static_cast<unsigned char>(c)] == kWhite; }
+
+bool IsRegular(char c) { return kClasses.of[static_cast<unsigned char>(c)] == kRegular; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -201,7 +212,7 @@ struct CheckSink {
         std::string_view text;  // a name's
     };
     struct Dict {
-        std::vector<std::string_view> keys;
+        std::size_t first;  // where its keys start among `keys`
         bool subtype = false, rect = false, otherType = false;
     };
     struct Array {};
@@ -212,18 +223,22 @@ struct CheckSink {
     Out Name(std::string_view name) { return {true, false, name}; }
     Out String(const std::string&) { return {}; }
     Out Reference(int, int) { return {}; }
-    Dict BeginDict() { return {}; }
-    void Key(Dict& d, std::string_view key) { d.keys.push_back(key); }
+    Dict BeginDict() { return {keys->size()}; }
+    void Key(Dict&, std::string_view key) { keys->push_back(key); }
     bool Put(Dict& d, Out&& value) {
-        const std::string_view key = d.keys.back();
+        // A container in the value has taken its keys away again.
+        const std::string_view key = keys->back();
         if (key == "/Subtype") d.subtype = value.name && value.text != "/Widget";
         else if (key == "/Rect") d.rect = true;
         else if (key == "/Type") d.otherType = !value.name || value.text != "/Annot";
         return true;
     }
     bool EndDict(Dict& d, Out& out) {
-        std::sort(d.keys.begin(), d.keys.end());
-        if (std::adjacent_find(d.keys.begin(), d.keys.end()) != d.keys.end()) return false;  // a repeated key
+        const auto begin = keys->begin() + static_cast<std::ptrdiff_t>(d.first);
+        std::sort(begin, keys->end());
+        const bool repeated = std::adjacent_find(begin, keys->end()) != keys->end();
+        keys->resize(d.first);
+        if (repeated) return false;
         out = Out{false, d.subtype && d.rect && !d.otherType, {}};
         return true;
     }
@@ -233,6 +248,10 @@ struct CheckSink {
         out = {};
         return true;
     }
+
+    // The keys of the dictionaries being read, outermost first; kept from
+    // member to member.
+    std::vector<std::string_view>* keys;
 };
 
 // The editor's records, made as the text is read (checked before with
@@ -418,6 +437,12 @@ private:
         text.clear();
         int open = 1;
         while (p_ < s_.size()) {
+            // Plain bytes go in as a run.
+            std::size_t run = p_;
+            while (run < s_.size() && s_[run] != '(' && s_[run] != ')' && s_[run] != '\\' && s_[run] != '\r') ++run;
+            text.append(s_.data() + p_, run - p_);
+            p_ = run;
+            if (p_ >= s_.size()) break;
             const char c = s_[p_++];
             if (c == '\r') return false;  // line ends in strings are normalised: qpdf's
             if (c == '(') {
@@ -641,6 +666,7 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
         bool annotation;
     };
     std::vector<Member> checked;
+    std::vector<std::string_view> keys;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const auto [object, offset] = header[i];
         const auto member = members.find(static_cast<int>(object));
@@ -649,7 +675,8 @@ std::size_t LoadObjectStream(QPDF& qpdf, int number, const std::map<int, int>& m
         if (static_cast<std::size_t>(end) > body.size()) return 0;
         const std::string_view part =
             body.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset));
-        BasicParser<CheckSink> parser(CheckSink{}, part, &generations);
+        keys.clear();
+        BasicParser<CheckSink> parser(CheckSink{&keys}, part, &generations);
         CheckSink::Out value;
         if (!parser.Value(value, 0)) return 0;
         parser.SkipWhite();
