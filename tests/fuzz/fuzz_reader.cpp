@@ -47,9 +47,14 @@ Reading Open(const std::filesystem::path& input, const editor::PdfIo& io) {
     // Read through qpdf: the editor's records become qpdf's first.
     editor::objects::StopReadingFile(&doc);
     r.objects = fixtures::ListObjects(doc.Qpdf(), fixtures::Listing::Read);
-    // What reading the objects warned, by place and detail.
+    // What reading the objects warned, by place and detail. That a stream
+    // is no object stream by its type qpdf says wherever it last read,
+    // which reading ahead moves: that one by its detail alone.
+    static const std::regex kWrongType("supposed object stream [0-9]+ has wrong type");
     for (const QPDFExc& w : doc.Qpdf().getWarnings()) {
-        r.warnings.push_back(std::to_string(w.getFilePosition()) + ": " + w.getMessageDetail());
+        const std::string& detail = w.getMessageDetail();
+        r.warnings.push_back(
+            std::regex_match(detail, kWrongType) ? detail : std::to_string(w.getFilePosition()) + ": " + detail);
         if (w.getMessageDetail().find("reconstruct cross-reference table") != std::string::npos) r.rebuilt = true;
     }
     return r;
