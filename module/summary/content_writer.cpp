@@ -128,22 +128,12 @@ std::string ColourOperands(uint32_t colour) {
     return text;
 }
 
-std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float x2) {
-    std::string out = "q ";
-    out.reserve(64);
-    AppendInteger(out, width);
-    out += " w ";
-    AppendColour(out, colour);
-    out += " RG ";
-    AppendPair(out, x1, y);
-    out += " m ";
-    AppendPair(out, x2, y);
-    out += " l S Q\n";
-    return out;
-}
+namespace {
 
-std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
-    std::string out = "q /R0 gs ";
+// A stroked line from (x1, y1) to (x2, y2), after `start` ("q " and any
+// graphics state).
+std::string LineContent(const char* start, int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
+    std::string out = start;
     out.reserve(80);
     AppendInteger(out, width);
     out += " w ";
@@ -154,6 +144,16 @@ std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float
     AppendPair(out, x2, y2);
     out += " l S Q\n";
     return out;
+}
+
+}  // namespace
+
+std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float x2) {
+    return LineContent("q ", width, colour, x1, y, x2, y);
+}
+
+std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float y1, float x2, float y2) {
+    return LineContent("q /R0 gs ", width, colour, x1, y1, x2, y2);
 }
 
 std::string BoxFillContent(uint32_t colour, float x, float y, float w, float h) {
