@@ -146,6 +146,21 @@ std::string LineContent(const char* start, int32_t width, uint32_t colour, float
     return out;
 }
 
+// A rectangle painted by `paint` ("re f Q " or "re S Q "), after `start`
+// and the colour set by `colourOperator`.
+std::string BoxContent(const char* start, const char* colourOperator, const char* paint, uint32_t colour, float x,
+                       float y, float w, float h) {
+    std::string out = start;
+    out.reserve(64);
+    AppendColour(out, colour);
+    out += colourOperator;
+    AppendPair(out, x, y);
+    out += ' ';
+    AppendPair(out, w, h);
+    out += paint;
+    return out;
+}
+
 }  // namespace
 
 std::string RuleContent(int32_t width, uint32_t colour, float x1, float y, float x2) {
@@ -157,27 +172,11 @@ std::string ConnectorLineContent(int32_t width, uint32_t colour, float x1, float
 }
 
 std::string BoxFillContent(uint32_t colour, float x, float y, float w, float h) {
-    std::string out = "q ";
-    out.reserve(64);
-    AppendColour(out, colour);
-    out += " rg ";
-    AppendPair(out, x, y);
-    out += ' ';
-    AppendPair(out, w, h);
-    out += " re f Q ";
-    return out;
+    return BoxContent("q ", " rg ", " re f Q ", colour, x, y, w, h);
 }
 
 std::string BoxBorderContent(uint32_t colour, float x, float y, float w, float h) {
-    std::string out = "q 0 w ";
-    out.reserve(64);
-    AppendColour(out, colour);
-    out += " RG ";
-    AppendPair(out, x, y);
-    out += ' ';
-    AppendPair(out, w, h);
-    out += " re S Q ";
-    return out;
+    return BoxContent("q 0 w ", " RG ", " re S Q ", colour, x, y, w, h);
 }
 
 void AppendPageContent(PDDoc summaryDoc, PDObj page, const std::string& content, const FontEntry* fonts,
